@@ -1,0 +1,50 @@
+#pragma once
+// Exact Shift-JIS (code page 932, as Windows defines it) conversion.
+//
+// Bytes 0x00-0x7F map to themselves. A byte that is not part of a valid
+// CP932 character reads as U+DC00 + its value (a lone low surrogate) and is
+// written back as that same byte, so no file loses a byte by being read.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace koromi::cp932 {
+
+// CP932 holds 398 characters twice (NEC-selected IBM extensions ED40-EEFC,
+// NEC row 13 8790-879C, IBM FA4A-FA5B). Reading decodes either form to the
+// same character; an AltForm remembers that the file used the form that
+// encoding would not pick, so an unedited file writes back byte for byte.
+struct AltForm {
+  qsizetype pos;  // index of the character in the decoded text (UTF-16 units)
+  quint16 bytes;  // the two bytes the file used, lead byte in the high half
+};
+
+// Decodes `size` bytes and appends them to `out`. When `altForms` is given,
+// each character read in its non-standard duplicate form is recorded there,
+// with its position counted in `out` after appending.
+void decodeAppend(const char *data, qsizetype size, QString &out,
+                  std::vector<AltForm> *altForms = nullptr);
+
+QString decode(QByteArrayView bytes);
+
+struct EncodeResult {
+  QByteArray bytes;
+  // Characters (code points) that CP932 cannot hold; each was written as '?'.
+  qsizetype unmappableCount = 0;
+  qsizetype firstUnmappablePos = -1;  // UTF-16 index of the first one
+  char32_t firstUnmappable = 0;
+};
+
+// Encodes text. Characters that differ only between the JIS and the Microsoft
+// mappings (U+301C, U+2016, U+2212, U+00A2, U+00A3, U+00AC, U+2014) are
+// written as their CP932 look-alikes; each `altForms` entry whose position
+// still holds a duplicated character is written in the remembered form; new
+// text gets the standard form. Lone surrogates U+DC80-U+DCFF give their byte.
+EncodeResult encode(QStringView text, std::span<const AltForm> altForms = {});
+
+}  // namespace koromi::cp932
