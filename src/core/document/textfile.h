@@ -28,6 +28,10 @@ struct FileError {
   QString reason;   // the system's reason in Japanese
 };
 
+// FileError::code for a path that names a FIFO, a device or a socket: no
+// errno says "not a regular file", so this one is the program's own.
+inline constexpr int kErrorNotRegularFile = -1;
+
 struct ReadResult {
   bool ok = false;
   DocumentText document;
@@ -52,7 +56,9 @@ struct WriteResult {
 // Replaces the file at path with bytes, atomically: a new file beside the
 // target is written, flushed and synced, then renamed over it, keeping the
 // target's mode, owner and group; a symbolic link is written through to its
-// target. On any failure the old file is intact and no temporary file is left.
+// target. On any failure the old file is intact and no temporary file is left,
+// with one exception: when only the final sync of the folder fails, the file
+// already holds the new bytes, and the failure says the save may not last.
 WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 
 // The Japanese text for a system error number.
