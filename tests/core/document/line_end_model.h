@@ -1,0 +1,21 @@
+#pragma once
+// The line ends a file has after it is opened and saved without edits,
+// worked out byte by byte (shared by the tests and the fuzz target).
+
+#include <QByteArray>
+
+namespace koromi::test {
+
+// What open-and-save makes of a file: every CR not followed by LF gains an
+// LF, then a non-empty file that does not end with CR LF gains one.
+inline QByteArray lineEndsAsWrittenBack(QByteArrayView bytes) {
+  QByteArray out;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    out += bytes[i];
+    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) out += '\n';
+  }
+  if (!out.isEmpty() && !out.endsWith("\r\n")) out += "\r\n";
+  return out;
+}
+
+}  // namespace koromi::test

@@ -1,0 +1,173 @@
+#include "document/textfile.h"
+
+#include "corpus.h"
+#include "file_fixture.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace koromi {
+namespace {
+
+using test::FileTest;
+using test::lineEndsAsWrittenBack;
+using test::readBytes;
+using test::writeBytes;
+
+struct LineCase {
+  const char *name;
+  QByteArray file;
+  QString text;        // what reading gives
+  QByteArray written;  // what writing that text back gives
+};
+
+class LineRuleTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineRuleTest, ReadsAndWritesBack) {
+  const LineCase &c = GetParam();
+  const DocumentText document = decodeDocumentBytes(c.file);
+  EXPECT_EQ(document.text, c.text);
+  const QByteArray written = encodeDocumentText(document.text).bytes;
+  EXPECT_EQ(written, c.written);
+  EXPECT_EQ(written, lineEndsAsWrittenBack(c.file));
+  // A second open-and-save changes nothing more.
+  EXPECT_EQ(encodeDocumentText(decodeDocumentBytes(written).text).bytes, written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineRuleTest,
+    ::testing::Values(LineCase{"empty", "", "", ""},
+                      LineCase{"crlf_lines", "a\r\nb\r\n", "a\r\nb\r\n", "a\r\nb\r\n"},
+                      LineCase{"last_line_unended", "a\r\nb", "a\r\nb\r\n", "a\r\nb\r\n"},
+                      LineCase{"lone_cr", "a\rb", "a\r\nb\r\n", "a\r\nb\r\n"},
+                      LineCase{"lf_is_a_character", "a\nb", "a\nb\r\n", "a\nb\r\n"},
+                      LineCase{"empty_last_line", "a\r\n\r\n", "a\r\n\r\n", "a\r\n\r\n"},
+                      LineCase{"cr_only", "\r", "\r\n", "\r\n"},
+                      LineCase{"final_cr", "a\r", "a\r\n", "a\r\n"},
+                      LineCase{"cr_before_crlf", "\r\r\n", "\r\n\r\n", "\r\n\r\n"},
+                      LineCase{"lf_cr", "a\n\r", "a\n\r\n", "a\n\r\n"},
+                      LineCase{"lf_only", "\n", "\n\r\n", "\n\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DocumentTextTest, TypedTextGetsOneFinalLineEnd) {
+  const cp932::EncodeResult result = encodeDocumentText(u"日本語");
+  EXPECT_EQ(result.bytes, QByteArray("\x93\xfa\x96\x7b\x8c\xea\r\n"));
+  EXPECT_EQ(result.unmappableCount, 0);
+}
+
+TEST(DocumentTextTest, AlternativeFormsAreFoundAfterInsertedLineFeeds) {
+  // NEC row 13 "≒" (87 90) and IBM "Ⅰ" (FA 4A) are the forms encoding would
+  // not pick; each lone CR before them gains an LF in the text.
+  const QByteArray file("a\r\x87\x90" "b\r\xfa\x4a", 8);
+  const DocumentText document = decodeDocumentBytes(file);
+  ASSERT_EQ(document.text, u"a\r\n≒b\r\nⅠ\r\n"_qs);
+  ASSERT_EQ(document.altForms.size(), 2u);
+  EXPECT_EQ(document.altForms[0].pos, 3);
+  EXPECT_EQ(document.altForms[0].bytes, 0x8790);
+  EXPECT_EQ(document.altForms[1].pos, 7);
+  EXPECT_EQ(document.altForms[1].bytes, 0xFA4A);
+  EXPECT_EQ(encodeDocumentText(document.text, document.altForms).bytes, lineEndsAsWrittenBack(file));
+}
+
+TEST(DocumentTextTest, EveryBytePairComesBack) {
+  QByteArray file;
+  for (int lead = 0; lead < 256; ++lead)
+    for (int trail = 0; trail < 256; ++trail) file.append(char(lead)).append(char(trail));
+  const DocumentText document = decodeDocumentBytes(file);
+  EXPECT_EQ(encodeDocumentText(document.text, document.altForms).bytes, lineEndsAsWrittenBack(file));
+}
+
+class CorpusRoundTripTest : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(CorpusRoundTripTest, WritesBackTheSameBytesApartFromLineEnds) {
+  KOROMI_CORPUS_BYTES(file, GetParam());
+  ASSERT_FALSE(file.isEmpty());
+  const DocumentText document = decodeDocumentBytes(file);
+  const QByteArray written = encodeDocumentText(document.text, document.altForms).bytes;
+  EXPECT_TRUE(written == lineEndsAsWrittenBack(file)) << "sizes " << written.size() << " and "
+                                                      << lineEndsAsWrittenBack(file).size();
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, CorpusRoundTripTest,
+                         ::testing::Values("debian-reference.ja.cp932-crlf.txt",
+                                           "maint-guide.ja.cp932-lf.txt",
+                                           "debian-faq.ja.cp932-crlf.txt", "cp932-every-char.txt",
+                                           "cp932-duplicates.txt"));
+
+class ReadDocumentFileTest : public FileTest {};
+
+TEST_F(ReadDocumentFileTest, ReadsTheWholeFileWithTheLineRule) {
+  const QString path = pathOf(u"文書.txt"_qs);
+  writeBytes(path, "\x82\xa0\r\x82\xa2");
+  const ReadResult result = ReadDocumentFile(path);
+  ASSERT_TRUE(result.ok) << result.error.reason.toStdString();
+  EXPECT_EQ(result.document.text, u"あ\r\nい\r\n"_qs);
+}
+
+TEST_F(ReadDocumentFileTest, MissingFileIsReported) {
+  const QString path = pathOf(u"ない.txt"_qs);
+  const ReadResult result = ReadDocumentFile(path);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error.code, ENOENT);
+  EXPECT_EQ(result.error.path, path);
+  EXPECT_EQ(result.error.reason, systemErrorText(ENOENT));
+  EXPECT_TRUE(result.document.text.isEmpty());
+}
+
+TEST_F(ReadDocumentFileTest, FolderIsRefused) {
+  const ReadResult result = ReadDocumentFile(folder());
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error.code, EISDIR);
+}
+
+TEST_F(ReadDocumentFileTest, DeviceIsRefused) {
+  const ReadResult result = ReadDocumentFile(u"/dev/zero"_qs);
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error.code, kErrorNotRegularFile);
+}
+
+TEST_F(ReadDocumentFileTest, FifoIsRefusedWithoutWaitingForAWriter) {
+  const QString path = pathOf(u"fifo"_qs);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  auto reading = std::async(std::launch::async, [&] { return ReadDocumentFile(path); });
+  if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    // Let the blocked reader go before failing.
+    ::close(::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK));
+    FAIL() << "reading a FIFO waited for a writer";
+  }
+  const ReadResult result = reading.get();
+  EXPECT_FALSE(result.ok);
+  EXPECT_EQ(result.error.code, kErrorNotRegularFile);
+  EXPECT_EQ(result.error.reason, systemErrorText(kErrorNotRegularFile));
+}
+
+TEST(SystemErrorTextTest, CommonErrorsHaveTheirOwnJapaneseText) {
+  const int codes[] = {kErrorNotRegularFile, ENOENT, EACCES, EPERM, ENOSPC, EDQUOT, EIO,
+                       EROFS, EISDIR, ENOTDIR, ENAMETOOLONG, ELOOP, EEXIST, EBUSY, ETXTBSY,
+                       EFBIG, EMFILE, ENFILE, ENXIO, EINVAL, ENOMEM, EXDEV};
+  QSet<QString> texts;
+  for (const int code : codes) {
+    const QString text = systemErrorText(code);
+    EXPECT_FALSE(text.contains(QString::number(code))) << code << " falls back";
+    texts.insert(text);
+  }
+  EXPECT_EQ(texts.size(), qsizetype(std::size(codes)));
+}
+
+TEST(SystemErrorTextTest, OtherErrorsFallBackToTheSystemTextAndNumber) {
+  const QString text = systemErrorText(ENOTSOCK);
+  EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(ENOTSOCK)))) << text.toStdString();
+  EXPECT_TRUE(text.contains(QString::number(ENOTSOCK))) << text.toStdString();
+}
+
+}  // namespace
+}  // namespace koromi
