@@ -15,6 +15,9 @@
 
 namespace koromi::cp932 {
 
+// A byte b that is no valid character reads as the unit kInvalidByteBase + b.
+inline constexpr char16_t kInvalidByteBase = 0xDC00;
+
 // CP932 holds 398 characters twice (NEC-selected IBM extensions ED40-EEFC,
 // NEC row 13 8790-879C, IBM FA4A-FA5B). Reading decodes either form to the
 // same character; an AltForm remembers that the file used the form that
@@ -26,7 +29,8 @@ struct AltForm {
 
 // Decodes `size` bytes and appends them to `out`. When `altForms` is given,
 // each character read in its non-standard duplicate form is recorded there,
-// with its position counted in `out` after appending.
+// with its position counted in `out` after appending. Decoding writes
+// straight into `out`, which may keep up to `size` units of spare capacity.
 void decodeAppend(const char *data, qsizetype size, QString &out,
                   std::vector<AltForm> *altForms = nullptr);
 
@@ -45,6 +49,10 @@ struct EncodeResult {
 // written as their CP932 look-alikes; each `altForms` entry whose position
 // still holds a duplicated character is written in the remembered form; new
 // text gets the standard form. Lone surrogates U+DC80-U+DCFF give their byte.
+// Any other character, a surrogate pair or another lone surrogate included,
+// is written as '?' and counted in the result; nothing is dropped. U+00A5
+// and U+203E are such characters: the bytes 5C and 7E read back as '\' and
+// '~', so writing them would change the text unseen.
 EncodeResult encode(QStringView text, std::span<const AltForm> altForms = {});
 
 }  // namespace koromi::cp932
