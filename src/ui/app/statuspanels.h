@@ -1,0 +1,48 @@
+#pragma once
+// The five panels of the main window's status bar, left to right: the text
+// the program writes, the Caps Lock and Num Lock words, today's date and the
+// time of day. All but the first keep themselves current.
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QLabel;
+class QStatusBar;
+
+namespace koromi {
+
+class StatusPanels : public QObject {
+  Q_OBJECT
+
+ public:
+  // Installs the panels into `bar`; the bar owns them and this object.
+  explicit StatusPanels(QStatusBar *bar);
+
+  void setPanel1Text(const QString &text);
+  QString panel1Text() const;
+
+  // Each lock word shows normally while its lock is on and dimmed while off.
+  void showLocks(bool capsLock, bool numLock);
+
+  QLabel *panel1() const { return text_; }
+  QLabel *panel2() const { return caps_; }
+  QLabel *panel3() const { return num_; }
+  QLabel *panel4() const { return date_; }
+  QLabel *panel5() const { return time_; }
+
+ private:
+  QLabel *addSelfSizedPanel(QStatusBar *bar, const QString &text);
+  void showClock();
+  void readLocks();
+
+  QLabel *text_;
+  QLabel *caps_;
+  QLabel *num_;
+  QLabel *date_;
+  QLabel *time_;
+  QTimer nextMinute_;
+  QTimer lockPoll_;
+};
+
+}  // namespace koromi

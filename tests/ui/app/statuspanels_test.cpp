@@ -1,0 +1,100 @@
+#include "app/statuspanels.h"
+
+#include "app/twips.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QLabel>
+#include <QLayout>
+#include <QLocale>
+#include <QStatusBar>
+
+namespace koromi {
+namespace {
+
+class StatusPanelsTest : public ::testing::Test {
+ protected:
+  QStatusBar bar;
+  StatusPanels *panels = new StatusPanels(&bar);
+
+  QList<QLabel *> all() const {
+    return {panels->panel1(), panels->panel2(), panels->panel3(), panels->panel4(), panels->panel5()};
+  }
+
+  void layOut(int width) {
+    bar.resize(width, 30);
+    bar.show();
+    bar.layout()->activate();
+  }
+};
+
+QString shortDate(const QDateTime &t) { return QLocale::system().toString(t.date(), QLocale::ShortFormat); }
+QString shortTime(const QDateTime &t) { return QLocale::system().toString(t.time(), QLocale::ShortFormat); }
+
+TEST_F(StatusPanelsTest, FivePanelsSitLeftToRight) {
+  layOut(800);
+  const QList<QLabel *> labels = all();
+  for (int i = 0; i < labels.size(); ++i) {
+    ASSERT_NE(labels[i], nullptr);
+    EXPECT_EQ(labels[i]->parentWidget(), &bar);
+    EXPECT_TRUE(labels[i]->isVisible()) << "panel " << i + 1;
+    if (i > 0) {
+      EXPECT_LT(labels[i - 1]->geometry().right(), labels[i]->geometry().left()) << "panel " << i + 1;
+    }
+  }
+}
+
+TEST_F(StatusPanelsTest, FirstPanelTakesTheSpareWidthAndKeepsItsMinimum) {
+  layOut(800);
+  const int others = panels->panel2()->width() + panels->panel3()->width() + panels->panel4()->width() +
+                     panels->panel5()->width();
+  EXPECT_GT(panels->panel1()->width(), others);
+  EXPECT_GE(panels->panel1()->minimumWidth(), twips(1440, &bar));
+  for (QLabel *panel : all().mid(1)) EXPECT_GE(panel->width(), twips(100, &bar));
+}
+
+TEST_F(StatusPanelsTest, FirstPanelShowsOnlyWhatTheProgramWrites) {
+  EXPECT_EQ(panels->panel1Text(), QString());
+  panels->setPanel1Text(QStringLiteral("(無題)"));
+  EXPECT_EQ(panels->panel1Text(), QStringLiteral("(無題)"));
+  EXPECT_EQ(panels->panel1()->text(), QStringLiteral("(無題)"));
+}
+
+TEST_F(StatusPanelsTest, LongFirstPanelTextDoesNotWidenTheBar) {
+  const int before = bar.minimumSizeHint().width();
+  panels->setPanel1Text(QStringLiteral("/home/user/文書/").repeated(40));
+  EXPECT_EQ(bar.minimumSizeHint().width(), before);
+}
+
+TEST_F(StatusPanelsTest, LockWordsArePresentAndDimmedWhileOff) {
+  EXPECT_EQ(panels->panel2()->text(), QStringLiteral("CAPS"));
+  EXPECT_EQ(panels->panel3()->text(), QStringLiteral("NUM"));
+  // The offscreen platform has no lock lights to read: both stay off.
+  EXPECT_FALSE(panels->panel2()->isEnabled());
+  EXPECT_FALSE(panels->panel3()->isEnabled());
+
+  panels->showLocks(true, false);
+  EXPECT_TRUE(panels->panel2()->isEnabled());
+  EXPECT_FALSE(panels->panel3()->isEnabled());
+  panels->showLocks(false, true);
+  EXPECT_FALSE(panels->panel2()->isEnabled());
+  EXPECT_TRUE(panels->panel3()->isEnabled());
+}
+
+TEST(StatusPanelsClock, ShowsTodayAndNowInTheSystemShortFormats) {
+  const QDateTime before = QDateTime::currentDateTime();
+  QStatusBar bar;
+  StatusPanels *panels = new StatusPanels(&bar);
+  const QDateTime after = QDateTime::currentDateTime();
+  // A minute may turn between the two readings.
+  EXPECT_TRUE(panels->panel4()->text() == shortDate(before) || panels->panel4()->text() == shortDate(after))
+      << panels->panel4()->text().toStdString();
+  EXPECT_TRUE(panels->panel5()->text() == shortTime(before) || panels->panel5()->text() == shortTime(after))
+      << panels->panel5()->text().toStdString();
+  EXPECT_FALSE(panels->panel4()->text().isEmpty());
+  EXPECT_FALSE(panels->panel5()->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace koromi
