@@ -30,6 +30,8 @@ struct LineCase {
   QByteArray written;  // what writing that text back gives
 };
 
+void PrintTo(const LineCase &c, std::ostream *out) { *out << c.name; }
+
 class LineRuleTest : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(LineRuleTest, ReadsAndWritesBack) {
