@@ -1,0 +1,268 @@
+#include "app/frmmain.h"
+
+#include "app/appconstants.h"
+#include "app/statuspanels.h"
+#include "app/toolbaricons.h"
+#include "app/twips.h"
+#include "document/frmedit.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <algorithm>
+
+namespace koromi {
+
+frmMain::frmMain(DialogService &dialogs, QWidget *parent)
+    : QMainWindow(parent),
+      CommonDialog1(dialogs, printer_, this),
+      dialogs_(dialogs),
+      edit_(*this, dialogs),
+      mdiArea_(new QMdiArea(this)) {
+  setObjectName(QStringLiteral("frmMain"));
+  onProgramEnd = [] { QCoreApplication::exit(0); };
+  // QMdiArea paints its background in the palette's dark shade, the
+  // desktop's application-workspace colour.
+  mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setCentralWidget(mdiArea_);
+  setContextMenuPolicy(Qt::NoContextMenu);  // no menu that hides the toolbar behind our back
+  buildMenus();
+  buildToolbar();
+  panels_ = new StatusPanels(statusBar());
+  statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+  statusBar()->setSizeGripEnabled(true);
+  connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::subWindowActivated);
+  resize(twipsSize(4680, 3195, this) + QSize(0, menuBar()->sizeHint().height() +
+                                                   toolbar_->sizeHint().height() +
+                                                   statusBar()->sizeHint().height()));
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildMenus() {
+  mnuFile_ = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
+  QAction *mnuNew = mnuFile_->addAction(QStringLiteral("新規作成(&N)"));
+  mnuNew->setShortcut(Qt::CTRL | Qt::Key_N);
+  QAction *mnuOpen = mnuFile_->addAction(QStringLiteral("開く(&O)..."));
+  mnuOpen->setShortcut(Qt::CTRL | Qt::Key_O);
+  QAction *mnuFindOpen = mnuFile_->addAction(QStringLiteral("検索して開く(&F)..."));
+  mnuFile_->addSeparator();
+  QAction *mhuExit = mnuFile_->addAction(QStringLiteral("終了(&X)"));
+  connect(mnuNew, &QAction::triggered, this, [this] { edit_.NewDocument(); });
+  connect(mnuOpen, &QAction::triggered, this, [this] { edit_.OpenDocument(); });
+  connect(mnuFindOpen, &QAction::triggered, this, [this] { showFindOpen(); });
+  connect(mhuExit, &QAction::triggered, this, [this] { edit_.ExitApplication(); });
+
+  mnuView_ = menuBar()->addMenu(QStringLiteral("表示(&V)"));
+  mnuToolBar_ = mnuView_->addAction(QStringLiteral("ツールバーの表示(&T)"));
+  mnuToolBar_->setCheckable(true);
+  mnuToolBar_->setChecked(true);
+  // The mark has already flipped when triggered fires.
+  connect(mnuToolBar_, &QAction::triggered, this, [this] { toolbar_->setVisible(toolbarMark()); });
+}
+
+void frmMain::buildToolbar() {
+  toolbar_ = new QToolBar(this);
+  toolbar_->setObjectName(QStringLiteral("Toolbar1"));
+  toolbar_->setMovable(false);
+  toolbar_->setFloatable(false);
+  toolbar_->setIconSize(QSize(16, 16));
+  toolbar_->toggleViewAction()->setVisible(false);
+  addToolBar(Qt::TopToolBarArea, toolbar_);
+  struct Button {
+    const QString &key;
+    const char16_t *tooltip;
+    int image;
+  };
+  const Button layout[] = {
+      {KEY_NEW, u"[ファイル］-[新規作成]", 1},   {KEY_OPEN, u"[ファイル]-[開く]", 2},
+      {KEY_SAVE, u"[ファイル]-[上書き保存]", 3}, {QString(), nullptr, 0},
+      {KEY_PRINT, u"[ファイル]-[印刷]", 4},      {QString(), nullptr, 0},
+      {KEY_CUT, u"[編集]-[切り取り]", 5},        {KEY_COPY, u"[編集]-[コピー]", 6},
+      {KEY_PASTE, u"[編集]-[貼り付け]", 7},      {QString(), nullptr, 0},
+      {KEY_SEARCH, u"[編集]-[検索]", 8}};
+  for (const Button &b : layout) {
+    if (!b.image) {
+      toolbar_->addSeparator();
+      continue;
+    }
+    QAction *button = toolbar_->addAction(toolbarIcon(b.image), b.key);
+    button->setToolTip(QString::fromUtf16(b.tooltip));
+    button->setData(b.key);
+    buttons_.insert(b.key, button);
+    connect(button, &QAction::triggered, this, [this, key = b.key] { ButtonClick(key); });
+  }
+}
+
+void frmMain::Load() {
+  setWindowTitle(APP_TITLE);
+  edit_.NewDocument();
+}
+
+void frmMain::ButtonClick(const QString &key) {
+  if (key == KEY_NEW) {
+    edit_.NewDocument();
+  } else if (key == KEY_OPEN) {
+    edit_.OpenDocument();
+  } else if (key == KEY_SAVE) {
+    if (frmEdit *document = activeDocument()) edit_.SaveDocument(*document);
+  } else if (key == KEY_PRINT) {
+    printNow();
+  } else if (key == KEY_CUT) {
+    edit_.CutText();
+  } else if (key == KEY_COPY) {
+    edit_.CopyText();
+  } else if (key == KEY_PASTE) {
+    edit_.PasteText();
+  } else if (key == KEY_SEARCH) {
+    showSearch();
+  }
+}
+
+void frmMain::setButtonEnabled(const QString &key, bool enabled) {
+  if (QAction *button = buttons_.value(key)) button->setEnabled(enabled);
+}
+
+bool frmMain::isButtonEnabled(const QString &key) const {
+  QAction *button = buttons_.value(key);
+  return button && button->isEnabled();
+}
+
+void frmMain::setPanel1(const QString &text) { panels_->setPanel1Text(text); }
+QString frmMain::panel1() const { return panels_->panel1Text(); }
+
+bool frmMain::toolbarMark() const { return mnuToolBar_->isChecked(); }
+
+void frmMain::toggleToolbarFromDocument() {
+  mnuToolBar_->setChecked(!mnuToolBar_->isChecked());
+  toolbar_->setVisible(toolbarMark());
+}
+
+frmEdit *frmMain::activeDocument() const {
+  // The current sub-window stays current while a modeless dialog or a
+  // message box has the focus.
+  QMdiSubWindow *window = mdiArea_->currentSubWindow();
+  return window ? qobject_cast<frmEdit *>(window->widget()) : nullptr;
+}
+
+QList<frmEdit *> frmMain::documents() const {
+  QList<frmEdit *> list;
+  for (const QPointer<frmEdit> &document : documents_)
+    if (document && !document->isClosed()) list << document.data();
+  return list;
+}
+
+void frmMain::addDocument(frmEdit *document) {
+  QMdiSubWindow *window = mdiArea_->addSubWindow(document);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setWindowIcon(windowIcon());
+  window->resize(twipsSize(4680, 3195, this));
+  documents_ << document;
+  connect(document, &QObject::destroyed, this, &frmMain::documentGone, Qt::QueuedConnection);
+  window->show();
+  mdiArea_->setActiveSubWindow(window);
+}
+
+void frmMain::activateDocument(frmEdit *document) {
+  if (auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget()))
+    mdiArea_->setActiveSubWindow(window);
+}
+
+void frmMain::subWindowActivated(QMdiSubWindow *window) {
+  frmEdit *document = window ? qobject_cast<frmEdit *>(window->widget()) : nullptr;
+  if (!document) return;  // the frame lost the focus, or the last window went
+  showMenusOf(document);
+  // Activate: only a change of the active window writes panel 1, not the
+  // frame coming back to the front after a dialog.
+  if (document != lastActivated_) {
+    lastActivated_ = document;
+    setPanel1(document->Caption());
+  }
+}
+
+void frmMain::showMenusOf(frmEdit *document) {
+  menuBar()->clear();
+  if (!document) {
+    menuBar()->addMenu(mnuFile_);
+    menuBar()->addMenu(mnuView_);
+    return;
+  }
+  for (QMenu *menu : document->menus()) menuBar()->addMenu(menu);
+}
+
+void frmMain::documentGone() {
+  documents_.removeAll(QPointer<frmEdit>());
+  if (documents_.isEmpty()) showMenusOf(nullptr);
+  else if (!mdiArea_->currentSubWindow()) activateDocument(documents_.constLast());
+}
+
+void frmMain::Arrange(int code) {
+  QList<QMdiSubWindow *> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
+  const QRect area = mdiArea_->viewport()->rect();
+  if (code == 0) {
+    mdiArea_->cascadeSubWindows();
+  } else if (code == 1) {
+    QList<QMdiSubWindow *> open;
+    for (QMdiSubWindow *w : windows)
+      if (w->isVisible() && !w->isMinimized()) open << w;
+    if (open.isEmpty()) return;
+    const int height = area.height() / int(open.size());
+    for (int i = 0; i < open.size(); ++i) {
+      open[i]->showNormal();
+      const int bottom = i + 1 == open.size() ? area.height() : (i + 1) * height;
+      open[i]->setGeometry(0, i * height, area.width(), bottom - i * height);
+    }
+  } else if (code == 3) {
+    // Minimised windows in a row along the bottom, wrapping upwards.
+    int x = 0, y = area.height();
+    for (QMdiSubWindow *w : windows) {
+      if (!w->isVisible() || !w->isMinimized()) continue;
+      const QSize size = w->size();
+      if (x > 0 && x + size.width() > area.width()) {
+        x = 0;
+        y -= size.height();
+      }
+      w->move(x, y - size.height());
+      x += size.width();
+    }
+  }
+}
+
+void frmMain::endProgram() {
+  ended_ = true;
+  for (QWidget *top : QApplication::topLevelWidgets())
+    if (top != this) top->hide();
+  hide();
+  if (onProgramEnd) onProgramEnd();
+}
+
+void frmMain::closeEvent(QCloseEvent *event) {
+  if (ended_) {
+    event->accept();
+    return;
+  }
+  // Every document window is asked first; one refusal and nothing closes.
+  QList<frmEdit *> open = documents();
+  std::reverse(open.begin(), open.end());
+  for (frmEdit *document : open)
+    if (!document->askToClose()) {
+      event->ignore();
+      return;
+    }
+  closingAll_ = true;
+  for (frmEdit *document : open)
+    if (auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget())) window->close();
+  closingAll_ = false;
+  edit_.ExitApplication();
+  event->accept();
+}
+
+}  // namespace koromi

@@ -1,0 +1,116 @@
+#pragma once
+// `frmMain`: the program's one top-level window, an MDI frame holding the
+// document windows, with its toolbar, status bar and common dialog.
+
+#include "app/commondialog.h"
+#include "app/mdledit.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPrinter>
+
+#include <functional>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace koromi {
+
+class DialogService;
+class frmEdit;
+class StatusPanels;
+
+class frmMain : public QMainWindow {
+  Q_OBJECT
+ public:
+  explicit frmMain(DialogService &dialogs, QWidget *parent = nullptr);
+  ~frmMain() override;
+
+  // Start-up: the title, the caption and the first, untitled document.
+  void Load();
+
+  mdlEdit &edit() { return edit_; }
+  DialogService &dialogs() { return dialogs_; }
+  CommonDialog CommonDialog1;
+  QPrinter &printer() { return printer_; }
+
+  // The active document window, or none.
+  frmEdit *activeDocument() const;
+  // The open document windows in the order of their creation.
+  QList<frmEdit *> documents() const;
+  void addDocument(frmEdit *document);
+  void activateDocument(frmEdit *document);
+
+  // Toolbar `Toolbar1`: dispatch by exact key; buttons switched by key.
+  void ButtonClick(const QString &key);
+  void setButtonEnabled(const QString &key, bool enabled);
+  bool isButtonEnabled(const QString &key) const;
+  QAction *toolbarButton(const QString &key) const { return buttons_.value(key); }
+  QToolBar *toolbar() const { return toolbar_; }
+
+  // Status bar `StatusBar1`.
+  void setPanel1(const QString &text);
+  QString panel1() const;
+  StatusPanels *statusPanels() const { return panels_; }
+
+  // The toolbar follows the frame's own `mnuToolBar` mark alone.
+  bool toolbarMark() const;
+  void toggleToolbarFromDocument();
+
+  // Arrangement codes: 0 cascade, 1 tile horizontally, 3 arrange icons.
+  void Arrange(int code);
+
+  QMdiArea *mdiArea() const { return mdiArea_; }
+  QMenu *frameFileMenu() const { return mnuFile_; }
+  QAction *frameToolbarItem() const { return mnuToolBar_; }
+
+  // The modeless dialogs, one instance each, owned by the frame.
+  void showSearch();
+  void showReplace();
+  void showFindOpen();
+  // Printing: through the print dialog, at once, and the page setup.
+  void printWithDialog();
+  void printNow();
+  void showPageSetup();
+
+  // While the frame itself closes, the windows have already agreed.
+  bool isClosingAll() const { return closingAll_; }
+
+  // Ends the program at once: every window goes without further questions.
+  void endProgram();
+  // What ending the program does; the program quits its event loop, tests
+  // record it.
+  std::function<void()> onProgramEnd;
+  bool programEnded() const { return ended_; }
+
+ protected:
+  void closeEvent(QCloseEvent *event) override;
+
+ private:
+  void buildMenus();
+  void buildToolbar();
+  void showMenusOf(frmEdit *document);
+  void subWindowActivated(QMdiSubWindow *window);
+  void documentGone();
+
+  DialogService &dialogs_;
+  QPrinter printer_;
+  mdlEdit edit_;
+  QMdiArea *mdiArea_;
+  QToolBar *toolbar_ = nullptr;
+  QHash<QString, QAction *> buttons_;
+  StatusPanels *panels_ = nullptr;
+  QMenu *mnuFile_ = nullptr;
+  QMenu *mnuView_ = nullptr;
+  QAction *mnuToolBar_ = nullptr;
+  QPointer<frmEdit> lastActivated_;
+  QList<QPointer<frmEdit>> documents_;
+  bool ended_ = false;
+  bool closingAll_ = false;
+};
+
+}  // namespace koromi

@@ -1,0 +1,50 @@
+#include "app/mdledit.h"
+
+#include "app/appconstants.h"
+#include "app/dialogservice.h"
+#include "app/frmmain.h"
+#include "document/frmedit.h"
+#include "document/textfile.h"
+
+#include <QMdiSubWindow>
+
+#include <optional>
+
+namespace koromi {
+
+mdlEdit::mdlEdit(frmMain &frame, DialogService &dialogs) : frame_(frame), dialogs_(dialogs) {}
+
+frmEdit *mdlEdit::NewDocument() {
+  std::optional<ReadResult> read;
+  if (!strOpenPath.isEmpty()) {
+    read = ReadDocumentFile(strOpenPath);
+    if (!read->ok) {
+      tellFileError(QStringLiteral("ファイルを開けませんでした。"), strOpenPath, read->error.reason);
+      return nullptr;
+    }
+  }
+  auto *document = new frmEdit(frame_);
+  document->Load(strOpenPath, read ? &read->document : nullptr);
+  read.reset();
+  frame_.addDocument(document);
+  return document;
+}
+
+void mdlEdit::ExitApplication() {
+  const QList<frmEdit *> documents = frame_.documents();
+  for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
+    auto *window = qobject_cast<QMdiSubWindow *>((*it)->parentWidget());
+    if (window && !window->close()) return;  // refused: the exit is called off
+  }
+  frame_.endProgram();
+}
+
+void mdlEdit::tellFileError(const QString &what, const QString &path, const QString &reason) {
+  MessagePrompt prompt;
+  prompt.text = what + QStringLiteral("\n\n") + path + QStringLiteral("\n\n") + reason;
+  prompt.title = APP_TITLE;
+  prompt.icon = MsgIcon::Warning;
+  dialogs_.message(&frame_, prompt);
+}
+
+}  // namespace koromi

@@ -1,0 +1,47 @@
+#pragma once
+// `mdlEdit`: the commands that the menus, the context menu, the toolbar and
+// the shortcuts run. Each command is one procedure, whatever the route.
+// A command acts on the frame's active document window at the moment it
+// runs, except a save started by a closing window's save prompt.
+
+#include <QString>
+
+namespace koromi {
+
+class DialogService;
+class frmEdit;
+class frmMain;
+
+class mdlEdit {
+ public:
+  mdlEdit(frmMain &frame, DialogService &dialogs);
+
+  // The full path the next new document window loads; empty outside a
+  // hand-off, so New always gives an untitled window.
+  QString strOpenPath;
+
+  // A new document window, loaded from strOpenPath when it is set. When the
+  // file cannot be read the user is told why and no window is created.
+  frmEdit *NewDocument();
+  void OpenDocument();
+  // Each returns whether the document was written.
+  bool SaveDocument(frmEdit &document);
+  bool SaveDocumentAs(frmEdit &document);
+  bool WriteDocumentFile(frmEdit &document, const QString &path);
+
+  // Closes the document windows from the newest to the oldest, each through
+  // its save prompt, and ends the program; the first refusal calls it off.
+  void ExitApplication();
+
+  void CutText();
+  void CopyText();
+  void PasteText();
+
+ private:
+  void tellFileError(const QString &what, const QString &path, const QString &reason);
+
+  frmMain &frame_;
+  DialogService &dialogs_;
+};
+
+}  // namespace koromi

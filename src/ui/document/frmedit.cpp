@@ -1,0 +1,222 @@
+#include "document/frmedit.h"
+
+#include "app/appconstants.h"
+#include "app/dialogservice.h"
+#include "app/frmmain.h"
+#include "document/textbox.h"
+#include "document/textfile.h"
+#include "view/startfont.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QVBoxLayout>
+
+namespace koromi {
+namespace {
+
+QAction *item(QMenu *menu, const QString &caption, const QKeySequence &shortcut = {}) {
+  QAction *action = menu->addAction(caption);
+  if (!shortcut.isEmpty()) action->setShortcut(shortcut);
+  return action;
+}
+
+// Window-menu entries show captions literally: "&" in a path is no access key.
+QString literalCaption(QString caption) { return caption.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+}  // namespace
+
+frmEdit::frmEdit(frmMain &frame, QWidget *parent) : QWidget(parent), frame_(frame) {
+  setObjectName(QStringLiteral("frmEdit"));
+  txtEdit = new TextBox(this);
+  txtEdit->setObjectName(QStringLiteral("txtEdit"));
+  txtEdit->setFont(startFont());
+  auto *layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(txtEdit);  // the text box always fills the client area
+  setFocusProxy(txtEdit);
+  buildMenus();
+  buildContextMenu();
+  connect(txtEdit, &TextBox::Change, this, &frmEdit::Change);
+  connect(txtEdit, &TextBox::rightButtonPressed, this, &frmEdit::popUpContextMenu);
+  connect(txtEdit, &TextBox::contextMenuKeyPressed, this, &frmEdit::popUpContextMenu);
+}
+
+void frmEdit::buildMenus() {
+  mdlEdit &edit = frame_.edit();
+
+  mnuFile = new QMenu(QStringLiteral("ファイル(&F)"), this);
+  mnuNew = item(mnuFile, QStringLiteral("新規作成(&N)"), Qt::CTRL | Qt::Key_N);
+  mnuOpen = item(mnuFile, QStringLiteral("開く(&O)..."), Qt::CTRL | Qt::Key_O);
+  mnuFindOpen = item(mnuFile, QStringLiteral("検索して開く(&F)..."));
+  mnuClose = item(mnuFile, QStringLiteral("閉じる(&C)"));
+  mnuFile->addSeparator();
+  mnuSave = item(mnuFile, QStringLiteral("上書き保存(&S)"), Qt::CTRL | Qt::Key_S);
+  mnuSaveAs = item(mnuFile, QStringLiteral("名前を付けて保存(&A)..."));
+  mnuFile->addSeparator();
+  mnuPageStyle = item(mnuFile, QStringLiteral("ページ設定(&T)..."));
+  mnuPrint = item(mnuFile, QStringLiteral("印刷(&P)..."), Qt::CTRL | Qt::Key_P);
+  mnuFile->addSeparator();
+  mnuExit = item(mnuFile, QStringLiteral("終了(&X)"));
+  connect(mnuNew, &QAction::triggered, this, [&edit] { edit.NewDocument(); });
+  connect(mnuOpen, &QAction::triggered, this, [&edit] { edit.OpenDocument(); });
+  connect(mnuFindOpen, &QAction::triggered, this, [this] { frame_.showFindOpen(); });
+  connect(mnuClose, &QAction::triggered, this, [this] {
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) sub->close();
+  });
+  connect(mnuSave, &QAction::triggered, this, [this, &edit] { edit.SaveDocument(*this); });
+  connect(mnuSaveAs, &QAction::triggered, this, [this, &edit] { edit.SaveDocumentAs(*this); });
+  connect(mnuPageStyle, &QAction::triggered, this, [this] { frame_.showPageSetup(); });
+  connect(mnuPrint, &QAction::triggered, this, [this] { frame_.printWithDialog(); });
+  connect(mnuExit, &QAction::triggered, this, [&edit] { edit.ExitApplication(); });
+
+  mnuEdit = new QMenu(QStringLiteral("編集(&E)"), this);
+  mnuCut = item(mnuEdit, QStringLiteral("切り取り(&T)"));
+  mnuCut->setShortcuts(QKeySequence::Cut);
+  mnuCopy = item(mnuEdit, QStringLiteral("コピー(&C)"));
+  mnuCopy->setShortcuts(QKeySequence::Copy);
+  mnuPaste = item(mnuEdit, QStringLiteral("貼り付け(&P)"));
+  mnuPaste->setShortcuts(QKeySequence::Paste);
+  mnuEdit->addSeparator();
+  mnuSearch = item(mnuEdit, QStringLiteral("検索(&F)..."), Qt::CTRL | Qt::Key_F);
+  mnuReplace = item(mnuEdit, QStringLiteral("置換(&R)..."));
+  mnuStrConvert = mnuEdit->addMenu(QStringLiteral("文字列一括変換(&S)"));
+  mnuLcase = item(mnuStrConvert, QStringLiteral("小文字変換(&L)"));
+  mnuUcase = item(mnuStrConvert, QStringLiteral("大文字変換(&U)"));
+  mnuHiragana = item(mnuStrConvert, QStringLiteral("ひらがな変換(&H)"));
+  mnuKatakana = item(mnuStrConvert, QStringLiteral("カタカナ変換(&K)"));
+  mnuNarrow = item(mnuStrConvert, QStringLiteral("半角変換(&N)"));
+  mnuWide = item(mnuStrConvert, QStringLiteral("全角変換(&W)"));
+  connect(mnuCut, &QAction::triggered, this, [&edit] { edit.CutText(); });
+  connect(mnuCopy, &QAction::triggered, this, [&edit] { edit.CopyText(); });
+  connect(mnuPaste, &QAction::triggered, this, [&edit] { edit.PasteText(); });
+  connect(mnuSearch, &QAction::triggered, this, [this] { frame_.showSearch(); });
+  connect(mnuReplace, &QAction::triggered, this, [this] { frame_.showReplace(); });
+  const std::pair<QAction *, TextConversion> conversions[] = {
+      {mnuLcase, TextConversion::Lower},       {mnuUcase, TextConversion::Upper},
+      {mnuHiragana, TextConversion::Hiragana}, {mnuKatakana, TextConversion::Katakana},
+      {mnuNarrow, TextConversion::Narrow},     {mnuWide, TextConversion::Wide}};
+  for (const auto &[action, conversion] : conversions)
+    connect(action, &QAction::triggered, this, [this, c = conversion] { convertText(c); });
+
+  mnuView = new QMenu(QStringLiteral("表示(&V)"), this);
+  mnuFont = item(mnuView, QStringLiteral("フォントの設定(&F)..."));
+  mnuColor = mnuView->addMenu(QStringLiteral("色の設定(&C)"));
+  mnuStrColor = item(mnuColor, QStringLiteral("文字列(&S)..."));
+  mnuBackColor = item(mnuColor, QStringLiteral("背景(&B)..."));
+  mnuView->addSeparator();
+  mnuToolBar = item(mnuView, QStringLiteral("ツールバーの表示(&T)"));
+  mnuToolBar->setCheckable(true);
+  mnuToolBar->setChecked(true);
+  connect(mnuFont, &QAction::triggered, this, [this] { chooseFont(); });
+  connect(mnuStrColor, &QAction::triggered, this, [this] { chooseTextColor(); });
+  connect(mnuBackColor, &QAction::triggered, this, [this] { chooseBackColor(); });
+  // The window's own mark has already flipped when triggered fires.
+  connect(mnuToolBar, &QAction::triggered, this, [this] { frame_.toggleToolbarFromDocument(); });
+
+  mnuWindow = new QMenu(QStringLiteral("ウィンドウ(&W)"), this);
+  mnuCascade = item(mnuWindow, QStringLiteral("重ねて表示(&C)"));
+  mnuTile = item(mnuWindow, QStringLiteral("並べて表示(&H)"));
+  mnuIcon = item(mnuWindow, QStringLiteral("アイコンの整列(&A)"));
+  windowListStart_ = mnuWindow->addSeparator();
+  connect(mnuCascade, &QAction::triggered, this, [this] { frame_.Arrange(0); });
+  connect(mnuTile, &QAction::triggered, this, [this] { frame_.Arrange(1); });
+  connect(mnuIcon, &QAction::triggered, this, [this] { frame_.Arrange(3); });
+  connect(mnuWindow, &QMenu::aboutToShow, this, &frmEdit::listWindows);
+
+  menuBar_ = {mnuFile, mnuEdit, mnuView, mnuWindow};
+}
+
+void frmEdit::buildContextMenu() {
+  mnuEditSC = new QMenu(QStringLiteral("編集"), this);
+  auto twin = [this](QMenu *menu, QAction *of) {
+    QAction *action = menu->addAction(of->text());
+    connect(action, &QAction::triggered, of, &QAction::triggered);
+    return action;
+  };
+  mnuCutSC = twin(mnuEditSC, mnuCut);
+  mnuCopySC = twin(mnuEditSC, mnuCopy);
+  mnuPasteSC = twin(mnuEditSC, mnuPaste);
+  mnuEditSC->addSeparator();
+  mnuFindOpenSC = twin(mnuEditSC, mnuFindOpen);
+  mnuEditSC->addSeparator();
+  mnuSearchSC = twin(mnuEditSC, mnuSearch);
+  mnuReplaceSC = twin(mnuEditSC, mnuReplace);
+  mnuStrConvertSC = mnuEditSC->addMenu(mnuStrConvert->title());
+  mnuLcaseSC = twin(mnuStrConvertSC, mnuLcase);
+  mnuUcaseSC = twin(mnuStrConvertSC, mnuUcase);
+  mnuHiraganaSC = twin(mnuStrConvertSC, mnuHiragana);
+  mnuKatakanaSC = twin(mnuStrConvertSC, mnuKatakana);
+  mnuNarrowSC = twin(mnuStrConvertSC, mnuNarrow);
+  mnuWideSC = twin(mnuStrConvertSC, mnuWide);
+}
+
+void frmEdit::Load(const QString &path, const DocumentText *document) {
+  if (document) {
+    setCaption(path);
+    txtEdit->load(*document);
+  } else {
+    setCaption(UNTITLED_CAPTION);
+  }
+  Change();
+  for (const QString &key : DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, true);
+  txtEdit->Tag.clear();
+}
+
+void frmEdit::Change() {
+  const bool hasText = !txtEdit->isEmpty();
+  for (QAction *action : {mnuCut, mnuCopy, mnuSearch, mnuReplace, mnuStrConvert->menuAction(),
+                          mnuCutSC, mnuCopySC, mnuSearchSC, mnuReplaceSC,
+                          mnuStrConvertSC->menuAction()})
+    action->setEnabled(hasText);
+  txtEdit->Tag = MODIFIED_TAG;
+}
+
+bool frmEdit::isModified() const { return txtEdit->Tag == MODIFIED_TAG; }
+
+void frmEdit::popUpContextMenu(const QPoint &globalPos) { mnuEditSC->popup(globalPos); }
+
+void frmEdit::listWindows() {
+  const QList<QAction *> actions = mnuWindow->actions();
+  for (qsizetype i = actions.indexOf(windowListStart_) + 1; i < actions.size(); ++i)
+    delete actions[i];
+  frmEdit *active = frame_.activeDocument();
+  for (frmEdit *document : frame_.documents()) {
+    QAction *entry = mnuWindow->addAction(literalCaption(document->Caption()));
+    entry->setCheckable(true);
+    entry->setChecked(document == active);
+    connect(entry, &QAction::triggered, this,
+            [this, target = QPointer<frmEdit>(document)] {
+              if (target) frame_.activateDocument(target);
+            });
+  }
+}
+
+bool frmEdit::askToClose() {
+  if (!isModified()) return true;
+  MessagePrompt prompt;
+  prompt.text = Caption() + QStringLiteral(" を保存しますか？");
+  prompt.title = APP_TITLE;
+  prompt.icon = MsgIcon::Question;
+  prompt.buttons = MsgButtons::YesNoCancel;
+  prompt.defaultButton = MsgAnswer::Yes;
+  switch (frame_.dialogs().message(&frame_, prompt)) {
+    case MsgAnswer::Yes: return frame_.edit().SaveDocument(*this);
+    case MsgAnswer::No: return true;
+    default: return false;
+  }
+}
+
+void frmEdit::closeEvent(QCloseEvent *event) {
+  if (frame_.isClosingAll() || askToClose()) {
+    if (frame_.documents().size() == 1)
+      for (const QString &key : DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, false);
+    closed_ = true;
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace koromi

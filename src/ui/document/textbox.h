@@ -1,0 +1,80 @@
+#pragma once
+// `txtEdit`: the multi-line text box of a document window, as the commands
+// see it. `Text` has CR LF line breaks; `SelStart` and `SelLength` count
+// UTF-16 units of that text (a CR LF counts two). The view behind it can be
+// replaced without touching the commands.
+
+#include "document/cp932.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+namespace koromi {
+
+class EditorView;
+struct DocumentText;
+
+class TextBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TextBox(QWidget *parent = nullptr);
+
+  // The whole text. Assigning it is one edit and one undo step, and only the
+  // part that differs is replaced.
+  QString Text() const;
+  void setText(const QString &text);
+  bool isEmpty() const;
+
+  // Fills the box with a freshly read file: no undo history, and the file's
+  // non-standard double-byte forms are remembered for the next save.
+  void load(const DocumentText &document);
+  // The remembered forms that still stand where they were read, in `Text`
+  // positions.
+  std::vector<cp932::AltForm> altForms() const;
+
+  qsizetype SelStart() const;
+  void setSelStart(qsizetype start);  // empties the selection, caret there
+  qsizetype SelLength() const;
+  void setSelLength(qsizetype length);  // extends from SelStart
+  QString SelText() const;
+  void setSelText(const QString &text);  // replaces the selection, caret behind
+
+  QString Tag;  // the modified mark
+
+  bool Locked() const;
+  void setLocked(bool locked);
+
+  QFont Font() const;  // the face actually used
+  void setFont(const QFont &font);
+  QColor ForeColor() const;
+  void setForeColor(const QColor &color);
+  QColor BackColor() const;
+  void setBackColor(const QColor &color);
+
+  void SetFocus();
+
+  EditorView *view() const { return view_; }
+
+ signals:
+  // Every change of the text, by typing or by any command.
+  void Change();
+  void rightButtonPressed(const QPoint &globalPos);
+  void contextMenuKeyPressed(const QPoint &globalPos);
+
+ private:
+  qsizetype toTextPos(int widgetPos) const;
+  int toWidgetPos(qsizetype textPos) const;
+  void replaceRange(qsizetype from, qsizetype to, const QString &text);
+  void trackAltForms(int position, int removed, int added);
+
+  EditorView *view_;
+  mutable QString textCache_;
+  mutable bool textCacheValid_ = false;
+  std::vector<cp932::AltForm> altForms_;  // positions in the view's text
+};
+
+}  // namespace koromi

@@ -1,0 +1,36 @@
+#include "view/startfont.h"
+
+#include <QFontDatabase>
+#include <QStringList>
+
+namespace koromi {
+namespace {
+
+QString japaneseMonospaceFamily() {
+  const QStringList families = QFontDatabase::families();
+  const QStringList preferred = {
+      QStringLiteral("ＭＳ ゴシック"),     QStringLiteral("MS Gothic"),
+      QStringLiteral("IPAGothic"),         QStringLiteral("IPAゴシック"),
+      QStringLiteral("IPAexGothic"),       QStringLiteral("Noto Sans Mono CJK JP"),
+      QStringLiteral("Source Han Code JP"), QStringLiteral("VL Gothic"),
+      QStringLiteral("TakaoGothic")};
+  for (const QString &family : preferred)
+    if (families.contains(family)) return family;
+  for (const QString &family : QFontDatabase::families(QFontDatabase::Japanese))
+    if (QFontDatabase::isFixedPitch(family)) return family;
+  const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+  return japanese.isEmpty() ? QFontDatabase::systemFont(QFontDatabase::FixedFont).family()
+                            : japanese.constFirst();
+}
+
+}  // namespace
+
+QFont startFont() {
+  static const QString family = japaneseMonospaceFamily();
+  QFont font(family);
+  font.setPointSizeF(11.25);
+  font.setStyleHint(QFont::TypeWriter);
+  return font;
+}
+
+}  // namespace koromi

@@ -1,0 +1,51 @@
+// The font and colour of one document window's text box. Nothing is saved
+// or shared with other windows, and the document's modified mark is left as
+// it is.
+#include "app/commondialog.h"
+#include "app/frmmain.h"
+#include "document/frmedit.h"
+#include "document/textbox.h"
+
+namespace koromi {
+namespace {
+
+inline constexpr int ScreenAndPrinterFonts = 0x3;
+inline constexpr int StartAtColorNoCustom = 0x5;
+
+}  // namespace
+
+void frmEdit::chooseFont() {
+  CommonDialog &dialog = frame_.CommonDialog1;
+  const QFont current = txtEdit->Font();
+  dialog.CancelError = true;
+  dialog.Flags = ScreenAndPrinterFonts;
+  dialog.FontName = current.family();
+  dialog.FontSize = float(current.pointSizeF());
+  dialog.FontBold = current.bold();
+  dialog.FontItalic = current.italic();
+  if (!dialog.ShowFont()) return;
+  QFont font = current;
+  font.setFamily(dialog.FontName);
+  font.setPointSizeF(dialog.FontSize);
+  font.setBold(dialog.FontBold);
+  font.setItalic(dialog.FontItalic);
+  txtEdit->setFont(font);
+}
+
+void frmEdit::chooseTextColor() {
+  CommonDialog &dialog = frame_.CommonDialog1;
+  dialog.CancelError = true;
+  dialog.Flags = StartAtColorNoCustom;
+  dialog.Color = txtEdit->ForeColor();
+  if (dialog.ShowColor()) txtEdit->setForeColor(dialog.Color);
+}
+
+void frmEdit::chooseBackColor() {
+  CommonDialog &dialog = frame_.CommonDialog1;
+  dialog.CancelError = true;
+  dialog.Flags = StartAtColorNoCustom;
+  dialog.Color = txtEdit->BackColor();
+  if (dialog.ShowColor()) txtEdit->setBackColor(dialog.Color);
+}
+
+}  // namespace koromi
