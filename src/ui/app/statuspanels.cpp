@@ -47,11 +47,14 @@ std::optional<LockStates> keyboardLocks() {
   return std::nullopt;
 }
 
-int msToNextMinute(const QTime &now) {
+}  // namespace
+
+int msToNextClockChange(const QTime &now, const QString &timeFormat) {
+  // The C locale's short time is "HH:mm:ss"; a minute's tick would leave its
+  // seconds standing still.
+  if (timeFormat.contains(QLatin1Char('s'))) return 1000 - now.msec();
   return 60'000 - (now.second() * 1000 + now.msec());
 }
-
-}  // namespace
 
 StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
   // Panel 1 takes the width the others leave; a long text is cut off rather
@@ -75,9 +78,9 @@ StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
     lockPoll_.start(kLockPollMs);
   }
 
-  nextMinute_.setSingleShot(true);
-  nextMinute_.setTimerType(Qt::PreciseTimer);  // a coarse timer may be seconds late
-  connect(&nextMinute_, &QTimer::timeout, this, &StatusPanels::showClock);
+  clockTick_.setSingleShot(true);
+  clockTick_.setTimerType(Qt::PreciseTimer);  // a coarse timer may be seconds late
+  connect(&clockTick_, &QTimer::timeout, this, &StatusPanels::showClock);
   showClock();
 }
 
@@ -106,7 +109,7 @@ void StatusPanels::showClock() {
   const QLocale locale = QLocale::system();
   date_->setText(locale.toString(now.date(), QLocale::ShortFormat));
   time_->setText(locale.toString(now.time(), QLocale::ShortFormat));
-  nextMinute_.start(msToNextMinute(now.time()));
+  clockTick_.start(msToNextClockChange(now.time(), locale.timeFormat(QLocale::ShortFormat)));
 }
 
 void StatusPanels::readLocks() {

@@ -5,12 +5,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QTime>
 #include <QTimer>
 
 class QLabel;
 class QStatusBar;
 
 namespace koromi {
+
+// Milliseconds from `now` until a clock shown in `timeFormat` changes its
+// text: the next minute, or the next second where the format shows seconds.
+int msToNextClockChange(const QTime &now, const QString &timeFormat);
 
 class StatusPanels : public QObject {
   Q_OBJECT
@@ -41,7 +46,7 @@ class StatusPanels : public QObject {
   QLabel *num_;
   QLabel *date_;
   QLabel *time_;
-  QTimer nextMinute_;
+  QTimer clockTick_;
   QTimer lockPoll_;
 };
 

@@ -96,5 +96,23 @@ TEST(StatusPanelsClock, ShowsTodayAndNowInTheSystemShortFormats) {
   EXPECT_FALSE(panels->panel5()->text().isEmpty());
 }
 
+TEST(StatusPanelsClock, TicksWhenTheShownTextNextChanges) {
+  struct Case {
+    QTime now;
+    const char *format;
+    int expectedMs;
+  };
+  const Case cases[] = {
+      {QTime(11, 2, 0, 0), "H:mm", 60'000},
+      {QTime(11, 2, 30, 250), "H:mm", 29'750},
+      {QTime(23, 59, 59, 999), "h:mm AP", 1},
+      {QTime(11, 2, 30, 250), "HH:mm:ss", 750},
+      {QTime(11, 2, 30, 0), "HH:mm:ss", 1000},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(msToNextClockChange(c.now, QString::fromLatin1(c.format)), c.expectedMs)
+        << c.now.toString("HH:mm:ss.zzz").toStdString() << " " << c.format;
+}
+
 }  // namespace
 }  // namespace koromi
