@@ -1,0 +1,26 @@
+#pragma once
+// The whole-text string conversions of the Edit menu.
+//
+// Case follows ICU's case mapping for Japanese; kana and width follow the
+// Japanese Windows conventions: half-width turns ガ into ｶﾞ and full-width
+// Latin into ASCII, full-width does the reverse and composes ｶﾞ into ガ.
+// Characters that a conversion does not concern (CR LF and other controls,
+// kanji, lone surrogates) pass through unchanged.
+
+#include <QString>
+#include <QStringView>
+
+namespace koromi {
+
+enum class Conversion { Lower, Upper, Hiragana, Katakana, Narrow, Wide };
+
+QString toLowerText(QStringView text);
+QString toUpperText(QStringView text);
+QString toHiragana(QStringView text);  // katakana ァ-ヶ, ヽ, ヾ become hiragana
+QString toKatakana(QStringView text);  // hiragana ぁ-ゖ, ゝ, ゞ become katakana
+QString toNarrow(QStringView text);
+QString toWide(QStringView text);
+
+QString convertText(QStringView text, Conversion conversion);
+
+}  // namespace koromi

@@ -1,0 +1,99 @@
+#include "editing/widthtables.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+namespace koromi {
+namespace {
+
+constexpr char16_t kCombiningVoicedMark = 0x3099;
+constexpr char16_t kCombiningSemiVoicedMark = 0x309A;
+constexpr char16_t kVoicedMark = 0x309B;
+constexpr char16_t kSemiVoicedMark = 0x309C;
+constexpr char16_t kKanaBlock = 0x30A0;
+constexpr char16_t kLastJisKatakana = 0x30F6;  // ヷ-ヺ have no code in the file's code page
+
+icu::UnicodeString rawDecomposition(const icu::Normalizer2 &normalizer, char16_t unit) {
+  icu::UnicodeString decomposition;
+  normalizer.getRawDecomposition(unit, decomposition);
+  return decomposition;
+}
+
+// The one unit a <wide> or <narrow> decomposition names.
+char16_t widthPartner(const icu::Normalizer2 &nfkd, char16_t unit) {
+  const icu::UnicodeString decomposition = rawDecomposition(nfkd, unit);
+  return decomposition.length() == 1 ? decomposition.charAt(0) : unit;
+}
+
+void fillIdentity(WidthTables::Table &table) {
+  for (unsigned u = 0; u < table.size(); ++u) table[u] = char16_t(u);
+}
+
+void fillWidthForms(WidthTables &t, const icu::Normalizer2 &nfkd) {
+  for (char16_t unit = 0xFF01; unit <= 0xFF5E; ++unit) {  // full-width ASCII
+    const char16_t ascii = widthPartner(nfkd, unit);
+    t.narrow[unit] = ascii;
+    t.wide[ascii] = unit;
+  }
+  t.narrow[0x3000] = u' ';
+  t.wide[u' '] = 0x3000;
+  // ¢ £ ¬ ¯ ¦ ¥ ₩ widen; the other way they stay, as the narrow signs have
+  // no single-byte code in the file's code page.
+  for (char16_t unit = 0xFFE0; unit <= 0xFFE6; ++unit) t.wide[widthPartner(nfkd, unit)] = unit;
+  for (char16_t unit = 0xFF61; unit <= 0xFF9D; ++unit) {  // half-width katakana and signs
+    const char16_t full = widthPartner(nfkd, unit);
+    t.narrow[full] = unit;
+    t.wide[unit] = full;
+  }
+  for (char16_t unit = 0xFFE8; unit <= 0xFFEE; ++unit) t.wide[unit] = widthPartner(nfkd, unit);
+  // The half-width sound marks are spacing characters of their own.
+  t.narrow[kVoicedMark] = t.narrow[kCombiningVoicedMark] = kHalfwidthVoicedMark;
+  t.narrow[kSemiVoicedMark] = t.narrow[kCombiningSemiVoicedMark] = kHalfwidthSemiVoicedMark;
+  t.wide[kHalfwidthVoicedMark] = kVoicedMark;
+  t.wide[kHalfwidthSemiVoicedMark] = kSemiVoicedMark;
+}
+
+// ガ is カ + U+3099: it narrows to ｶﾞ, and ｶﾞ widens back to ガ.
+void fillVoicedKana(WidthTables &t, const icu::Normalizer2 &nfd) {
+  for (char16_t kana = 0x30A1; kana <= 0x30FA; ++kana) {
+    const icu::UnicodeString parts = rawDecomposition(nfd, kana);
+    if (parts.length() != 2) continue;
+    const char16_t base = parts.charAt(0);
+    const char16_t mark = parts.charAt(1);
+    if (mark != kCombiningVoicedMark && mark != kCombiningSemiVoicedMark) continue;
+    if (t.narrow[base] != base) {
+      t.narrow[kana] = t.narrow[base];
+      t.narrowMark[kana] = t.narrow[mark];
+    }
+    if (kana <= kLastJisKatakana)
+      (mark == kCombiningVoicedMark ? t.voiced : t.semiVoiced)[base - kKanaBlock] = kana;
+  }
+}
+
+std::unique_ptr<WidthTables> buildTables() {
+  auto tables = std::make_unique<WidthTables>();
+  fillIdentity(tables->narrow);
+  fillIdentity(tables->wide);
+  tables->narrowMark.fill(0);
+  tables->voiced.fill(0);
+  tables->semiVoiced.fill(0);
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2 *nfkd = icu::Normalizer2::getNFKDInstance(status);
+  const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
+  if (U_SUCCESS(status)) {
+    fillWidthForms(*tables, *nfkd);
+    fillVoicedKana(*tables, *nfd);
+  }
+  return tables;
+}
+
+}  // namespace
+
+const WidthTables &WidthTables::get() {
+  static const std::unique_ptr<WidthTables> tables = buildTables();
+  return *tables;
+}
+
+}  // namespace koromi

@@ -1,0 +1,90 @@
+#include "editing/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+namespace koromi {
+namespace {
+
+struct ConvertCase {
+  Conversion conversion;
+  const char16_t *text;
+  const char16_t *expected;
+};
+
+void PrintTo(const ConvertCase &c, std::ostream *os) {
+  *os << int(c.conversion) << ": " << QString::fromUtf16(c.text).toStdString();
+}
+
+class ConvertCases : public testing::TestWithParam<ConvertCase> {};
+
+TEST_P(ConvertCases, ConvertsWhatItConcernsOnly) {
+  const ConvertCase &c = GetParam();
+  EXPECT_EQ(convertText(QString::fromUtf16(c.text), c.conversion).toStdU16String(),
+            std::u16string(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvertCases,
+    testing::Values(
+        ConvertCase{Conversion::Upper, u"abc かなカナ漢字 ａｂｃ", u"ABC かなカナ漢字 ＡＢＣ"},
+        ConvertCase{Conversion::Lower, u"ABC かな ＡＢＣ Ä", u"abc かな ａｂｃ ä"},
+        ConvertCase{Conversion::Upper, u"straße", u"STRASSE"},  // a text may grow
+        ConvertCase{Conversion::Lower, u"ΟΔΟΣ", u"οδος"},       // final sigma by context
+        ConvertCase{Conversion::Hiragana, u"ひらがなとカタカナ", u"ひらがなとかたかな"},
+        ConvertCase{Conversion::Katakana, u"ひらがなとカタカナ", u"ヒラガナトカタカナ"},
+        ConvertCase{Conversion::Hiragana, u"ヴァイオリンヽヾヵヶー", u"ゔぁいおりんゝゞゕゖー"},
+        ConvertCase{Conversion::Katakana, u"ゔぁゝゞゕゖ", u"ヴァヽヾヵヶ"},
+        ConvertCase{Conversion::Hiragana, u"ｶﾀｶﾅ ヷ", u"ｶﾀｶﾅ ヷ"},  // no hiragana for these
+        ConvertCase{Conversion::Narrow, u"ガッコウ パン ヴ ヷ", u"ｶﾞｯｺｳ ﾊﾟﾝ ｳﾞ ﾜﾞ"},
+        ConvertCase{Conversion::Narrow, u"「テスト」、。・ー゛゜", u"｢ﾃｽﾄ｣､｡･ｰﾞﾟ"},
+        ConvertCase{Conversion::Narrow, u"ＡＢＣ１２３！＼～\u3000", u"ABC123!\\~ "},
+        ConvertCase{Conversion::Narrow, u"ひらがな漢字ヰヱヸ", u"ひらがな漢字ヰヱヸ"},
+        ConvertCase{Conversion::Narrow, u"￥￠", u"￥￠"},  // no single-byte form in CP932
+        ConvertCase{Conversion::Wide, u"ｶﾞｯｺｳ ﾊﾟﾝ ｳﾞ", u"ガッコウ\u3000パン\u3000ヴ"},
+        ConvertCase{Conversion::Wide, u"ﾟ ﾞ ｱﾞ ﾜﾞ", u"゜\u3000゛\u3000ア゛\u3000ワ゛"},
+        ConvertCase{Conversion::Wide, u"abc XYZ 09!~\\", u"ａｂｃ\u3000ＸＹＺ\u3000０９！～＼"},
+        ConvertCase{Conversion::Wide, u"¥¢ ｶ", u"￥￠\u3000カ"},
+        ConvertCase{Conversion::Wide, u"漢字かなカ\u3099", u"漢字かなカ\u3099"}));
+
+// Line ends, other controls and lone surrogates (bytes that did not decode)
+// come through every conversion untouched.
+TEST(ConvertText, LeavesControlsAndLoneSurrogatesAlone) {
+  const QString untouched = QString::fromUtf16(u"\r\n\t\x0001\xDC80\xDCFF\xD800");
+  for (Conversion c : {Conversion::Lower, Conversion::Upper, Conversion::Hiragana,
+                       Conversion::Katakana, Conversion::Narrow}) {
+    EXPECT_EQ(convertText(untouched, c), untouched) << int(c);
+  }
+  EXPECT_EQ(toWide(untouched), untouched);
+  const QString mixed = QString::fromUtf16(u"a\xDC81ｶ\r\nﾞ\xDC82");
+  EXPECT_EQ(toWide(mixed).toStdU16String(), std::u16string(u"ａ\xDC81カ\r\n゛\xDC82"));
+  EXPECT_EQ(toUpperText(mixed).toStdU16String(), std::u16string(u"A\xDC81ｶ\r\nﾞ\xDC82"));
+}
+
+TEST(ConvertText, HalfThenFullWidthGivesFullWidthLatinBack) {
+  const QString full = u"ＡＢＣｘｙｚ０１２９！＃＄％（）［］｛｝＠"_qs;
+  EXPECT_EQ(toWide(toNarrow(full)), full);
+  const QString kana = u"ガギグゲゴパピプペポヴァッー「」"_qs;
+  EXPECT_EQ(toWide(toNarrow(kana)), kana);
+}
+
+// A long line goes through the case mapping in pieces; no piece may cut a
+// surrogate pair in two.
+TEST(ConvertText, CaseMapsAVeryLongLineOfAstralLetters) {
+  const qsizetype pairs = 9'000'000;
+  const QString small = QString::fromUtf16(u"\U00010428");  // DESERET SMALL LETTER LONG I
+  const QString text = u"b"_qs + small.repeated(pairs);
+  const QString upper = toUpperText(text);
+  ASSERT_EQ(upper.size(), text.size());
+  EXPECT_EQ(upper, u"B"_qs + QString::fromUtf16(u"\U00010400").repeated(pairs));
+}
+
+TEST(ConvertText, EmptyTextStaysEmpty) {
+  for (Conversion c : {Conversion::Lower, Conversion::Upper, Conversion::Hiragana,
+                       Conversion::Katakana, Conversion::Narrow, Conversion::Wide})
+    EXPECT_TRUE(convertText(QString(), c).isEmpty());
+}
+
+}  // namespace
+}  // namespace koromi
