@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Installs the build BUILD_DIR into a scratch prefix and checks what lands there.
+set -euo pipefail
+
+build_dir=${1:?usage: install_tree_test.sh BUILD_DIR [CMAKE]}
+cmake=${2:-cmake}
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+"$cmake" --install "$build_dir" --prefix "$prefix" >/dev/null
+bash "$(dirname "$0")/check-tree.sh" "$prefix"
