@@ -188,6 +188,23 @@ TEST_F(ToolTest, WriteCutShortByTheFileSizeLimitKeepsTheOldFile) {
   expectOldFileIntact();
 }
 
+bool straceWorks() {
+  return !QStandardPaths::findExecutable(u"strace"_qs).isEmpty() &&
+         QProcess::execute(u"strace"_qs, {u"-o"_qs, u"/dev/null"_qs, u"true"_qs}) == 0;
+}
+
+TEST_F(ToolTest, FailedReadIsReported) {
+  if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
+  // -P limits the injection to reads of this one file.
+  const ToolRun run = runTool({u"strace"_qs, u"-f"_qs, u"-qq"_qs, u"-o"_qs, u"/dev/null"_qs,
+                               u"-P"_qs, path_, u"-e"_qs, u"trace=read"_qs, u"-e"_qs,
+                               u"inject=read:error=EIO"_qs},
+                              {u"read"_qs, path_});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errorCode, EIO);
+}
+
 struct InjectedFailure {
   const char *name;
   const char *syscall;
@@ -202,9 +219,7 @@ class InjectedFailureTest : public ToolTest,
                             public ::testing::WithParamInterface<InjectedFailure> {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable(u"strace"_qs).isEmpty()) GTEST_SKIP() << "no strace";
-    if (QProcess::execute(u"strace"_qs, {u"-o"_qs, u"/dev/null"_qs, u"true"_qs}) != 0)
-      GTEST_SKIP() << "strace cannot trace here";
+    if (!straceWorks()) GTEST_SKIP() << "strace is missing or cannot trace here";
     ToolTest::SetUp();
     // A file owned by someone else makes the writer change the owner too.
     if (::geteuid() == 0) {
