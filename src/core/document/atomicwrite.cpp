@@ -159,7 +159,9 @@ int syncDirectory(const QByteArray &directory) {
   return 0;
 }
 
-WriteResult failure(int code, const QString &path) { return WriteResult{false, fileError(code, path)}; }
+WriteResult failure(int code, const QString &path) {
+  return WriteResult{false, fileError(code, path)};
+}
 
 // A failure whose errno alone would not say what went wrong; `context`
 // holds %1 for the system's reason.
@@ -173,18 +175,22 @@ WriteResult failure(int code, const QString &path, const QString &context) {
 
 WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes) {
   WriteTarget target;
-  if (const int code = resolveWriteTarget(QFile::encodeName(path), target)) return failure(code, path);
+  if (const int code = resolveWriteTarget(QFile::encodeName(path), target))
+    return failure(code, path);
   TemporaryFile file;
   if (const int code = file.create(target)) return failure(code, path);
   if (target.existing) {
     if (const int code = file.copyOwnershipAndMode(*target.existing))
-      return failure(code, path, QStringLiteral("元のファイルの所有者と属性を保てないため保存できません（%1）"));
+      return failure(code, path,
+                     QStringLiteral("元のファイルの所有者と属性を保てないため保存できません（%1）"));
   }
   if (const int code = file.write(bytes)) return failure(code, path);
   if (const int code = file.syncAndClose()) return failure(code, path);
   if (const int code = file.renameOver(target)) return failure(code, path);
   if (const int code = syncDirectory(directoryOf(target.path)))
-    return failure(code, path, QStringLiteral("ファイルは書き換えましたが、ディスクへの記録を確かめられませんでした（%1）"));
+    return failure(
+        code, path,
+        QStringLiteral("ファイルは書き換えましたが、ディスクへの記録を確かめられませんでした（%1）"));
   return WriteResult{true, {}};
 }
 
