@@ -97,6 +97,7 @@ start_installed_program() {
   case $rc in
     0) echo "the program started and ended by itself" ;;
     124) echo "the program was running and ended on SIGTERM" ;;
+    137) fail "the program did not end on SIGTERM and had to be killed" ;;
     *) fail "the program failed to start or crashed (exit status $rc)" ;;
   esac
 }
