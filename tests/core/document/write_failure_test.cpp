@@ -188,6 +188,17 @@ TEST_F(ToolTest, WriteCutShortByTheFileSizeLimitKeepsTheOldFile) {
   expectOldFileIntact();
 }
 
+TEST_F(ToolTest, FileTooLargeForMemoryIsReported) {
+  // A sparse 1 GiB file read with 300 MB of address space.
+  ASSERT_EQ(::truncate(local(path_).constData(), 1024 * 1024 * 1024), 0);
+  const ToolRun run =
+      runTool({u"bash"_qs, u"-c"_qs, u"ulimit -v 300000; exec \"$@\""_qs, u"bash"_qs},
+              {u"read"_qs, path_});
+  ASSERT_TRUE(run.finished);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errorCode, ENOMEM);
+}
+
 bool straceWorks() {
   return !QStandardPaths::findExecutable(u"strace"_qs).isEmpty() &&
          QProcess::execute(u"strace"_qs, {u"-o"_qs, u"/dev/null"_qs, u"true"_qs}) == 0;
