@@ -23,6 +23,10 @@ using test::lineEndsAsWrittenBack;
 using test::readBytes;
 using test::writeBytes;
 
+QByteArray writtenBack(const DocumentText &document) {
+  return encodeDocumentText(document.text, document.altForms).bytes;
+}
+
 struct LineCase {
   const char *name;
   QByteArray file;
@@ -77,7 +81,7 @@ TEST(DocumentTextTest, AlternativeFormsAreFoundAfterInsertedLineFeeds) {
   EXPECT_EQ(document.altForms[0].bytes, 0x8790);
   EXPECT_EQ(document.altForms[1].pos, 7);
   EXPECT_EQ(document.altForms[1].bytes, 0xFA4A);
-  EXPECT_EQ(encodeDocumentText(document.text, document.altForms).bytes, lineEndsAsWrittenBack(file));
+  EXPECT_EQ(writtenBack(document), lineEndsAsWrittenBack(file));
 }
 
 TEST(DocumentTextTest, EveryBytePairComesBack) {
@@ -85,7 +89,7 @@ TEST(DocumentTextTest, EveryBytePairComesBack) {
   for (int lead = 0; lead < 256; ++lead)
     for (int trail = 0; trail < 256; ++trail) file.append(char(lead)).append(char(trail));
   const DocumentText document = decodeDocumentBytes(file);
-  EXPECT_EQ(encodeDocumentText(document.text, document.altForms).bytes, lineEndsAsWrittenBack(file));
+  EXPECT_EQ(writtenBack(document), lineEndsAsWrittenBack(file));
 }
 
 class CorpusRoundTripTest : public ::testing::TestWithParam<const char *> {};
@@ -94,7 +98,7 @@ TEST_P(CorpusRoundTripTest, WritesBackTheSameBytesApartFromLineEnds) {
   KOROMI_CORPUS_BYTES(file, GetParam());
   ASSERT_FALSE(file.isEmpty());
   const DocumentText document = decodeDocumentBytes(file);
-  const QByteArray written = encodeDocumentText(document.text, document.altForms).bytes;
+  const QByteArray written = writtenBack(document);
   EXPECT_TRUE(written == lineEndsAsWrittenBack(file)) << "sizes " << written.size() << " and "
                                                       << lineEndsAsWrittenBack(file).size();
 }

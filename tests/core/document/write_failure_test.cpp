@@ -41,7 +41,9 @@ class SmallFileSystem {
     if (mounted_) ::umount2(local(dir_.path()).constData(), MNT_DETACH);
   }
   bool mounted() const { return mounted_; }
-  std::string whyNot() const { return std::string("cannot mount a tmpfs: ") + std::strerror(error_); }
+  std::string whyNot() const {
+    return std::string("cannot mount a tmpfs: ") + std::strerror(error_);
+  }
   QString path() const { return dir_.path(); }
   QString pathOf(const QString &name) const { return dir_.filePath(name); }
   bool makeReadOnly() {
