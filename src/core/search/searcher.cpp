@@ -50,14 +50,24 @@ qsizetype Searcher::findExact(QStringView text, qsizetype from) const {
 }
 
 // The text is folded unit by unit as the scan passes it, never as a whole.
+// Candidates are tested on their first two units at once, which keeps a
+// common first unit (の, a space) from stopping the scan at every turn.
 qsizetype Searcher::findFolded(QStringView text, qsizetype from) const {
   const FoldTable &fold = textFoldTable();
   const char16_t *t = text.utf16();
-  const char16_t first = folded_[0];
-  const qsizetype rest = search_.size() - 1;
   const qsizetype last = text.size() - search_.size();
+  const char16_t first = folded_[0];
+  if (search_.size() == 1) {
+    for (qsizetype i = from; i <= last; ++i)
+      if (fold[t[i]] == first) return i;
+    return -1;
+  }
+  const char16_t second = folded_[1];
+  const qsizetype rest = search_.size() - 2;
   for (qsizetype i = from; i <= last; ++i) {
-    if (fold[t[i]] == first && sameFolded(t + i + 1, folded_.data() + 1, rest, fold)) return i;
+    if (((fold[t[i]] == first) & (fold[t[i + 1]] == second)) &&
+        sameFolded(t + i + 2, folded_.data() + 2, rest, fold))
+      return i;
   }
   return -1;
 }

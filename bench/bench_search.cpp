@@ -1,0 +1,113 @@
+// Find and Replace All on a 20 MB and a 100 MB Japanese document (10 M and
+// 50 M UTF-16 units), beside Qt's own substring search on the same text.
+// bench_search_peers.sh runs sed and perl on the same document.
+//
+//   bench_search [benchmark flags]
+//   bench_search --write-input=PATH [--input-units=N]   writes the document as UTF-8
+#include <benchmark/benchmark.h>
+
+#include "bench_document.h"
+#include "search/compare.h"
+#include "search/replace.h"
+
+namespace {
+
+using namespace koromi;
+using koromi::bench::document;
+
+// From the top to the marker 1000 units before the end. The second search
+// text starts with の, one of the commonest units of the text, so the scan
+// stops at many candidates.
+void findToEnd(benchmark::State &state, QStringView search, qsizetype offsetInMarker,
+               CompareMode mode) {
+  const QString &text = document(state.range(0));
+  const qsizetype expected = text.size() - 1000 + offsetInMarker + 1;
+  for (auto _ : state) {
+    const qsizetype found = FindNext(text, 0, 0, search, true, mode);
+    if (found != expected) state.SkipWithError("marker not found where it is");
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+void BM_FindNext_Binary(benchmark::State &state) {
+  findToEnd(state, u"ＫＯＲＯＭＩの終点マーカー", 0, BinaryCompare);
+}
+void BM_FindNext_Text(benchmark::State &state) {
+  findToEnd(state, u"koromiノ終点まーかー", 0, TextCompare);
+}
+void BM_FindNext_Binary_CommonFirstUnit(benchmark::State &state) {
+  findToEnd(state, u"の終点マーカー", 6, BinaryCompare);
+}
+void BM_FindNext_Text_CommonFirstUnit(benchmark::State &state) {
+  findToEnd(state, u"ノ終点まーかー", 6, TextCompare);
+}
+
+// Qt's substring search, exact and ignoring (Latin) case only.
+void qtIndexOf(benchmark::State &state, QStringView search, Qt::CaseSensitivity cs) {
+  const QString &text = document(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(QStringView(text).indexOf(search, 0, cs));
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+void BM_Peer_QtIndexOf_CaseSensitive(benchmark::State &state) {
+  qtIndexOf(state, u"ＫＯＲＯＭＩの終点マーカー", Qt::CaseSensitive);
+}
+void BM_Peer_QtIndexOf_CaseInsensitive(benchmark::State &state) {
+  qtIndexOf(state, u"ｋｏｒｏｍｉの終点マーカー", Qt::CaseInsensitive);
+}
+
+// e occurs about 1.1 million times in the 100 MB document.
+void replaceAll(benchmark::State &state, QStringView search, QStringView replacement,
+                CompareMode mode) {
+  const QString &text = document(state.range(0));
+  qsizetype replacements = 0;
+  for (auto _ : state) {
+    const ReplaceAllResult result = ReplaceAll(text, 0, 0, search, replacement, true, mode);
+    replacements = result.replacements;
+    benchmark::DoNotOptimize(result.edit.inserted.data());
+  }
+  state.counters["replacements"] = double(replacements);
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+void BM_ReplaceAll_Binary_e(benchmark::State &state) { replaceAll(state, u"e", u"E", BinaryCompare); }
+void BM_ReplaceAll_Text_e(benchmark::State &state) { replaceAll(state, u"e", u"E", TextCompare); }
+void BM_ReplaceAll_Binary_Package(benchmark::State &state) {
+  replaceAll(state, u"パッケージ", u"パッケージ群", BinaryCompare);
+}
+void BM_ReplaceAll_Text_Package(benchmark::State &state) {
+  replaceAll(state, u"ぱっけーじ", u"パッケージ群", TextCompare);
+}
+
+// The whole result applied as a new text, as a caller without minimal edits does.
+void BM_ReplaceAll_Binary_e_Applied(benchmark::State &state) {
+  const QString &text = document(state.range(0));
+  for (auto _ : state) {
+    const QString result = ReplaceAll(text, 0, 0, u"e", u"E", true, BinaryCompare).edit.appliedTo(text);
+    benchmark::DoNotOptimize(result.data());
+  }
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+#define SIZES ->Arg(koromi::bench::k20MB)->Arg(koromi::bench::k100MB)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_FindNext_Binary) SIZES;
+BENCHMARK(BM_FindNext_Text) SIZES;
+BENCHMARK(BM_FindNext_Binary_CommonFirstUnit) SIZES;
+BENCHMARK(BM_FindNext_Text_CommonFirstUnit) SIZES;
+BENCHMARK(BM_Peer_QtIndexOf_CaseSensitive) SIZES;
+BENCHMARK(BM_Peer_QtIndexOf_CaseInsensitive) SIZES;
+BENCHMARK(BM_ReplaceAll_Binary_e) SIZES;
+BENCHMARK(BM_ReplaceAll_Text_e) SIZES;
+BENCHMARK(BM_ReplaceAll_Binary_Package) SIZES;
+BENCHMARK(BM_ReplaceAll_Text_Package) SIZES;
+BENCHMARK(BM_ReplaceAll_Binary_e_Applied) SIZES;
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (koromi::bench::writeInputIfAsked(argc, argv)) return 0;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
