@@ -1,4 +1,5 @@
 // ＫＯＲＯＭＩ: takes no command-line arguments and reads no settings.
+#include "app/appicon.h"
 #include "app/frmmain.h"
 #include "app/qtdialogs.h"
 
@@ -9,6 +10,9 @@
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
+  app.setWindowIcon(koromi::koromiApplicationIcon());
+  // Lets the desktop match the running window to its menu entry and icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.koromi.Koromi"));
   // Qt's own dialogs and buttons speak Japanese whatever the locale.
   QTranslator qtJapanese;
   if (qtJapanese.load(QLocale(QLocale::Japanese, QLocale::Japan), QStringLiteral("qtbase"),

@@ -37,6 +37,9 @@ class mdlEdit {
   void CopyText();
   void PasteText();
 
+  // One print job of the active document, with the progress dialog.
+  void PrintDocument();
+
  private:
   void tellFileError(const QString &what, const QString &path, const QString &reason);
 

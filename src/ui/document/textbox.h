@@ -28,6 +28,8 @@ class TextBox : public QWidget {
   QString Text() const;
   void setText(const QString &text);
   bool isEmpty() const;
+  // Replaces the units [from, to) of `Text` as one edit and one undo step.
+  void replaceRange(qsizetype from, qsizetype to, const QString &text);
 
   // Fills the box with a freshly read file: no undo history, and the file's
   // non-standard double-byte forms are remembered for the next save.
@@ -68,7 +70,6 @@ class TextBox : public QWidget {
  private:
   qsizetype toTextPos(int widgetPos) const;
   int toWidgetPos(qsizetype textPos) const;
-  void replaceRange(qsizetype from, qsizetype to, const QString &text);
   void trackAltForms(int position, int removed, int added);
 
   EditorView *view_;

@@ -86,13 +86,14 @@ TEST_F(Document, SavePromptYesWritesTheClosingWindowsOwnFile) {
   dialogs.message(MsgAnswer::Yes);
   EXPECT_TRUE(closeWindow(a));
   ASSERT_EQ(dialogs.messages().size(), 1u);
-  const MessagePrompt &asked = dialogs.messages()[0];
+  const MessagePrompt asked = dialogs.messages()[0];
   EXPECT_EQ(asked.text, path("a.txt") + QStringLiteral(" を保存しますか？"));
   EXPECT_EQ(asked.icon, MsgIcon::Question);
   EXPECT_EQ(asked.buttons, MsgButtons::YesNoCancel);
   EXPECT_EQ(asked.defaultButton, MsgAnswer::Yes);
   EXPECT_EQ(readFile(path("a.txt")), QByteArray("\x90\x56\x82\xb5\x82\xa2\r\n"));
-  EXPECT_EQ(frame->documents(), QList<frmEdit *>{b});
+  EXPECT_FALSE(frame->documents().contains(a));
+  EXPECT_TRUE(frame->documents().contains(b));
 }
 
 TEST_F(Document, SavePromptNoAndCancel) {

@@ -112,10 +112,12 @@ TEST(TextBox, LockedRefusesTypingDropsAndInputMethodCommits) {
   QApplication::sendEvent(box.view(), &commit);
   EXPECT_EQ(box.Text(), QStringLiteral("abc"));
   EXPECT_FALSE(box.view()->acceptDrops() && !box.view()->isReadOnly());
+  box.setSelStart(0);
   box.setSelText(QStringLiteral("!"));  // commands still change it
   EXPECT_EQ(box.Text(), QStringLiteral("!abc"));
 
   box.setLocked(false);
+  box.setSelStart(1);
   QApplication::sendEvent(box.view(), &commit);
   EXPECT_EQ(box.Text(), QStringLiteral("!漢字abc"));
 }
