@@ -1,0 +1,24 @@
+#pragma once
+// What the CP932 codec makes of single bytes and byte pairs, learnt from the
+// codec itself once, so that byte-level searching agrees with decoding.
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace koromi::cp932forms {
+
+// The byte sequences (one or two bytes) that decode to one UTF-16 unit. Most
+// characters have one form; the NEC/IBM duplicates have two or three;
+// characters outside CP932 have none. A lone surrogate U+DC80-U+DCFF has its
+// byte.
+struct Forms {
+  std::array<QByteArray, 4> bytes;
+  int count = 0;
+};
+
+const Forms &formsOf(char16_t unit);
+
+}  // namespace koromi::cp932forms

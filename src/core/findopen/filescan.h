@@ -1,0 +1,33 @@
+#pragma once
+// Reads one file and tells whether a line of it holds the search string.
+// Only regular files are read: a FIFO, socket or device is never opened for
+// reading, so it can neither block the search nor be disturbed by it.
+
+#include "findopen/linematcher.h"
+
+#include <QByteArray>
+
+#include <atomic>
+#include <vector>
+
+namespace koromi {
+
+enum class FileVerdict { Match, NoMatch, NotRegular, Failed, Stopped };
+
+struct FileResult {
+  FileVerdict verdict = FileVerdict::NoMatch;
+  int error = 0;  // errno when Failed
+};
+
+// Buffers kept by one searching thread from file to file.
+struct ScanScratch {
+  std::vector<char> bytes;
+  LineMatcher::Scratch text;
+};
+
+// path is the file's name as bytes. The file is read in pieces that end at a
+// line end, and reading stops at the first matching line or when stop is set.
+FileResult scanFile(const QByteArray &path, const LineMatcher &matcher, ScanScratch &scratch,
+                    const std::atomic<bool> *stop = nullptr);
+
+}  // namespace koromi

@@ -1,0 +1,70 @@
+#pragma once
+// Tells whether any line of a run of CP932 bytes contains the search string.
+//
+// Lines follow the text-file reader: a line runs up to the next CR, CR LF or
+// the end; LF alone is an ordinary character. A line matches when its decoded
+// text contains the search string under the comparison mode, as FindInText
+// from position 1 finds it.
+//
+// Where the search string holds a run of characters that can each appear in
+// the file in one byte form only (most kanji in either mode, plain ASCII in
+// exact mode), those bytes are searched for directly and only the few bytes
+// around a hit are decoded and compared, so most of a file is never decoded.
+// Otherwise each run of lines is decoded and scanned.
+
+#include "search/compare.h"
+#include "search/searcher.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <optional>
+
+namespace koromi {
+
+class LineMatcher {
+ public:
+  LineMatcher(const QString &search, CompareMode mode);
+  LineMatcher(const LineMatcher &) = delete;
+  LineMatcher &operator=(const LineMatcher &) = delete;
+
+  // Reusable per-thread buffer for decoded text.
+  struct Scratch {
+    QString text;
+  };
+
+  // bytes hold whole lines: they begin at the start of a line (or at the CR
+  // that ends the line before) and end at the end of a line.
+  bool matches(QByteArrayView bytes, Scratch &scratch) const;
+
+  // False when no line can ever match, for instance when the search string
+  // holds a CR, or in exact mode a character that decoding never yields.
+  bool canMatch() const { return canMatch_; }
+
+  // Whether the byte search is used (for tests and measurements).
+  bool searchesBytes() const { return anchor_.has_value(); }
+
+ private:
+  struct Verdict {
+    bool matched;
+    qsizetype resumeAt;
+  };
+
+  void chooseAnchor();
+  bool anchorMatches(QByteArrayView bytes, Scratch &scratch) const;
+  Verdict checkCandidate(QByteArrayView bytes, qsizetype at, Scratch &scratch) const;
+  Verdict checkWholeLine(QByteArrayView bytes, qsizetype at, Scratch &scratch) const;
+  bool decodedMatches(QByteArrayView bytes, Scratch &scratch) const;
+  bool segmentMatches(const char *data, qsizetype size, Scratch &scratch) const;
+
+  const QString search_;
+  const CompareMode mode_;
+  const Searcher searcher_;
+  bool canMatch_ = true;
+  std::optional<QByteArray> anchor_;
+  qsizetype unitsBeforeAnchor_ = 0;
+  qsizetype unitsAfterAnchor_ = 0;
+};
+
+}  // namespace koromi

@@ -1,0 +1,54 @@
+#pragma once
+// Reads and matches files ahead of the caller on worker threads while the
+// caller takes the results strictly in visiting order. At most a fixed
+// number of files are listed but not yet taken, so memory stays bounded
+// however large the tree; destroying the object stops the workers at once.
+
+#include "findopen/filescan.h"
+#include "findopen/filewalk.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace koromi {
+
+struct Visit {
+  QByteArray path;
+  FileResult result;
+  bool done = false;
+};
+
+class ReadAhead {
+ public:
+  ReadAhead(FileSequence &sequence, const LineMatcher &matcher, int workers);
+  ~ReadAhead();
+  ReadAhead(const ReadAhead &) = delete;
+  ReadAhead &operator=(const ReadAhead &) = delete;
+
+  // The next visit in order, once it is decided; nothing at the end.
+  std::optional<Visit> next();
+
+ private:
+  void produce();
+  void work();
+  Visit *claim();  // with the lock held
+
+  FileSequence &sequence_;
+  const LineMatcher &matcher_;
+  const size_t capacity_;
+
+  std::mutex mutex_;
+  std::condition_variable workAvailable_, frontDone_, roomFreed_;
+  std::deque<Visit> window_;  // element k is visit number taken_ + k
+  size_t taken_ = 0;
+  size_t nextToClaim_ = 0;
+  bool listingDone_ = false;
+  std::atomic<bool> stop_ = false;
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace koromi

@@ -1,0 +1,80 @@
+#include "findopen/folderlisting.h"
+#include "findopen/pathbytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace koromi {
+namespace {
+
+class FolderListingTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    for (const char *folder : {"beta", "Alpha", "gamma", ".hidden"})
+      ASSERT_TRUE(QDir(root()).mkdir(folder));
+    for (const char *file : {"b.txt", "A.TXT", "c.ini", "d.htm", ".secret.txt", "readme"})
+      touch(root() + "/" + file);
+    ASSERT_EQ(symlink("Alpha", pathToBytes(root() + "/linked").constData()), 0);
+    ASSERT_EQ(symlink("b.txt", pathToBytes(root() + "/link.txt").constData()), 0);
+    ASSERT_EQ(mkfifo(pathToBytes(root() + "/pipe.txt").constData(), 0600), 0);
+  }
+
+  static void touch(const QString &path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+
+  QString root() const { return dir_.path(); }
+
+  QTemporaryDir dir_;
+};
+
+TEST_F(FolderListingTest, SubFoldersSortedWithoutHiddenOnes) {
+  const FolderListing listing = listSubFolders(root());
+  ASSERT_TRUE(listing.ok);
+  EXPECT_EQ(listing.names, (QStringList{"Alpha", "beta", "gamma", "linked"}));
+}
+
+TEST_F(FolderListingTest, FilesMatchingThePatternOnlyRegularOnes) {
+  const FolderListing listing = listMatchingFiles(root(), FilePattern(u"*.txt;*.ini"));
+  ASSERT_TRUE(listing.ok);
+  EXPECT_EQ(listing.names, (QStringList{"A.TXT", "b.txt", "c.ini", "link.txt"}));
+  EXPECT_EQ(listMatchingFiles(root(), FilePattern(u"*.htm")).names, QStringList{"d.htm"});
+}
+
+TEST_F(FolderListingTest, NameThatIsNotUtf8IsListedAndRoundTrips) {
+  const QByteArray name = "\x83\x81\x83\x82.txt";  // メモ in Shift-JIS
+  const QByteArray path = pathToBytes(root()) + "/" + name;
+  const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  const FolderListing listing = listMatchingFiles(root(), FilePattern(u"*.txt"));
+  ASSERT_TRUE(listing.names.contains(pathFromBytes(name)));
+  EXPECT_EQ(pathToBytes(root() + "/" + pathFromBytes(name)), path);
+}
+
+TEST_F(FolderListingTest, MissingFolderReportsItsError) {
+  const FolderListing listing = listSubFolders(root() + "/absent");
+  EXPECT_FALSE(listing.ok);
+  EXPECT_EQ(listing.error, ENOENT);
+  EXPECT_TRUE(listing.names.isEmpty());
+}
+
+TEST(FolderAncestors, FromTheRootDown) {
+  EXPECT_EQ(folderAncestors("/home/user/docs"),
+            (QStringList{"/", "/home", "/home/user", "/home/user/docs"}));
+  EXPECT_EQ(folderAncestors("/"), QStringList{"/"});
+}
+
+}  // namespace
+}  // namespace koromi

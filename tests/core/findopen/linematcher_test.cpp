@@ -1,0 +1,185 @@
+#include "findopen/filescan.h"
+#include "findopen/linematcher.h"
+
+#include "document/cp932.h"
+#include "search/compare.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace koromi {
+namespace {
+
+// The definition: each line (up to CR, CR LF or the end) decoded on its own
+// and searched with FindInText from position 1.
+bool referenceMatches(QByteArrayView bytes, const QString &search, CompareMode mode) {
+  qsizetype pos = 0;
+  while (pos < bytes.size()) {
+    qsizetype end = bytes.indexOf('\r', pos);
+    if (end < 0) end = bytes.size();
+    if (FindInText(cp932::decode(bytes.sliced(pos, end - pos)), search, 1, mode) > 0) return true;
+    pos = end + 1;
+    if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
+  }
+  return false;
+}
+
+bool matcherMatches(QByteArrayView bytes, const QString &search, CompareMode mode) {
+  LineMatcher matcher(search, mode);
+  LineMatcher::Scratch scratch;
+  return matcher.matches(bytes, scratch);
+}
+
+QString sjis(const char *bytes) { return cp932::decode(QByteArrayView(bytes)); }
+
+TEST(LineMatcher, CodecReadsBytesBelow0x40AsThemselvesEvenAfterALeadByte) {
+  // The byte search resynchronises behind such bytes; the codec must agree.
+  for (int b = 0; b < 0x40; ++b) {
+    const char pair[2] = {'\x88', char(b)};
+    const QString text = cp932::decode(QByteArrayView(pair, 2));
+    ASSERT_EQ(text.size(), 2) << b;
+    EXPECT_EQ(text[1].unicode(), b);
+  }
+}
+
+struct MatchCase {
+  const char *label;
+  QByteArray bytes;
+  QString search;
+  CompareMode mode;
+  bool expected;
+};
+
+class LineMatcherCases : public testing::TestWithParam<MatchCase> {};
+
+TEST_P(LineMatcherCases, AgreesWithTheDefinition) {
+  const MatchCase &c = GetParam();
+  ASSERT_EQ(referenceMatches(c.bytes, c.search, c.mode), c.expected) << "case table is wrong";
+  EXPECT_EQ(matcherMatches(c.bytes, c.search, c.mode), c.expected);
+}
+
+const QByteArray kLongKanjiRun = QByteArray("\x88\x9F").repeated(1500);  // 亜 x 1500
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineMatcherCases,
+    testing::Values(
+        MatchCase{"plain", "first\r\nsecond line\r\n", "second", BinaryCompare, true},
+        MatchCase{"acrossLineEnd", "ab\r\ncd", "b\r\nc", BinaryCompare, false},
+        MatchCase{"acrossLoneCr", "ab\rcd", "bc", BinaryCompare, false},
+        MatchCase{"loneLfIsText", "ab\ncd", "b\nc", BinaryCompare, true},
+        MatchCase{"lfOfCrLfIsNotText", "ab\r\ncd", "\ncd", BinaryCompare, false},
+        MatchCase{"kanji", "\x93\xFA\x96\x7B\x8C\xEA\r\n", sjis("\x96\x7B"), BinaryCompare, true},
+        // 0x82 0xA0 0x82 0xA0: あ あ; the bytes A0 82 straddle two characters.
+        MatchCase{"misaligned", "\x82\xA0\x82\xA0", sjis("\xA0\x82"), BinaryCompare, false},
+        MatchCase{"misalignedKanji", "\x88\x9F\x88\x9F", sjis("\x9F\x88\x9F"), BinaryCompare, false},
+        MatchCase{"necDuplicate", "x\x87\x90y", sjis("\x81\xE0") + QStringLiteral("y"), BinaryCompare, true},
+        MatchCase{"ibmDuplicate", "\xFA\x4A\x88\x9F", sjis("\x87\x54\x88\x9F"), BinaryCompare, true},
+        MatchCase{"caseExact", "ABC", "abc", BinaryCompare, false},
+        MatchCase{"caseText", "ABC", "abc", TextCompare, true},
+        MatchCase{"widthText", "\x82\x60\x82\x61\x82\x62", "abc", TextCompare, true},
+        MatchCase{"kanaText", "\x83\x4A\x83\x69", sjis("\x82\xA9\x82\xC8"), TextCompare, true},
+        MatchCase{"halfKanaText", "\xB6\xC5", sjis("\x82\xA9\x82\xC8"), TextCompare, true},
+        MatchCase{"kanjiWithKanaText", "\x83\x4A\x88\x9F", sjis("\x82\xA9\x88\x9F"), TextCompare, true},
+        MatchCase{"space", "a b", " ", BinaryCompare, true},
+        MatchCase{"noSpace", "ab\r\n", " ", TextCompare, false},
+        MatchCase{"invalidByteFound", "a\x80z", QString(QChar(0xDC80)) + QStringLiteral("z"), BinaryCompare, true},
+        MatchCase{"leadBeforeAscii", "\x88" "A", QString(QChar(0xDC88)) + QStringLiteral("A"), BinaryCompare, true},
+        MatchCase{"unmappable", "abc", QString::fromUtf8("é"), BinaryCompare, false},
+        MatchCase{"longRunFound", kLongKanjiRun + "\x82\xA0" + kLongKanjiRun,
+                  sjis("\x88\x9F\x82\xA0"), BinaryCompare, true},
+        MatchCase{"longRunMisaligned", "\x89" + kLongKanjiRun, sjis("\x88\x9F"), BinaryCompare, false},
+        MatchCase{"longRunText", kLongKanjiRun + "\x83\x41" + kLongKanjiRun,
+                  sjis("\x88\x9F\x82\xA0\x88\x9F"), TextCompare, true}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(LineMatcher, SearchStringWithCrNeverMatches) {
+  EXPECT_FALSE(LineMatcher("a\rb", BinaryCompare).canMatch());
+  EXPECT_FALSE(LineMatcher("", TextCompare).canMatch());
+}
+
+TEST(LineMatcher, KanjiAreSearchedAsBytesInBothModes) {
+  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), BinaryCompare).searchesBytes());
+  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), TextCompare).searchesBytes());
+  EXPECT_TRUE(LineMatcher("debian", BinaryCompare).searchesBytes());
+  EXPECT_FALSE(LineMatcher("debian", TextCompare).searchesBytes());
+}
+
+// Random byte soups made of pieces that trip byte searching up: lead bytes
+// without a partner, line ends in all forms, duplicates, width and kana forms.
+TEST(LineMatcher, AgreesWithTheDefinitionOnRandomText) {
+  const std::vector<QByteArray> pieces{
+      "a", "A", "b", " ", "\r", "\n", "\r\n", "\x82\xA0", "\x83\x41", "\xB1", "\x82\x60", "\x82\x81",
+      "\x81\xE0", "\x87\x90", "\x88\x9F", "\x9F", "\x82", "\x80", "\x40", "\x85\x40", "\xA0", "\x9F\x88"};
+  std::mt19937 random(20240601);
+  auto soup = [&](int length) {
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
+    return bytes;
+  };
+  int matched = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const QByteArray text = soup(int(random() % 40));
+    QString search = cp932::decode(soup(1 + int(random() % 3)));
+    search.remove(u'\r');
+    if (search.isEmpty()) continue;
+    for (CompareMode mode : {BinaryCompare, TextCompare}) {
+      const bool expected = referenceMatches(text, search, mode);
+      matched += expected;
+      ASSERT_EQ(matcherMatches(text, search, mode), expected)
+          << "text " << text.toHex().toStdString() << " search "
+          << cp932::encode(search).bytes.toHex().toStdString()
+          << " mode " << mode;
+    }
+  }
+  EXPECT_GT(matched, 500);  // the soups do hold matches
+}
+
+// Files are read in pieces that end at a line end; what lies across the
+// boundary of two reads must be found, or not, exactly as in one piece.
+class FileScanPieces : public testing::Test {
+ protected:
+  FileResult scan(const QByteArray &bytes, const QString &search, CompareMode mode = BinaryCompare) {
+    const QString path = dir_.filePath("file.txt");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+    LineMatcher matcher(search, mode);
+    ScanScratch scratch;
+    return scanFile(QFile::encodeName(path), matcher, scratch);
+  }
+  static constexpr qsizetype kPiece = qsizetype(1) << 20;  // one read
+  QTemporaryDir dir_;
+};
+
+TEST_F(FileScanPieces, MatchAcrossTheFirstReadIsFound) {
+  const QByteArray bytes = QByteArray(kPiece - 4, 'x') + "\r\x93\xFA\x96\x7B\x8C\xEA";
+  EXPECT_EQ(scan(bytes, sjis("\x93\xFA\x96\x7B")).verdict, FileVerdict::Match);
+  EXPECT_EQ(scan(bytes, sjis("\x93\xFA\x96\x7B"), TextCompare).verdict, FileVerdict::Match);
+}
+
+TEST_F(FileScanPieces, CrLfSplitBetweenReadsIsOneLineEnd) {
+  const QByteArray bytes = QByteArray(kPiece - 1, 'x') + "\r\nyz";
+  EXPECT_EQ(scan(bytes, "\nyz").verdict, FileVerdict::NoMatch);
+  EXPECT_EQ(scan(bytes, "yz").verdict, FileVerdict::Match);
+  EXPECT_EQ(scan(QByteArray(kPiece - 1, 'x') + "\n\nyz", "\nyz").verdict, FileVerdict::Match);
+}
+
+TEST_F(FileScanPieces, LeadByteAtTheEndOfARead) {
+  // The first read ends between the two bytes of 亜, just after a line end.
+  const QByteArray bytes = QByteArray(kPiece - 2, 'x') + "\r\x88\x9F";
+  EXPECT_EQ(scan(bytes, sjis("\x88\x9F")).verdict, FileVerdict::Match);
+  EXPECT_EQ(scan(bytes, QString(QChar(0xDC88))).verdict, FileVerdict::NoMatch);
+}
+
+TEST_F(FileScanPieces, EmptyFileAndLastLineWithoutEnd) {
+  EXPECT_EQ(scan("", "a").verdict, FileVerdict::NoMatch);
+  EXPECT_EQ(scan("one\r\ntwo", "two").verdict, FileVerdict::Match);
+}
+
+}  // namespace
+}  // namespace koromi
