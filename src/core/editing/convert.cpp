@@ -51,13 +51,22 @@ bool appendCaseMapped(QString &out, QStringView piece, IcuCaseMap map) {
   return U_SUCCESS(status);
 }
 
-QString mapCase(QStringView text, IcuCaseMap map) {
+// The Angstrom sign keeps its form: its small letter å has no code in the
+// file's code page, so lower-casing it would cost the character on saving.
+constexpr QChar kAngstromSign(0x212B);
+
+QString mapCase(QStringView text, IcuCaseMap map, bool keepAngstromSign) {
   QString out;
   out.reserve(text.size());
   for (qsizetype from = 0; from < text.size();) {
-    const qsizetype end = caseChunkEnd(text, from);
+    qsizetype end = caseChunkEnd(text, from);
+    const qsizetype inChunk =
+        keepAngstromSign ? text.sliced(from, end - from).indexOf(kAngstromSign) : -1;
+    const qsizetype kept = inChunk >= 0 ? from + inChunk : -1;
+    if (kept >= 0) end = kept;
     if (!appendCaseMapped(out, text.sliced(from, end - from), map)) return text.toString();
     from = end;
+    if (from == kept) out += text[from++];
   }
   return out;
 }
@@ -66,9 +75,9 @@ bool isHalfwidthKana(char16_t unit) { return unit >= 0xFF61 && unit <= 0xFF9D; }
 
 }  // namespace
 
-QString toLowerText(QStringView text) { return mapCase(text, u_strToLower); }
+QString toLowerText(QStringView text) { return mapCase(text, u_strToLower, true); }
 
-QString toUpperText(QStringView text) { return mapCase(text, u_strToUpper); }
+QString toUpperText(QStringView text) { return mapCase(text, u_strToUpper, false); }
 
 QString toHiragana(QStringView text) {
   return mapEachUnit(text, [](char16_t u) -> char16_t {

@@ -32,6 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{Conversion::Lower, u"ABC かな ＡＢＣ Ä", u"abc かな ａｂｃ ä"},
         ConvertCase{Conversion::Upper, u"straße", u"STRASSE"},  // a text may grow
         ConvertCase{Conversion::Lower, u"ΟΔΟΣ", u"οδος"},       // final sigma by context
+        ConvertCase{Conversion::Lower, u"\u212B\u00C5", u"\u212B\u00E5"},  // the Angstrom sign keeps its form
         ConvertCase{Conversion::Hiragana, u"ひらがなとカタカナ", u"ひらがなとかたかな"},
         ConvertCase{Conversion::Katakana, u"ひらがなとカタカナ", u"ヒラガナトカタカナ"},
         ConvertCase{Conversion::Hiragana, u"ヴァイオリンヽヾヵヶー", u"ゔぁいおりんゝゞゕゖー"},

@@ -1,0 +1,81 @@
+// The six whole-text conversions on a 20 MB and a 100 MB Japanese document
+// (10 M and 50 M UTF-16 units). ICU's transliterators, which offer the kana
+// and width conversions too, run beside them on a 1 M unit slice of the
+// same text (they are far too slow for the whole).
+//
+//   bench_convert [benchmark flags]
+//   bench_convert --write-input=PATH [--input-units=N]   writes the document as UTF-8
+#include <benchmark/benchmark.h>
+
+#include <unicode/translit.h>
+#include <unicode/unistr.h>
+
+#include <memory>
+
+#include "bench_document.h"
+#include "editing/convert.h"
+
+namespace {
+
+using namespace koromi;
+using koromi::bench::document;
+
+constexpr qsizetype kSlice = 1'000'000;
+
+void convert(benchmark::State &state, Conversion conversion) {
+  const QString &whole = document(state.range(0) == kSlice ? koromi::bench::k20MB : state.range(0));
+  const QStringView text = QStringView(whole).first(state.range(0));
+  for (auto _ : state) {
+    const QString converted = convertText(text, conversion);
+    benchmark::DoNotOptimize(converted.data());
+  }
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+void BM_Lower(benchmark::State &state) { convert(state, Conversion::Lower); }
+void BM_Upper(benchmark::State &state) { convert(state, Conversion::Upper); }
+void BM_Hiragana(benchmark::State &state) { convert(state, Conversion::Hiragana); }
+void BM_Katakana(benchmark::State &state) { convert(state, Conversion::Katakana); }
+void BM_Narrow(benchmark::State &state) { convert(state, Conversion::Narrow); }
+void BM_Wide(benchmark::State &state) { convert(state, Conversion::Wide); }
+
+void transliterate(benchmark::State &state, const char *id) {
+  const QStringView text = QStringView(document(koromi::bench::k20MB)).first(kSlice);
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::Transliterator> transliterator(
+      icu::Transliterator::createInstance(id, UTRANS_FORWARD, status));
+  if (U_FAILURE(status)) return state.SkipWithError("no such transliterator");
+  for (auto _ : state) {
+    icu::UnicodeString units(text.utf16(), int32_t(text.size()));
+    transliterator->transliterate(units);
+    benchmark::DoNotOptimize(units.getBuffer());
+  }
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+void BM_Peer_IcuKatakanaHiragana(benchmark::State &state) { transliterate(state, "Katakana-Hiragana"); }
+void BM_Peer_IcuHiraganaKatakana(benchmark::State &state) { transliterate(state, "Hiragana-Katakana"); }
+void BM_Peer_IcuFullwidthHalfwidth(benchmark::State &state) { transliterate(state, "Fullwidth-Halfwidth"); }
+void BM_Peer_IcuHalfwidthFullwidth(benchmark::State &state) { transliterate(state, "Halfwidth-Fullwidth"); }
+
+#define SIZES ->Arg(kSlice)->Arg(koromi::bench::k20MB)->Arg(koromi::bench::k100MB)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_Lower) SIZES;
+BENCHMARK(BM_Upper) SIZES;
+BENCHMARK(BM_Hiragana) SIZES;
+BENCHMARK(BM_Katakana) SIZES;
+BENCHMARK(BM_Narrow) SIZES;
+BENCHMARK(BM_Wide) SIZES;
+BENCHMARK(BM_Peer_IcuKatakanaHiragana)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_IcuHiraganaKatakana)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_IcuFullwidthHalfwidth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Peer_IcuHalfwidthFullwidth)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (koromi::bench::writeInputIfAsked(argc, argv)) return 0;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
