@@ -30,13 +30,13 @@ struct PrintRequest {
 struct PrintHooks {
   // The caption of the active document, read for every page; nothing when no
   // document is open, and then the last caption read is printed again.
-  std::function<std::optional<QString>()> caption;
+  std::function<std::optional<QString>()> caption = {};
   // Today's date as printed in the footer; the system's short date when empty.
-  std::function<QString()> dateText;
+  std::function<QString()> dateText = {};
   // The progress box: blocks (0 to 25) changed.
-  std::function<void(int blocks)> progress;
+  std::function<void(int blocks)> progress = {};
   // Handles the UI's waiting events; called once before each line.
-  std::function<void()> yield;
+  std::function<void()> yield = {};
 };
 
 struct PrintOutcome {

@@ -1,0 +1,178 @@
+// Printing a large document to PDF: the whole print job (metrics, frames,
+// line breaking by measured width, pages) through the QPrinter device, on
+// 1 MB and 20 MB of Japanese prose from the corpus. The peer in the same run
+// is paps (`paps --font="IPAGothic 10.5"`, text to PostScript) on the same
+// text. Reported: pages, pages per second and peak memory.
+//
+// The corpus is found through KOROMI_CORPUS or ../shared/corpus beside the
+// source tree. Run: bench_print (paps must be on the PATH for its rows).
+
+#include "document/textfile.h"
+#include "printing/printjob.h"
+#include "printing/qprinterdevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+extern char **environ;
+
+namespace {
+
+constexpr qsizetype kMiB = 1024 * 1024;
+
+QString corpusFolder() {
+  if (const char *env = std::getenv("KOROMI_CORPUS")) return QString::fromLocal8Bit(env);
+  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
+  return QString::fromStdString((source / ".." / "shared" / "corpus").lexically_normal().string());
+}
+
+// Japanese prose of the corpus repeated up to `size` CP932 bytes, cut after a line.
+QByteArray proseBytes(qsizetype size) {
+  QByteArray prose;
+  for (const char *name : {"debian-reference.ja.cp932-crlf.txt", "debian-faq.ja.cp932-crlf.txt"}) {
+    QFile file(QDir(corpusFolder()).filePath(QString::fromLatin1(name)));
+    if (file.open(QIODevice::ReadOnly)) prose += file.readAll();
+  }
+  if (prose.isEmpty()) return {};
+  QByteArray text;
+  while (text.size() < size) text += prose;
+  text.truncate(text.lastIndexOf("\r\n", size) + 2);
+  return text;
+}
+
+// The document text of each size, and the same text as UTF-8 for paps.
+class Texts {
+ public:
+  static Texts &get() {
+    static Texts texts;
+    return texts;
+  }
+  const QString &document(qsizetype mib) {
+    auto found = documents_.find(mib);
+    if (found == documents_.end()) {
+      const QByteArray bytes = proseBytes(mib * kMiB);
+      found = documents_.emplace(mib, koromi::decodeDocumentBytes(bytes).text).first;
+      QString plain = found->second;
+      plain.remove(u'\r');
+      QFile file(utf8Path(mib));
+      if (file.open(QIODevice::WriteOnly)) file.write(plain.toUtf8());
+    }
+    return found->second;
+  }
+  QString utf8Path(qsizetype mib) const {
+    return dir_.filePath(QString::number(mib) + QStringLiteral("MB.txt"));
+  }
+  QString outputPath(const QString &name) const { return dir_.filePath(name); }
+
+ private:
+  QTemporaryDir dir_;
+  std::map<qsizetype, QString> documents_;
+};
+
+long statusKiB(const char *field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+  return 0;
+}
+
+void BM_PrintJobToPdf(benchmark::State &state) {
+  const QString &text = Texts::get().document(state.range(0));
+  if (text.isEmpty()) {
+    state.SkipWithError("the corpus is missing; set KOROMI_CORPUS");
+    return;
+  }
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Texts::get().outputPath(QStringLiteral("job.pdf")));
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+  qint64 pages = 0;
+  long risenKiB = 0;
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
+    const long baseKiB = statusKiB("VmRSS");
+    koromi::QPrinterDevice device(printer);
+    koromi::PrintJob job(device, {text, QStringLiteral("IPAGothic"), 10.5f, QStringLiteral("ＫＯＲＯＭＩ")},
+                         {.caption = [] { return std::optional<QString>(QStringLiteral("/bench/文書.txt")); }});
+    if (job.run().status != koromi::PrintOutcome::Printed) state.SkipWithError("the job failed");
+    pages = job.intPageNo;
+    risenKiB = statusKiB("VmHWM") - baseKiB;
+  }
+  state.counters["pages"] = double(pages);
+  state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+  state.counters["peak_risen_MiB"] = double(risenKiB) / 1024;
+  state.counters["peak_process_MiB"] = double(statusKiB("VmHWM")) / 1024;
+}
+
+// Runs paps on the UTF-8 text; its page count comes from the PostScript trailer.
+void BM_Paps(benchmark::State &state) {
+  Texts::get().document(state.range(0));
+  std::string paps = QStandardPaths::findExecutable(QStringLiteral("paps")).toStdString();
+  if (paps.empty()) {
+    state.SkipWithError("paps is not installed");
+    return;
+  }
+  std::string input = Texts::get().utf8Path(state.range(0)).toStdString();
+  const std::string output = Texts::get().outputPath(QStringLiteral("paps.ps")).toStdString();
+  long peakKiB = 0;
+  for (auto _ : state) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string font = "--font=IPAGothic 10.5";
+    char *argv[] = {paps.data(), font.data(), input.data(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    rusage usage{};
+    if (posix_spawn(&pid, paps.c_str(), &actions, nullptr, argv, environ) != 0 ||
+        wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      state.SkipWithError("paps failed");
+    posix_spawn_file_actions_destroy(&actions);
+    peakKiB = usage.ru_maxrss;
+  }
+  QFile ps(QString::fromStdString(output));
+  qint64 pages = 0;
+  if (ps.open(QIODevice::ReadOnly) && ps.seek(std::max<qint64>(0, ps.size() - 4096))) {
+    const QByteArray tail = ps.readAll();
+    const qsizetype at = tail.lastIndexOf("%%Pages: ");
+    if (at >= 0) pages = tail.mid(at + 9, tail.indexOf('\n', at) - at - 9).toLongLong();
+  }
+  state.counters["pages"] = double(pages);
+  state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+  state.counters["peak_process_MiB"] = double(peakKiB) / 1024;
+}
+
+}  // namespace
+
+BENCHMARK(BM_PrintJobToPdf)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_Paps)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
