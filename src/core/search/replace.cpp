@@ -57,6 +57,7 @@ QString concatenated(std::initializer_list<QStringView> parts) {
 }
 
 char16_t *copyUnits(char16_t *out, QStringView units) {
+  if (units.isEmpty()) return out;  // an empty view may have no data at all
   std::memcpy(out, units.utf16(), size_t(units.size()) * sizeof(char16_t));
   return out + units.size();
 }

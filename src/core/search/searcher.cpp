@@ -8,6 +8,11 @@
 namespace koromi {
 namespace {
 
+// The quick scans check candidates one by one; when checking has cost this
+// many units more than the scan has passed, the text is so repetitive that
+// the linear scan takes over.
+constexpr qsizetype kCheckingSlack = 1 << 16;
+
 bool sameUnits(const char16_t *a, const char16_t *b, qsizetype length) {
   return std::memcmp(a, b, size_t(length) * sizeof(char16_t)) == 0;
 }
@@ -19,34 +24,48 @@ bool sameFolded(const char16_t *text, const char16_t *folded, qsizetype length,
   return true;
 }
 
+std::vector<qsizetype> borders(const std::u16string &pattern) {
+  std::vector<qsizetype> border(pattern.size(), 0);
+  for (size_t i = 1, k = 0; i < pattern.size(); ++i) {
+    while (k > 0 && pattern[i] != pattern[k]) k = size_t(border[k - 1]);
+    if (pattern[i] == pattern[k]) ++k;
+    border[i] = qsizetype(k);
+  }
+  return border;
+}
+
 }  // namespace
 
-Searcher::Searcher(QStringView search, CompareMode mode) : search_(search), mode_(mode) {
-  if (mode_ == BinaryCompare) return;
-  const FoldTable &fold = textFoldTable();
-  folded_.resize(size_t(search.size()));
-  std::transform(search.utf16(), search.utf16() + search.size(), folded_.begin(),
-                 [&](char16_t unit) { return fold[unit]; });
+Searcher::Searcher(QStringView search, CompareMode mode)
+    : mode_(mode), pattern_(search.utf16(), search.utf16() + search.size()) {
+  if (mode_ == TextCompare) {
+    const FoldTable &fold = textFoldTable();
+    for (char16_t &unit : pattern_) unit = fold[unit];
+  }
+  border_ = borders(pattern_);
 }
 
 qsizetype Searcher::find(QStringView text, qsizetype from) const {
   from = std::max<qsizetype>(from, 0);
-  if (search_.isEmpty() || from > text.size() - search_.size()) return -1;
+  if (pattern_.empty() || from > text.size() - length()) return -1;
   return mode_ == BinaryCompare ? findExact(text, from) : findFolded(text, from);
 }
 
 qsizetype Searcher::findExact(QStringView text, qsizetype from) const {
   const char16_t *t = text.utf16();
-  const char16_t *s = search_.utf16();
-  const qsizetype last = text.size() - search_.size();
+  const char16_t *s = pattern_.data();
+  const qsizetype last = text.size() - length();
   const QChar first(s[0]);
-  for (qsizetype i = from; i <= last; ++i) {
+  qsizetype checked = 0;
+  qsizetype i = from;
+  for (; i <= last; ++i) {
     // Looking for one unit is vectorised, so the candidates come quickly.
     i = text.indexOf(first, i);
     if (i < 0 || i > last) return -1;
-    if (sameUnits(t + i + 1, s + 1, search_.size() - 1)) return i;
+    if (sameUnits(t + i + 1, s + 1, length() - 1)) return i;
+    if ((checked += length()) > i - from + kCheckingSlack) break;
   }
-  return -1;
+  return i <= last ? findLinear(text, i, [](char16_t unit) { return unit; }) : -1;
 }
 
 // The text is folded unit by unit as the scan passes it, never as a whole.
@@ -55,19 +74,37 @@ qsizetype Searcher::findExact(QStringView text, qsizetype from) const {
 qsizetype Searcher::findFolded(QStringView text, qsizetype from) const {
   const FoldTable &fold = textFoldTable();
   const char16_t *t = text.utf16();
-  const qsizetype last = text.size() - search_.size();
-  const char16_t first = folded_[0];
-  if (search_.size() == 1) {
+  const qsizetype last = text.size() - length();
+  const char16_t first = pattern_[0];
+  if (length() == 1) {
     for (qsizetype i = from; i <= last; ++i)
       if (fold[t[i]] == first) return i;
     return -1;
   }
-  const char16_t second = folded_[1];
-  const qsizetype rest = search_.size() - 2;
-  for (qsizetype i = from; i <= last; ++i) {
-    if (((fold[t[i]] == first) & (fold[t[i + 1]] == second)) &&
-        sameFolded(t + i + 2, folded_.data() + 2, rest, fold))
-      return i;
+  const char16_t second = pattern_[1];
+  const qsizetype rest = length() - 2;
+  qsizetype checked = 0;
+  qsizetype i = from;
+  for (; i <= last; ++i) {
+    if ((fold[t[i]] == first) & (fold[t[i + 1]] == second)) {
+      if (sameFolded(t + i + 2, pattern_.data() + 2, rest, fold)) return i;
+      if ((checked += rest) > i - from + kCheckingSlack) break;
+    }
+  }
+  return i <= last ? findLinear(text, i, [&](char16_t unit) { return fold[unit]; }) : -1;
+}
+
+// Knuth-Morris-Pratt over the mapped units: linear however the text repeats.
+template <typename Map>
+qsizetype Searcher::findLinear(QStringView text, qsizetype from, Map map) const {
+  const char16_t *t = text.utf16();
+  const qsizetype m = length();
+  qsizetype k = 0;
+  for (qsizetype i = from; i < text.size(); ++i) {
+    const char16_t unit = map(t[i]);
+    while (k > 0 && pattern_[size_t(k)] != unit) k = border_[size_t(k - 1)];
+    if (pattern_[size_t(k)] == unit) ++k;
+    if (k == m) return i - m + 1;
   }
   return -1;
 }

@@ -106,5 +106,38 @@ TEST(FindInText, AgreesWithTextEqualsOnRandomTexts) {
   }
 }
 
+qsizetype naiveFind(QStringView text, QStringView search, qsizetype start, CompareMode mode) {
+  for (qsizetype p = start; p + search.size() - 1 <= text.size(); ++p)
+    if (TextEquals(text.sliced(p - 1, search.size()), search, mode)) return p;
+  return 0;
+}
+
+// Long runs of near-matches, where checking candidate after candidate would
+// take time quadratic in the length.
+TEST(FindInText, FindsInHighlyRepetitiveTexts) {
+  const QString run = QString(20000, u'a');
+  const QString mixedRun = u"aAａ"_qs.repeated(7000);
+  const QString pairs = u"ab"_qs.repeated(10000);
+  struct Case {
+    QString text, search;
+    qsizetype start;
+  } cases[] = {
+      {run + u"b"_qs, QString(500, u'a') + u"b"_qs, 1},
+      {run + u"b"_qs, QString(500, u'a') + u"b"_qs, 19000},
+      {run, QString(500, u'a') + u"b"_qs, 1},
+      {mixedRun + u"B"_qs + mixedRun, QString(900, u'A') + u"ｂ"_qs, 1},
+      {pairs + u"abc"_qs + pairs, u"ab"_qs.repeated(300) + u"abc"_qs, 1},
+      {pairs + u"abc"_qs + pairs + u"abc"_qs, u"ab"_qs.repeated(300) + u"abc"_qs, 20000},
+      {pairs, u"ab"_qs.repeated(300) + u"b"_qs, 1},
+  };
+  for (const Case &c : cases) {
+    for (CompareMode mode : {BinaryCompare, TextCompare}) {
+      EXPECT_EQ(FindInText(c.text, c.search, c.start, mode),
+                naiveFind(c.text, c.search, c.start, mode))
+          << c.text.size() << " " << c.search.size() << " mode " << mode;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace koromi
