@@ -29,7 +29,7 @@ class Occurrences {
 
   // 0-based start of the next occurrence, or -1.
   qsizetype next() {
-    const qsizetype position = atFrom_ ? from_ : searcher_.find(text_, from_);
+    const qsizetype position = atFrom_ ? from_ : searcher_.find(text_, from_, credit_);
     atFrom_ = false;
     if (position >= 0) from_ = position + searcher_.length();
     return position;
@@ -40,6 +40,7 @@ class Occurrences {
   const Searcher &searcher_;
   qsizetype from_;
   bool atFrom_;
+  qsizetype credit_ = Searcher::kCheckingSlack;  // shared by the whole run
 };
 
 struct Replaced {

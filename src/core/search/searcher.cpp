@@ -8,11 +8,6 @@
 namespace koromi {
 namespace {
 
-// The quick scans check candidates one by one; when checking has cost this
-// many units more than the scan has passed, the text is so repetitive that
-// the linear scan takes over.
-constexpr qsizetype kCheckingSlack = 1 << 16;
-
 bool sameUnits(const char16_t *a, const char16_t *b, qsizetype length) {
   return std::memcmp(a, b, size_t(length) * sizeof(char16_t)) == 0;
 }
@@ -46,24 +41,33 @@ Searcher::Searcher(QStringView search, CompareMode mode)
 }
 
 qsizetype Searcher::find(QStringView text, qsizetype from) const {
-  from = std::max<qsizetype>(from, 0);
-  if (pattern_.empty() || from > text.size() - length()) return -1;
-  return mode_ == BinaryCompare ? findExact(text, from) : findFolded(text, from);
+  qsizetype credit = kCheckingSlack;
+  return find(text, from, credit);
 }
 
-qsizetype Searcher::findExact(QStringView text, qsizetype from) const {
+qsizetype Searcher::find(QStringView text, qsizetype from, qsizetype &credit) const {
+  from = std::max<qsizetype>(from, 0);
+  if (pattern_.empty() || from > text.size() - length()) return -1;
+  qsizetype checked = 0;
+  const qsizetype found = mode_ == BinaryCompare ? findExact(text, from, credit, checked)
+                                                 : findFolded(text, from, credit, checked);
+  credit += (found >= 0 ? found : text.size()) - from - checked;
+  return found;
+}
+
+qsizetype Searcher::findExact(QStringView text, qsizetype from, qsizetype credit,
+                              qsizetype &checked) const {
   const char16_t *t = text.utf16();
   const char16_t *s = pattern_.data();
   const qsizetype last = text.size() - length();
   const QChar first(s[0]);
-  qsizetype checked = 0;
   qsizetype i = from;
   for (; i <= last; ++i) {
     // Looking for one unit is vectorised, so the candidates come quickly.
     i = text.indexOf(first, i);
     if (i < 0 || i > last) return -1;
     if (sameUnits(t + i + 1, s + 1, length() - 1)) return i;
-    if ((checked += length()) > i - from + kCheckingSlack) break;
+    if ((checked += length()) > i - from + credit) break;
   }
   return i <= last ? findLinear(text, i, [](char16_t unit) { return unit; }) : -1;
 }
@@ -71,7 +75,8 @@ qsizetype Searcher::findExact(QStringView text, qsizetype from) const {
 // The text is folded unit by unit as the scan passes it, never as a whole.
 // Candidates are tested on their first two units at once, which keeps a
 // common first unit (の, a space) from stopping the scan at every turn.
-qsizetype Searcher::findFolded(QStringView text, qsizetype from) const {
+qsizetype Searcher::findFolded(QStringView text, qsizetype from, qsizetype credit,
+                               qsizetype &checked) const {
   const FoldTable &fold = textFoldTable();
   const char16_t *t = text.utf16();
   const qsizetype last = text.size() - length();
@@ -83,12 +88,11 @@ qsizetype Searcher::findFolded(QStringView text, qsizetype from) const {
   }
   const char16_t second = pattern_[1];
   const qsizetype rest = length() - 2;
-  qsizetype checked = 0;
   qsizetype i = from;
   for (; i <= last; ++i) {
     if ((fold[t[i]] == first) & (fold[t[i + 1]] == second)) {
       if (sameFolded(t + i + 2, pattern_.data() + 2, rest, fold)) return i;
-      if ((checked += rest) > i - from + kCheckingSlack) break;
+      if ((checked += rest) > i - from + credit) break;
     }
   }
   return i <= last ? findLinear(text, i, [&](char16_t unit) { return fold[unit]; }) : -1;

@@ -148,6 +148,21 @@ TEST(ReplaceAll, EditCoversOnlyTheReplacedSpan) {
   EXPECT_EQ(result.selection, (Selection{9003, 0}));
 }
 
+// Many near-misses in front of every occurrence: the searches of one run hand
+// over to the linear scan and must still find the same occurrences.
+TEST(ReplaceAll, AgreesWithTheRepeatedButtonOnRepetitiveTexts) {
+  const QString block = QString(400, u'a') + u"B"_qs;
+  const QString text = block.repeated(100);
+  for (CompareMode mode : {BinaryCompare, TextCompare}) {
+    const QString search = mode == TextCompare ? QString(200, u'A') + u"b"_qs
+                                               : QString(200, u'a') + u"B"_qs;
+    const PassByPass expected({text, {0, 0}}, search, u"-", true, mode);
+    const ReplaceAllResult result = ReplaceAll(text, 0, 0, search, u"-", true, mode);
+    EXPECT_EQ(result.edit.appliedTo(text), expected.document.text) << mode;
+    EXPECT_EQ(result.replacements, 100);
+  }
+}
+
 QString randomText(std::mt19937 &random, int maxLength) {
   static const char16_t alphabet[] = {u'a', u'A', u'ａ', u'あ', u'ア', u'ｱ', u'\r', u'\n'};
   QString s;
