@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace koromi::cp932 {
 namespace {
@@ -11,13 +16,18 @@ namespace {
 
 constexpr char kUnmappableByte = '?';
 
-// The character of a lead/trail pair, 0 when the pair is not one.
-char16_t pairChar(uint8_t lead, uint8_t trail) {
-  const int row = kLeadRow[lead];
-  const unsigned column = unsigned(trail) - kTrailFirst;  // wraps for trails below 0x40
-  if (row < 0 || column >= unsigned(kTrailCount)) return 0;
-  return kDoubleByte[row][column];
+// The character of every byte pair, 0 where the pair is none, so that
+// looking a pair up takes one load and no branch.
+constexpr std::array<char16_t, 0x10000> pairTable() {
+  std::array<char16_t, 0x10000> table{};
+  for (int lead = 0; lead < 256; ++lead) {
+    if (kLeadRow[lead] < 0) continue;
+    for (int column = 0; column < kTrailCount; ++column)
+      table[lead << 8 | (kTrailFirst + column)] = kDoubleByte[kLeadRow[lead]][column];
+  }
+  return table;
 }
+constexpr std::array<char16_t, 0x10000> kPairs = pairTable();
 
 constexpr std::array<bool, 256> leadsOfNonStandardForms() {
   std::array<bool, 256> leads{};
@@ -26,7 +36,7 @@ constexpr std::array<bool, 256> leadsOfNonStandardForms() {
 }
 constexpr std::array<bool, 256> kLeadOfNonStandardForm = leadsOfNonStandardForms();
 
-bool isNonStandardForm(uint16_t code) {
+constexpr bool isNonStandardForm(uint16_t code) {
   return kLeadOfNonStandardForm[code >> 8] &&
          std::binary_search(std::begin(kNonStandardForms), std::end(kNonStandardForms), code);
 }
@@ -40,59 +50,74 @@ constexpr std::pair<char16_t, char16_t> kLookAlikes[] = {
 
 // Bytes for every UTF-16 unit: a single byte below 0x100, a lead/trail pair
 // above, 0 for units CP932 cannot hold (ASCII is handled before lookup).
-struct EncodeTable {
+constexpr std::array<uint16_t, 0x10000> encodeTable() {
   std::array<uint16_t, 0x10000> code{};
-
-  EncodeTable() {
-    for (int b = 0x80; b <= 0xFF; ++b) {
-      if (char16_t c = kSingleHigh[b - 0x80]) code[c] = uint16_t(b);
-      code[kInvalidByteBase + b] = uint16_t(b);
-    }
-    for (int lead = 0; lead < 256; ++lead) {
-      if (kLeadRow[lead] < 0) continue;
-      for (int column = 0; column < kTrailCount; ++column) {
-        const char16_t c = kDoubleByte[kLeadRow[lead]][column];
-        const uint16_t pair = uint16_t(lead << 8 | (kTrailFirst + column));
-        if (c && !isNonStandardForm(pair)) code[c] = pair;
-      }
-    }
-    for (auto [jis, microsoft] : kLookAlikes) code[jis] = code[microsoft];
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    if (char16_t c = kSingleHigh[b - 0x80]) code[c] = uint16_t(b);
+    code[kInvalidByteBase + b] = uint16_t(b);
   }
-};
-
-const EncodeTable &encodeTable() {
-  static const EncodeTable table;
-  return table;
+  for (int pair = 0x8000; pair < 0x10000; ++pair)
+    if (const char16_t c = kPairs[pair]; c && !isNonStandardForm(uint16_t(pair))) code[c] = uint16_t(pair);
+  for (auto [jis, microsoft] : kLookAlikes) code[jis] = code[microsoft];
+  return code;
 }
+constexpr std::array<uint16_t, 0x10000> kBytesOf = encodeTable();
 
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-constexpr uint64_t kHighBitOfEachByte = 0x8080808080808080ULL;
-constexpr uint64_t kNonAsciiOfEachUnit = 0xFF80FF80FF80FF80ULL;
-
-// Copies the ASCII bytes at p (as many as come in whole blocks of 8) to o.
-void widenAsciiRun(const uint8_t *&p, const uint8_t *end, char16_t *&o) {
-  while (end - p >= 8) {
-    uint64_t block;
-    std::memcpy(&block, p, 8);
-    if (block & kHighBitOfEachByte) return;
-    for (int k = 0; k < 8; ++k) o[k] = p[k];
-    p += 8;
-    o += 8;
-  }
+// How many of the leading `bits`-wide lanes of a word loaded from memory are
+// clear, given a word with a lane that is not.
+int leadingClearLanes(uint64_t word, int bits) {
+  if constexpr (std::endian::native == std::endian::little)
+    return std::countr_zero(word) / bits;
+  else
+    return std::countl_zero(word) / bits;
 }
 
-// Copies the ASCII units at s (in whole blocks of 4) to o.
-void narrowAsciiRun(const char16_t *&s, const char16_t *end, char *&o) {
-  while (end - s >= 4) {
-    uint64_t block;
-    std::memcpy(&block, s, 8);
-    if (block & kNonAsciiOfEachUnit) return;
-    for (int k = 0; k < 4; ++k) o[k] = char(s[k]);
-    s += 4;
-    o += 4;
+// Copies the ASCII characters that start at `from`, at least one, to `to`,
+// widening or narrowing each. A whole block of 16 is converted before the
+// first non-ASCII one is looked for, so the caller needs 16 characters of
+// input and room for 16 of output.
+template <typename From, typename To>
+void copyAsciiBlock(const From *&from, To *&to) {
+  constexpr int kLanes = 16;
+  constexpr int kLaneBits = 8 * sizeof(From);
+  constexpr uint64_t kNonAsciiBits = sizeof(From) == 1 ? 0x8080808080808080ULL : 0xFF80FF80FF80FF80ULL;
+  typedef From In __attribute__((vector_size(kLanes * sizeof(From))));
+  typedef To Out __attribute__((vector_size(kLanes * sizeof(To))));
+  In in;
+  std::memcpy(&in, from, sizeof in);
+  const Out out = __builtin_convertvector(in, Out);
+  std::memcpy(to, &out, sizeof out);
+
+  uint64_t words[sizeof in / 8];
+  std::memcpy(words, from, sizeof words);
+  int count = 0;
+  for (uint64_t word : words) {
+    if (const uint64_t nonAscii = word & kNonAsciiBits) {
+      count += leadingClearLanes(nonAscii, kLaneBits);
+      break;
+    }
+    count += 64 / kLaneBits;
   }
+  from += count;
+  to += count;
+}
+
+// Asks for 2 MiB pages for a fresh output buffer of many megabytes: faulting
+// it in 4 KiB pages costs as much as the converting itself.
+void preferHugePages(void *buffer, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+  if (bytes < 4 * kHugePage) return;
+  const uintptr_t first = (uintptr_t(buffer) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t last = (uintptr_t(buffer) + bytes) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)buffer;
+  (void)bytes;
+#endif
 }
 
 // The remembered forms in text order, sorted only if the caller's are not.
@@ -113,30 +138,31 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
   out.resize(start + size);  // never more units than bytes
   char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
   char16_t *o = begin + start;
+  preferHugePages(o, size * sizeof(char16_t));
   const auto *p = reinterpret_cast<const uint8_t *>(data);
   const uint8_t *const end = p + size;
   while (p < end) {
-    widenAsciiRun(p, end, o);
-    if (p == end) break;
     const uint8_t b = *p;
     if (b < 0x80) {
-      *o++ = b;
-      ++p;
+      if (end - p >= 16)
+        copyAsciiBlock(p, o);  // room: o never runs ahead of p
+      else
+        *o++ = *p++;
       continue;
     }
-    if (const char16_t c = kSingleHigh[b - 0x80]) {
-      *o++ = c;
-      ++p;
-      continue;
-    }
-    if (end - p >= 2) {
-      if (const char16_t c = pairChar(b, p[1])) {
-        const uint16_t pair = uint16_t(b << 8 | p[1]);
+    if (end - p >= 2) {  // pairs first: they are the common case
+      const uint16_t pair = uint16_t(b << 8 | p[1]);
+      if (const char16_t c = kPairs[pair]) {
         if (altForms && isNonStandardForm(pair)) altForms->push_back({o - begin, pair});
         *o++ = c;
         p += 2;
         continue;
       }
+    }
+    if (const char16_t c = kSingleHigh[b - 0x80]) {
+      *o++ = c;
+      ++p;
+      continue;
     }
     *o++ = char16_t(kInvalidByteBase + b);  // kept as is; the next byte starts afresh
     ++p;
@@ -151,7 +177,6 @@ QString decode(QByteArrayView bytes) {
 }
 
 EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
-  const auto &table = encodeTable().code;
   std::vector<AltForm> sortedForms;
   const std::span<const AltForm> forms = inTextOrder(altForms, sortedForms);
   auto form = forms.begin();
@@ -160,28 +185,29 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
   result.bytes.resize(2 * text.size());  // never more than two bytes a unit
   char *const begin = result.bytes.data();
   char *o = begin;
+  preferHugePages(begin, size_t(result.bytes.size()));
   const char16_t *const textBegin = text.utf16();
   const char16_t *const end = textBegin + text.size();
   const char16_t *s = textBegin;
   while (s < end) {
-    narrowAsciiRun(s, end, o);
-    if (s == end) break;
     const char16_t c = *s;
     if (c < 0x80) {
-      *o++ = char(c);
-      ++s;
+      if (end - s >= 16)
+        copyAsciiBlock(s, o);  // room: two bytes are reserved per unit
+      else
+        *o++ = char(*s++);
       continue;
     }
     const qsizetype pos = s - textBegin;
     while (form != forms.end() && form->pos < pos) ++form;
-    if (form != forms.end() && form->pos == pos && pairChar(form->bytes >> 8, form->bytes & 0xFF) == c) {
+    if (form != forms.end() && form->pos == pos && kPairs[form->bytes] == c) {
       *o++ = char(form->bytes >> 8);
       *o++ = char(form->bytes & 0xFF);
       ++s;
       continue;
     }
     const bool pair = isHighSurrogate(c) && end - s >= 2 && isLowSurrogate(s[1]);
-    const uint16_t code = pair ? 0 : table[c];
+    const uint16_t code = pair ? 0 : kBytesOf[c];
     if (code == 0) {
       if (result.unmappableCount++ == 0) {
         result.firstUnmappablePos = pos;
