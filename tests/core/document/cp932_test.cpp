@@ -185,6 +185,7 @@ TEST(Cp932, AppendingCountsPositionsInTheWholeText) {
 TEST(Cp932, DecodesEverySequenceExactlyAsGlibc) {
   Iconv glibc("UTF-16LE", "CP932");
   ASSERT_TRUE(glibc.ok());
+  int doubleByteChars = 0, userDefined = 0;
   for (int first = 0; first < 256; ++first) {
     for (int second = -1; second < 256; ++second) {
       const QByteArray bytes = second < 0 ? bytesOf({first}) : bytesOf({first, second});
@@ -194,8 +195,14 @@ TEST(Cp932, DecodesEverySequenceExactlyAsGlibc) {
         ASSERT_EQ(ours, *expected) << bytes.toHex().constData();
       else
         ASSERT_TRUE(holdsInvalidByte(ours)) << bytes.toHex().constData();
+      if (bytes.size() == 2 && ours.size() == 1) {
+        ++doubleByteChars;
+        userDefined += ours[0].unicode() >= 0xE000 && ours[0].unicode() <= 0xE757;
+      }
     }
   }
+  EXPECT_EQ(doubleByteChars, 7724 + 1880);
+  EXPECT_EQ(userDefined, 1880);
 }
 
 TEST(Cp932, EncodesEveryCharacterAsGlibcApartFromYenAndOverline) {
