@@ -68,7 +68,7 @@ void searchOnThisThread(FileSequence &sequence, const LineMatcher &matcher, Visi
     Visit visit;
     visit.path = std::move(item->path);
     visit.result = item->error != 0 ? FileResult{FileVerdict::Failed, item->error}
-                                    : scanFile(visit.path, matcher, scratch);
+                                    : scanFile(visit.path, item->knownRegular, matcher, scratch);
     handler.handle(visit);
   }
 }

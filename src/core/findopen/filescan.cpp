@@ -58,11 +58,13 @@ FileResult scanLines(int fd, const LineMatcher &matcher, ScanScratch &scratch,
 
 }  // namespace
 
-FileResult scanFile(const QByteArray &path, const LineMatcher &matcher, ScanScratch &scratch,
-                    const std::atomic<bool> *stop) {
+FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher &matcher,
+                    ScanScratch &scratch, const std::atomic<bool> *stop) {
   struct stat st;
-  if (::stat(path.constData(), &st) != 0) return {FileVerdict::Failed, errno};
-  if (!S_ISREG(st.st_mode)) return {FileVerdict::NotRegular};
+  if (!knownRegular) {  // a device is never opened: opening one can act on it
+    if (::stat(path.constData(), &st) != 0) return {FileVerdict::Failed, errno};
+    if (!S_ISREG(st.st_mode)) return {FileVerdict::NotRegular};
+  }
   // O_NONBLOCK: should the name have become a FIFO since, open must not wait.
   FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) return {FileVerdict::Failed, errno};

@@ -25,9 +25,11 @@ struct ScanScratch {
   LineMatcher::Scratch text;
 };
 
-// path is the file's name as bytes. The file is read in pieces that end at a
-// line end, and reading stops at the first matching line or when stop is set.
-FileResult scanFile(const QByteArray &path, const LineMatcher &matcher, ScanScratch &scratch,
-                    const std::atomic<bool> *stop = nullptr);
+// path is the file's name as bytes; knownRegular skips the look before
+// opening when a folder listing has just told the type. The file is read in
+// pieces that end at a line end, and reading stops at the first matching
+// line or when stop is set.
+FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher &matcher,
+                    ScanScratch &scratch, const std::atomic<bool> *stop = nullptr);
 
 }  // namespace koromi

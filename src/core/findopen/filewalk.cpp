@@ -30,7 +30,9 @@ std::optional<WalkItem> TreeWalk::next() {
         case Visit::Folder:
           pending_.push_back(current_ + entry.name);
           break;
-        case Visit::File:
+        case Visit::RegularFile:
+          return WalkItem{current_ + entry.name, 0, true};
+        case Visit::LinkedFile:
           return WalkItem{current_ + entry.name};
         case Visit::Unexaminable:
           return WalkItem{current_ + entry.name, error};
@@ -81,7 +83,8 @@ TreeWalk::Visit TreeWalk::classify(const Entry &entry, int &error) const {
   }
   if (type == DT_DIR) return Visit::Folder;
   if (!hasTxtExtension(entry.name)) return Visit::Skip;
-  return type == DT_REG || type == DT_LNK ? Visit::File : Visit::Skip;
+  if (type == DT_REG) return Visit::RegularFile;
+  return type == DT_LNK ? Visit::LinkedFile : Visit::Skip;
 }
 
 bool hasTxtExtension(QByteArrayView name) {

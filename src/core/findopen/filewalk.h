@@ -17,8 +17,9 @@
 namespace koromi {
 
 struct WalkItem {
-  QByteArray path;  // full path as bytes
-  int error = 0;    // non-zero: this folder or entry could not be examined
+  QByteArray path;         // full path as bytes
+  int error = 0;           // non-zero: this folder or entry could not be examined
+  bool knownRegular = false;  // the listing said it is a regular file
 };
 
 class FileSequence {
@@ -52,7 +53,7 @@ class TreeWalk : public FileSequence {
     QByteArray name;
     unsigned char type;  // dirent d_type
   };
-  enum class Visit { Skip, Folder, File, Unexaminable };
+  enum class Visit { Skip, Folder, RegularFile, LinkedFile, Unexaminable };
 
   bool listNextFolder(int &error);
   Visit classify(const Entry &entry, int &error) const;

@@ -91,7 +91,7 @@ void LineMatcher::chooseAnchor() {
     run.clear();
   }
   if (best.size() < kMinAnchorBytes) return;
-  anchor_ = best;
+  anchor_.emplace(best);
   unitsBeforeAnchor_ = bestStart;
   unitsAfterAnchor_ = search_.size() - bestEnd;
 }
@@ -109,13 +109,11 @@ bool LineMatcher::segmentMatches(const char *data, qsizetype size, Scratch &scra
 }
 
 bool LineMatcher::anchorMatches(QByteArrayView bytes, Scratch &scratch) const {
-  const char *d = bytes.data();
   const qsizetype n = bytes.size();
-  const QByteArray &anchor = *anchor_;
-  for (qsizetype pos = 0; pos + anchor.size() <= n;) {
-    const void *hit = memmem(d + pos, size_t(n - pos), anchor.constData(), size_t(anchor.size()));
-    if (!hit) return false;
-    const Verdict verdict = checkCandidate(bytes, static_cast<const char *>(hit) - d, scratch);
+  for (qsizetype pos = 0; pos < n;) {
+    const qsizetype hit = anchor_->find(bytes, pos);
+    if (hit < 0) return false;
+    const Verdict verdict = checkCandidate(bytes, hit, scratch);
     if (verdict.matched) return true;
     pos = verdict.resumeAt;
   }
@@ -142,7 +140,7 @@ LineMatcher::Verdict LineMatcher::checkCandidate(QByteArrayView bytes, qsizetype
     if (start > 0 && d[start - 1] == '\r' && start < n && d[start] == '\n') ++start;
   }
 
-  const qsizetype anchorEnd = at + anchor_->size();
+  const qsizetype anchorEnd = at + anchor_->needle().size();
   const qsizetype reach = std::min(n, anchorEnd + kMaxBytesPerUnit * unitsAfterAnchor_);
   qsizetype end = lineEndAfter(d, reach, anchorEnd);
   if (end == reach && end < n && !isResyncByte(d[end - 1])) {

@@ -12,6 +12,7 @@
 // around a hit are decoded and compared, so most of a file is never decoded.
 // Otherwise each run of lines is decoded and scanned.
 
+#include "findopen/bytefinder.h"
 #include "search/compare.h"
 #include "search/searcher.h"
 
@@ -62,7 +63,7 @@ class LineMatcher {
   const CompareMode mode_;
   const Searcher searcher_;
   bool canMatch_ = true;
-  std::optional<QByteArray> anchor_;
+  std::optional<ByteFinder> anchor_;
   qsizetype unitsBeforeAnchor_ = 0;
   qsizetype unitsAfterAnchor_ = 0;
 };

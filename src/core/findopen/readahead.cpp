@@ -21,44 +21,70 @@ ReadAhead::~ReadAhead() {
 }
 
 std::optional<Visit> ReadAhead::next() {
-  std::unique_lock lock(mutex_);
-  frontDone_.wait(lock, [&] { return (!window_.empty() && window_.front().done) || (listingDone_ && window_.empty()); });
-  if (window_.empty()) return std::nullopt;
-  Visit visit = std::move(window_.front());
-  window_.pop_front();
-  ++taken_;
-  lock.unlock();
-  roomFreed_.notify_one();
+  if (ready_.empty()) {
+    std::unique_lock lock(mutex_);
+    callerWaiting_ = true;
+    frontDone_.wait(lock, [&] { return (!window_.empty() && window_.front().done) || (listingDone_ && window_.empty()); });
+    callerWaiting_ = false;
+    while (!window_.empty() && window_.front().done) {
+      ready_.push_back(std::move(window_.front()));
+      window_.pop_front();
+      ++taken_;
+    }
+    lock.unlock();
+    roomFreed_.notify_one();
+  }
+  if (ready_.empty()) return std::nullopt;
+  Visit visit = std::move(ready_.front());
+  ready_.pop_front();
   return visit;
 }
 
 void ReadAhead::produce() {
+  constexpr size_t kBatch = 32;
+  std::vector<WalkItem> batch;
   for (;;) {
     std::optional<WalkItem> item = sequence_.next();
-    std::unique_lock lock(mutex_);
-    if (!item) {
-      listingDone_ = true;
-      lock.unlock();
-      workAvailable_.notify_all();
-      frontDone_.notify_all();
-      return;
-    }
-    roomFreed_.wait(lock, [&] { return stop_ || window_.size() < capacity_; });
-    if (stop_) return;
-    Visit visit;
-    visit.path = std::move(item->path);
-    if (item->error != 0) {  // could not be examined: decided already
-      visit.result = {FileVerdict::Failed, item->error};
-      visit.done = true;
-    }
-    window_.push_back(std::move(visit));
-    const bool decided = window_.back().done;
-    lock.unlock();
-    if (decided)
-      frontDone_.notify_all();
-    else
-      workAvailable_.notify_one();
+    if (item) batch.push_back(std::move(*item));
+    if (batch.size() < kBatch && item) continue;
+    if (!pushBatch(batch)) return;
+    if (!item) break;
   }
+  {
+    std::lock_guard lock(mutex_);
+    listingDone_ = true;
+  }
+  workAvailable_.notify_all();
+  frontDone_.notify_all();
+}
+
+// Moves the batch into the window as room allows; false once stopped.
+bool ReadAhead::pushBatch(std::vector<WalkItem> &batch) {
+  size_t next = 0;
+  while (next < batch.size()) {
+    std::unique_lock lock(mutex_);
+    roomFreed_.wait(lock, [&] { return stop_ || window_.size() < capacity_; });
+    if (stop_) return false;
+    bool decidedAtFront = false;
+    for (; next < batch.size() && window_.size() < capacity_; ++next) {
+      Visit visit;
+      visit.path = std::move(batch[next].path);
+      visit.knownRegular = batch[next].knownRegular;
+      if (batch[next].error != 0) {  // could not be examined: decided already
+        visit.result = {FileVerdict::Failed, batch[next].error};
+        visit.done = true;
+        decidedAtFront = decidedAtFront || window_.empty();
+      }
+      window_.push_back(std::move(visit));
+    }
+    const bool wakeWorkers = idleWorkers_ > 0;
+    const bool wakeCaller = decidedAtFront && callerWaiting_;
+    lock.unlock();
+    if (wakeWorkers) workAvailable_.notify_all();
+    if (wakeCaller) frontDone_.notify_all();
+  }
+  batch.clear();
+  return true;
 }
 
 Visit *ReadAhead::claim() {
@@ -75,15 +101,18 @@ void ReadAhead::work() {
   std::unique_lock lock(mutex_);
   for (;;) {
     Visit *visit = nullptr;
+    ++idleWorkers_;
     workAvailable_.wait(lock, [&] { return stop_ || (visit = claim()) != nullptr || listingDone_; });
+    --idleWorkers_;
     if (stop_ || !visit) return;
     const QByteArray path = visit->path;
+    const bool knownRegular = visit->knownRegular;
     lock.unlock();
-    const FileResult result = scanFile(path, matcher_, scratch, &stop_);
+    const FileResult result = scanFile(path, knownRegular, matcher_, scratch, &stop_);
     lock.lock();
     visit->result = result;
     visit->done = true;
-    if (visit == &window_.front()) frontDone_.notify_all();
+    if (callerWaiting_ && visit == &window_.front()) frontDone_.notify_all();
   }
 }
 

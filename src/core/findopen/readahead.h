@@ -3,6 +3,8 @@
 // caller takes the results strictly in visiting order. At most a fixed
 // number of files are listed but not yet taken, so memory stays bounded
 // however large the tree; destroying the object stops the workers at once.
+// Files are listed in batches and threads are woken only when they wait, so
+// that small files do not cost a wake-up each.
 
 #include "findopen/filescan.h"
 #include "findopen/filewalk.h"
@@ -18,6 +20,7 @@ namespace koromi {
 
 struct Visit {
   QByteArray path;
+  bool knownRegular = false;
   FileResult result;
   bool done = false;
 };
@@ -34,6 +37,7 @@ class ReadAhead {
 
  private:
   void produce();
+  bool pushBatch(std::vector<WalkItem> &batch);
   void work();
   Visit *claim();  // with the lock held
 
@@ -44,8 +48,11 @@ class ReadAhead {
   std::mutex mutex_;
   std::condition_variable workAvailable_, frontDone_, roomFreed_;
   std::deque<Visit> window_;  // element k is visit number taken_ + k
+  std::deque<Visit> ready_;   // decided visits moved out, not yet returned
   size_t taken_ = 0;
   size_t nextToClaim_ = 0;
+  int idleWorkers_ = 0;
+  bool callerWaiting_ = false;
   bool listingDone_ = false;
   std::atomic<bool> stop_ = false;
   std::vector<std::thread> threads_;

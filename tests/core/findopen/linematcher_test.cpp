@@ -150,7 +150,7 @@ class FileScanPieces : public testing::Test {
     file.close();
     LineMatcher matcher(search, mode);
     ScanScratch scratch;
-    return scanFile(QFile::encodeName(path), matcher, scratch);
+    return scanFile(QFile::encodeName(path), false, matcher, scratch);
   }
   static constexpr qsizetype kPiece = qsizetype(1) << 20;  // one read
   QTemporaryDir dir_;

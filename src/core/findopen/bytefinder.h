@@ -1,0 +1,27 @@
+#pragma once
+// Finds a short byte string in a buffer. Sixteen or thirty-two positions
+// are tested at once for two of the string's bytes, chosen to be rare in
+// Japanese CP932 text (not the hiragana or punctuation lead bytes, not
+// lower-case ASCII), and only where both agree is the whole string compared.
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace koromi {
+
+class ByteFinder {
+ public:
+  explicit ByteFinder(QByteArray needle);
+
+  // Offset of the first occurrence at or after from, or -1.
+  qsizetype find(QByteArrayView haystack, qsizetype from) const;
+
+  const QByteArray &needle() const { return needle_; }
+
+ private:
+  QByteArray needle_;
+  qsizetype first_ = 0;   // offsets of the two bytes tested first
+  qsizetype second_ = 0;
+};
+
+}  // namespace koromi
