@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Replace All beside sed and perl on the same Japanese documents, and the peak
-# memory of each whole-text conversion on the 100 MB one.
+# Replace All beside sed and perl on the same Japanese documents, Find and the
+# conversions, and the peak memory of each on the 100 MB one.
 #
 #   bench/bench_search_peers.sh BUILD_DIR
 #
@@ -35,9 +35,18 @@ done
 echo "== ReplaceAll (in memory, same documents)"
 "$search" --benchmark_filter='ReplaceAll' --benchmark_min_time=0.5 2>/dev/null | grep '^BM_'
 
-echo "== Peak memory of one conversion of the 100 MB document (text: 100000000 bytes)"
+echo "== FindNext and the conversions"
+"$search" --benchmark_filter='FindNext|Peer' --benchmark_min_time=0.5 2>/dev/null | grep '^BM_'
+"$convert" --benchmark_min_time=0.5 2>/dev/null | grep '^BM_'
+
+peak() {  # label program filter: peak memory of that one benchmark
+  local kib
+  kib=$(/usr/bin/time -f %M "$2" --benchmark_filter="$3" 2>&1 >/dev/null | tail -1)
+  echo "  $1: peak $kib KiB = $(awk -v k="$kib" 'BEGIN { printf "%.2f", k * 1024 / 1e8 }') x the text"
+}
+echo "== Peak memory on the 100 MB document (text: 100000000 bytes; the run holds it once)"
 for conversion in Lower Upper Hiragana Katakana Narrow Wide; do
-  peak=$(/usr/bin/time -f %M "$convert" --benchmark_filter="^BM_$conversion/50000000\$" \
-           2>&1 >/dev/null | tail -1)
-  echo "  $conversion: peak $peak KiB = $(awk -v k="$peak" 'BEGIN { printf "%.2f", k * 1024 / 1e8 }') x the text"
+  peak "$conversion" "$convert" "^BM_$conversion/50000000\$"
 done
+peak "ReplaceAll e->E" "$search" '^BM_ReplaceAll_Text_e/50000000$'
+peak "ReplaceAll e->E, applied" "$search" '^BM_ReplaceAll_Binary_e_Applied/50000000$'
