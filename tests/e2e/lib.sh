@@ -1,0 +1,75 @@
+# Helpers for end-to-end tests: the real program in a real X server (Xvfb),
+# driven with real key presses (xdotool). Every wait has a time limit; no
+# test sleeps for a fixed time.
+set -euo pipefail
+
+KOROMI=${1:?usage: $0 path/to/koromi}
+E2E_TMP=$(mktemp -d)
+E2E_PIDS=()
+
+e2e_cleanup() {
+  for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# wait_until SECONDS COMMAND...: retries COMMAND until it succeeds.
+wait_until() {
+  local limit=$1; shift
+  local deadline=$((SECONDS + limit))
+  until "$@" >/dev/null 2>&1; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+start_x() {
+  exec {fd}<> <(:)
+  Xvfb -displayfd "$fd" -screen 0 1280x900x24 -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+  E2E_PIDS+=($!)
+  local n=""
+  read -r -t 20 n <&"$fd" || fail "Xvfb did not start"
+  export DISPLAY=":$n"
+  wait_until 20 xdpyinfo || fail "X server :$n not answering"
+}
+
+# start_koromi: the program with Japanese locale settings; waits for its frame.
+start_koromi() {
+  LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb "$KOROMI" >"$E2E_TMP/koromi.log" 2>&1 &
+  KOROMI_PID=$!
+  E2E_PIDS+=($KOROMI_PID)
+  FRAME=$(window_named 'ＫＯＲＯＭＩ' 30) || fail "the frame did not appear"
+  xdotool windowfocus --sync "$FRAME"
+}
+
+# window_named TITLE SECONDS: prints the id of a mapped window with exactly
+# that title. (xdotool's name search cannot match non-Latin titles.)
+window_named() {
+  local title=$1 limit=${2:-20} id
+  local deadline=$((SECONDS + limit))
+  while :; do
+    for id in $(xwininfo -root -tree | awk -v t="\"$title\":" 'index($0, t) {print $1}'); do
+      if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+        echo "$id"
+        return 0
+      fi
+    done
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+window_gone() { ! window_named "$1" 0 >/dev/null; }
+
+# keys KEY...: presses keys in the focused window.
+keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
+type_text() { xdotool type --clearmodifiers --delay 20 -- "$1"; }
+
+wait_for_file() { wait_until "${2:-20}" test -s "$1"; }
+
+clipboard() { xclip -selection clipboard -o 2>/dev/null; }
+
+screenshot() { import -window root "$1"; }
