@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The tree-scope content search beside ripgrep and grep on the same tree:
+# about 5,000 CP932 files (about 300 MB) built from the corpus prose, a
+# marker on one line of a few .txt files, warm page cache.
+#   bench/bench_findopen.sh [build-dir]     (default: build; a Release build is best)
+# The tree is kept in $KOROMI_BENCH_TREE (default /tmp/koromi-findopen-tree).
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+tree=${KOROMI_BENCH_TREE:-/tmp/koromi-findopen-tree}
+runs=5
+marker='目印の文字列'
+ascii_marker='koromi-marker'
+
+command -v rg >/dev/null || { echo "ripgrep is missing: apt-get install ripgrep" >&2; exit 1; }
+cmake --build "$build" --target bench_findopen >/dev/null
+bench=$build/bench/bench_findopen
+[ -d "$tree" ] || "$bench" --write-tree="$tree"
+echo "tree: $(find "$tree" -type f | wc -l) files, $(du -sb "$tree" | cut -f1) bytes," \
+     "$(find "$tree" -iname '*.txt' -type f | wc -l) .txt files; $(nproc) processors"
+find "$tree" -type f -exec cat {} + >/dev/null  # warm the page cache
+
+# Best of several runs in milliseconds, with the number of files listed.
+best_of() {
+  local best= listed
+  for _ in $(seq "$runs"); do
+    local start end took
+    start=$(date +%s%N)
+    listed=$("$@" | wc -l)
+    end=$(date +%s%N)
+    took=$(( (end - start) / 1000000 ))
+    if [ -z "$best" ] || [ "$took" -lt "$best" ]; then best=$took; fi
+  done
+  printf '%6d ms  %d files' "$best" "$listed"
+}
+
+rg_search() { rg -l -F --no-ignore --iglob '*.txt' -E shift_jis "$@" "$tree"; }
+sjis_marker=$(printf '%s' "$marker" | iconv -f UTF-8 -t CP932)
+
+echo "peers, best of $runs:"
+echo "  rg exact, all threads      $(best_of rg_search "$marker")"
+echo "  rg exact, -j1              $(best_of rg_search -j1 "$marker")"
+echo "  rg -i, all threads         $(best_of rg_search -i "$marker")"
+echo "  rg -i, -j1                 $(best_of rg_search -i -j1 "$marker")"
+echo "  rg -i ascii, all threads   $(best_of rg_search -i "$ascii_marker")"
+echo "  rg -i ascii, -j1           $(best_of rg_search -i -j1 "$ascii_marker")"
+echo "  grep -rlF bytes (1 thread) $(LC_ALL=C best_of grep -rlF --include='*.[tT][xX][tT]' "$sjis_marker" "$tree")"
+echo "content search (threads 0 = one per processor), median of $runs:"
+"$bench" --tree="$tree" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true 2>/dev/null |
+  grep -E '_median' | sed 's/_median//'
