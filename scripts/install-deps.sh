@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
   libicu-dev libx11-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
-  libgtest-dev libgmock-dev libbenchmark-dev clang
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  desktop-file-utils appstream
   xvfb xdotool xclip x11-utils imagemagick poppler-utils strace util-linux
 )
 

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds KOROMI and runs the whole test suite:
+# the core's unit tests, the widget tests on the offscreen platform, the
+# end-to-end tests of the real program in Xvfb, the fuzzers for a minute
+# each, and the Debian package's install and removal.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${KOROMI_BUILD:-$root/build}
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+[ -x "$root/scripts/start-cups-pdf.sh" ] && "$root/scripts/start-cups-pdf.sh"
+(cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
+"$root/tools/run-fuzz.sh" "${KOROMI_FUZZ_SECONDS:-60}"
+"$root/scripts/check-package.sh" "$root/build-package"
+echo "all tests passed"
