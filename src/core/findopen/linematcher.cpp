@@ -4,6 +4,7 @@
 #include "findopen/bytesforms.h"
 #include "search/fold.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -57,11 +58,20 @@ std::vector<QByteArray> formsMatching(char16_t unit, CompareMode mode) {
   return forms;
 }
 
+bool holdsUnitEqualTo(const QString &search, char16_t unit, CompareMode mode) {
+  if (mode == BinaryCompare) return search.contains(QChar(unit));
+  const FoldTable &fold = textFoldTable();
+  return std::any_of(search.begin(), search.end(), [&](QChar c) { return fold[c.unicode()] == fold[unit]; });
+}
+
 }  // namespace
 
 LineMatcher::LineMatcher(const QString &search, CompareMode mode)
-    : search_(search), mode_(mode), searcher_(search_, mode) {
-  if (search_.isEmpty() || search_.contains(u'\r')) {
+    : search_(search),
+      mode_(mode),
+      searcher_(search_, mode),
+      holdsLineFeed_(holdsUnitEqualTo(search_, u'\n', mode)) {
+  if (search_.isEmpty() || holdsUnitEqualTo(search_, u'\r', mode)) {
     canMatch_ = false;
     return;
   }
@@ -162,13 +172,16 @@ LineMatcher::Verdict LineMatcher::checkWholeLine(QByteArrayView bytes, qsizetype
   return {segmentMatches(d + start, end - start, scratch), end};
 }
 
-// Decodes the run of lines at once and scans it line by line; the codec reads
-// CR and LF as themselves, so the line ends are found in the decoded text.
+// Decodes the run of lines at once; the codec reads CR and LF as themselves.
+// A search string without LF cannot match across a line end (it holds no CR
+// either), so the whole run is searched in one go; otherwise line by line,
+// since the LF of a CR LF belongs to no line.
 bool LineMatcher::decodedMatches(QByteArrayView bytes, Scratch &scratch) const {
   QString &text = scratch.text;
   text.resize(0);
   cp932::decodeAppend(bytes.data(), bytes.size(), text);
   const QStringView all(text);
+  if (!holdsLineFeed_) return searcher_.find(all, 0) >= 0;
   for (qsizetype pos = 0; pos < all.size();) {
     qsizetype end = all.indexOf(u'\r', pos);
     if (end < 0) end = all.size();

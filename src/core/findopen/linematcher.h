@@ -62,6 +62,7 @@ class LineMatcher {
   const QString search_;
   const CompareMode mode_;
   const Searcher searcher_;
+  const bool holdsLineFeed_;
   bool canMatch_ = true;
   std::optional<ByteFinder> anchor_;
   qsizetype unitsBeforeAnchor_ = 0;
