@@ -1,8 +1,8 @@
 #include "textfile.h"
 
+#include "document/pathbytes.h"
 #include "posixfile.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -175,7 +175,7 @@ WriteResult failure(int code, const QString &path, const QString &context) {
 
 WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes) {
   WriteTarget target;
-  if (const int code = resolveWriteTarget(QFile::encodeName(path), target))
+  if (const int code = resolveWriteTarget(pathToBytes(path), target))
     return failure(code, path);
   TemporaryFile file;
   if (const int code = file.create(target)) return failure(code, path);

@@ -1,8 +1,8 @@
 #include "textfile.h"
 
+#include "document/pathbytes.h"
 #include "posixfile.h"
 
-#include <QFile>
 
 #include <cerrno>
 #include <cstring>
@@ -84,7 +84,7 @@ ReadResult ReadDocumentFile(const QString &path) {
   ReadResult result;
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
   const FileDescriptor fd(
-      ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+      ::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) {
     result.error = fileError(errno, path);
     return result;

@@ -2,7 +2,7 @@
 
 #include "document/textfile.h"
 #include "findopen/filewalk.h"
-#include "findopen/pathbytes.h"
+#include "document/pathbytes.h"
 #include "findopen/readahead.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "findopen/drives.h"
 
-#include "findopen/pathbytes.h"
+#include "document/pathbytes.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #include "findopen/filewalk.h"
 
-#include "findopen/pathbytes.h"
+#include "document/pathbytes.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "findopen/folderlisting.h"
 
-#include "findopen/pathbytes.h"
+#include "document/pathbytes.h"
 
 #include <QCollator>
 

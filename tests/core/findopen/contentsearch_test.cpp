@@ -1,7 +1,7 @@
 #include "findopen/contentsearch.h"
 #include "findopen/filepattern.h"
 #include "findopen/folderlisting.h"
-#include "findopen/pathbytes.h"
+#include "document/pathbytes.h"
 
 #include <QTemporaryDir>
 

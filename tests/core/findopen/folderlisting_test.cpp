@@ -1,5 +1,5 @@
 #include "findopen/folderlisting.h"
-#include "findopen/pathbytes.h"
+#include "document/pathbytes.h"
 
 #include <QDir>
 #include <QFile>

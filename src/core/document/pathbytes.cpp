@@ -1,4 +1,4 @@
-#include "findopen/pathbytes.h"
+#include "document/pathbytes.h"
 
 namespace koromi {
 namespace {

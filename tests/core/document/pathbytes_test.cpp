@@ -1,4 +1,10 @@
-#include "findopen/pathbytes.h"
+#include "document/pathbytes.h"
+#include "document/textfile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -56,6 +62,18 @@ TEST(PathBytes, TextRoundTripsThroughBytes) {
 TEST(PathBytes, OtherLoneSurrogatesNeverNameAFile) {
   EXPECT_EQ(pathToBytes(QString(QChar(0xD800))), QByteArray("\xEF\xBF\xBD"));
   EXPECT_EQ(pathToBytes(QString(QChar(0xDC10))), QByteArray("\xEF\xBF\xBD"));
+}
+
+TEST(PathBytes, FilesWithShiftJisNamesAreWrittenAndReadUnderTheirOwnName) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QByteArray name = QFile::encodeName(dir.path()) + "/\x93\xFA\x96\x7B.txt";  // 日本 in CP932
+  const QString path = pathFromBytes(name);
+  ASSERT_TRUE(writeFileAtomically(path, "abc\r\n").ok);
+  EXPECT_EQ(::access(name.constData(), F_OK), 0);
+  const ReadResult read = ReadDocumentFile(path);
+  ASSERT_TRUE(read.ok);
+  EXPECT_EQ(read.document.text, QStringLiteral("abc\r\n"));
 }
 
 }  // namespace
