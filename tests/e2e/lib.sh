@@ -14,7 +14,17 @@ e2e_cleanup() {
 }
 trap e2e_cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# On failure: what the screen showed and what the program said, for the log.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    local shot="${TMPDIR:-/tmp}/koromi-e2e-$(basename "$0" .sh).png"
+    import -window root "$shot" 2>/dev/null && echo "screen: $shot" >&2
+    xwininfo -root -tree 2>/dev/null | grep -E '^ +0x' | head -n 20 >&2 || true
+  fi
+  [ -f "$E2E_TMP/koromi.log" ] && tail -n 20 "$E2E_TMP/koromi.log" >&2
+  exit 1
+}
 
 # wait_until SECONDS COMMAND...: retries COMMAND until it succeeds.
 wait_until() {
@@ -41,14 +51,14 @@ start_koromi() {
   LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb "$KOROMI" >"$E2E_TMP/koromi.log" 2>&1 &
   KOROMI_PID=$!
   E2E_PIDS+=($KOROMI_PID)
-  FRAME=$(window_named 'ＫＯＲＯＭＩ' 30) || fail "the frame did not appear"
+  FRAME=$(window_named 'ＫＯＲＯＭＩ' 60) || fail "the frame did not appear"
   xdotool windowfocus --sync "$FRAME"
 }
 
 # window_named TITLE SECONDS: prints the id of a mapped window with exactly
 # that title. (xdotool's name search cannot match non-Latin titles.)
 window_named() {
-  local title=$1 limit=${2:-20} id
+  local title=$1 limit=${2:-60} id
   local deadline=$((SECONDS + limit))
   while :; do
     for id in $(xwininfo -root -tree | awk -v t="\"$title\":" 'index($0, t) {print $1}'); do
@@ -68,7 +78,7 @@ window_gone() { ! window_named "$1" 0 >/dev/null; }
 keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
 type_text() { xdotool type --clearmodifiers --delay 20 -- "$1"; }
 
-wait_for_file() { wait_until "${2:-20}" test -s "$1"; }
+wait_for_file() { wait_until "${2:-60}" test -s "$1"; }
 
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 

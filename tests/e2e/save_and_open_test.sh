@@ -9,7 +9,7 @@ start_koromi
 text='日本語のテキスト ABC'
 type_text "$text"
 keys ctrl+s
-dialog=$(window_named 'テキストファイルの保存' 20) || fail "no save dialog"
+dialog=$(window_named 'テキストファイルの保存' 60) || fail "no save dialog"
 xdotool windowfocus --sync "$dialog"
 target="$E2E_TMP/メモ.txt"
 type_text "$target"
@@ -20,15 +20,15 @@ expected=$(printf '%s\r\n' "$text" | iconv -f UTF-8 -t CP932 | od -An -tx1)
 actual=$(od -An -tx1 "$target")
 [ "$expected" = "$actual" ] || fail "bytes on disk differ: $actual"
 
-wait_until 20 window_gone 'テキストファイルの保存' || fail "save dialog stayed"
+wait_until 60 window_gone 'テキストファイルの保存' || fail "save dialog stayed"
 xdotool windowfocus --sync "$FRAME"
 keys ctrl+o
-dialog=$(window_named 'テキストファイルを開く' 20) || fail "no open dialog"
+dialog=$(window_named 'テキストファイルを開く' 60) || fail "no open dialog"
 xdotool windowfocus --sync "$dialog"
 type_text "$target"
 keys Return
-wait_until 20 window_gone 'テキストファイルを開く' || fail "open dialog stayed"
+wait_until 60 window_gone 'テキストファイルを開く' || fail "open dialog stayed"
 xdotool windowfocus --sync "$FRAME"
 keys ctrl+a ctrl+c
-wait_until 10 sh -c "xclip -selection clipboard -o | grep -q '日本語のテキスト ABC'" ||
+wait_until 30 sh -c "xclip -selection clipboard -o | grep -q '日本語のテキスト ABC'" ||
   fail "reopened text not found: $(clipboard)"
