@@ -98,7 +98,7 @@ class frmMain : public QMainWindow {
   void documentGone();
 
   DialogService &dialogs_;
-  QPrinter printer_;
+  QPrinter printer_{QPrinter::HighResolution};
   mdlEdit edit_;
   QMdiArea *mdiArea_;
   QToolBar *toolbar_ = nullptr;

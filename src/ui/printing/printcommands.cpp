@@ -1,10 +1,108 @@
-// The print routes: through the print dialog, at once, and page setup.
+// The print routes: through the print dialog, at once, and page setup. Every
+// route ends a failed job cleanly and says why; one job runs at a time.
+#include "app/appconstants.h"
+#include "app/commondialog.h"
+#include "app/dialogservice.h"
 #include "app/frmmain.h"
 #include "app/mdledit.h"
+#include "document/frmedit.h"
+#include "document/textbox.h"
+#include "printing/frmprinting.h"
+#include "printing/printjob.h"
+#include "printing/qprinterdevice.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
 
 namespace koromi {
-void frmMain::printWithDialog() {}
-void frmMain::printNow() {}
-void frmMain::showPageSetup() {}
-void mdlEdit::PrintDocument() {}
+namespace {
+
+inline constexpr int NoSelection = cdl::HideReadOnly;
+inline constexpr int CopiesByPrinter = 0x40000;
+inline constexpr int HidePrintToFile = 0x100000;
+
+void tellUser(frmMain &frame, const QString &text, MsgIcon icon) {
+  frame.dialogs().message(&frame, MessagePrompt{text, APP_TITLE, icon, MsgButtons::OK,
+                                                MsgAnswer::OK});
+}
+
+// A job on the one printer must end before the printer is used again.
+bool refusedWhilePrinting(frmMain &frame) {
+  if (!frmPrinting::running(frame)) return false;
+  tellUser(frame,
+           QStringLiteral("ほかの文書を印刷しています。\n印刷が終わってからもう一度実行してください。"),
+           MsgIcon::Information);
+  return true;
+}
+
+// Without any printer on the system and none chosen, output has nowhere to go.
+bool nowhereToPrint(const QPrinter &printer) {
+  return printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty();
+}
+
+}  // namespace
+
+void frmMain::printWithDialog() {
+  if (refusedWhilePrinting(*this)) return;
+  CommonDialog1.CancelError = true;
+  CommonDialog1.Flags = NoSelection | CopiesByPrinter | HidePrintToFile;
+  if (!CommonDialog1.ShowPrinter()) return;
+  edit_.PrintDocument();
+}
+
+void frmMain::printNow() {
+  if (nowhereToPrint(printer_)) {
+    printWithDialog();
+    return;
+  }
+  edit_.PrintDocument();
+}
+
+void frmMain::showPageSetup() {
+  if (refusedWhilePrinting(*this)) return;
+  CommonDialog1.CancelError = false;
+  CommonDialog1.Flags = cdl::PrintSetup;
+  CommonDialog1.ShowPrinter();
+}
+
+void mdlEdit::PrintDocument() {
+  frmEdit *document = frame_.activeDocument();
+  if (!document || refusedWhilePrinting(frame_)) return;
+
+  // Only the face and size of the window's font are printed.
+  const QFont font = document->txtEdit->Font();
+  PrintRequest request{document->txtEdit->Text(), font.family(), float(font.pointSizeF()),
+                       APP_TITLE};
+
+  QPointer<frmPrinting> progress = new frmPrinting(frame_);
+  progress->show();
+  progress->repaint();
+
+  frmMain &frame = frame_;
+  PrintJob *job = nullptr;
+  PrintHooks hooks{
+      .caption = [&frame]() -> std::optional<QString> {
+        if (frmEdit *active = frame.activeDocument()) return active->Caption();
+        return std::nullopt;
+      },
+      .progress = [progress](int blocks) {
+        if (progress) progress->showProgress(blocks);
+      },
+      // The program ending while the job runs abandons the job.
+      .yield = [&frame, &job] {
+        QCoreApplication::processEvents();
+        if (frame.programEnded()) job->blnPrintCancel = true;
+      },
+  };
+  QPrinterDevice device(frame_.printer());
+  PrintJob printJob(device, std::move(request), std::move(hooks));
+  job = &printJob;
+  QObject::connect(progress, &frmPrinting::cancelRequested, progress,
+                   [&printJob] { printJob.blnPrintCancel = true; });
+  const PrintOutcome outcome = printJob.run();
+  delete progress;
+  if (outcome.status == PrintOutcome::Failed) tellUser(frame_, outcome.message, MsgIcon::Warning);
+}
+
 }  // namespace koromi

@@ -1,0 +1,67 @@
+#include "printing/frmprinting.h"
+
+#include "app/frmmain.h"
+#include "app/twips.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+namespace koromi {
+namespace {
+
+const QColor kProgressColour(0, 0, 128);
+
+}  // namespace
+
+frmPrinting::frmPrinting(frmMain &frame)
+    : QDialog(&frame, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      Label1(new QLabel(QStringLiteral("現在、ドキュメントを印刷しています..."), this)),
+      txtProgress(new QLineEdit(this)),
+      cmdCancel(new QPushButton(QStringLiteral("キャンセル"), this)) {
+  setObjectName(QStringLiteral("frmPrinting"));
+  setWindowTitle(QStringLiteral("印刷中"));
+  setModal(false);
+  setFixedSize(twipsSize(4830, 1695, this));
+
+  Label1->move(twips(120, this), twips(240, this));
+  Label1->adjustSize();
+
+  txtProgress->setObjectName(QStringLiteral("txtProgress"));
+  txtProgress->setReadOnly(true);
+  txtProgress->setFocusPolicy(Qt::NoFocus);
+  txtProgress->setGeometry(QRect(QPoint(twips(120, this), twips(600, this)),
+                                 twipsSize(4590, 270, this)));
+  QPalette palette = txtProgress->palette();
+  palette.setColor(QPalette::Text, kProgressColour);  // every colour group
+  txtProgress->setPalette(palette);
+
+  cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+  cmdCancel->setGeometry(QRect(QPoint(twips(1680, this), twips(1200, this)),
+                               twipsSize(1455, 375, this)));
+  cmdCancel->setDefault(true);
+  connect(cmdCancel, &QPushButton::clicked, this, &frmPrinting::cancelRequested);
+}
+
+frmPrinting *frmPrinting::running(frmMain &frame) {
+  return frame.findChild<frmPrinting *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void frmPrinting::showProgress(int blocks) {
+  txtProgress->setText(QString(blocks, u'■'));
+  repaint();
+}
+
+// Esc presses Cancel; the dialog goes when the job has stopped.
+void frmPrinting::reject() { cmdCancel->click(); }
+
+// The close box cancels too; the dialog only hides, its job ends it.
+void frmPrinting::closeEvent(QCloseEvent *event) {
+  emit cancelRequested();
+  event->accept();
+}
+
+}  // namespace koromi

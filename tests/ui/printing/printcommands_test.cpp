@@ -1,0 +1,321 @@
+#include "framefixture.h"
+#include "printing/frmprinting.h"
+
+#include "app/appconstants.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+#include <map>
+
+namespace koromi::test {
+namespace {
+
+// Output of a poppler tool on a PDF, or nothing when the tool is missing.
+std::optional<QString> poppler(const QString &tool, const QStringList &arguments) {
+  if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
+  QProcess process;
+  process.start(tool, arguments);
+  if (!process.waitForFinished(60'000) || process.exitCode() != 0) return QString();
+  return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+// Watches every progress dialog the program shows: how often one appeared,
+// each text of its progress box, and what to do once it shows some blocks.
+class ProgressWatch : public QObject {
+ public:
+  ProgressWatch() { qApp->installEventFilter(this); }
+  ~ProgressWatch() override { qApp->removeEventFilter(this); }
+
+  int dialogsShown = 0;
+  QStringList texts;
+  // Runs once, on the next pass of the print loop after `blocks` showed.
+  void at(int blocks, std::function<void(frmPrinting &)> action) { actions_[blocks] = action; }
+
+ protected:
+  bool eventFilter(QObject *object, QEvent *event) override {
+    auto *dialog = qobject_cast<frmPrinting *>(object);
+    if (dialog && event->type() == QEvent::Show && !watched_.contains(dialog)) {
+      ++dialogsShown;
+      watched_ << dialog;
+      QObject::connect(dialog->txtProgress, &QLineEdit::textChanged, dialog,
+                       [this, dialog](const QString &text) { progressed(*dialog, text); });
+    }
+    return false;
+  }
+
+ private:
+  void progressed(frmPrinting &dialog, const QString &text) {
+    texts << text;
+    auto action = actions_.find(int(text.size()));
+    if (action == actions_.end()) return;
+    QPointer<frmPrinting> target = &dialog;
+    QMetaObject::invokeMethod(
+        qApp, [target, run = action->second] { if (target) run(*target); }, Qt::QueuedConnection);
+    actions_.erase(action);
+  }
+
+  QList<QObject *> watched_;
+  std::map<int, std::function<void(frmPrinting &)>> actions_;
+};
+
+// 25 lines of equal length: each printed line is one more block.
+QString twentyFiveLines() {
+  QStringList lines;
+  for (int i = 1; i <= 25; ++i) lines << QStringLiteral("第%1行 あいうえお").arg(i, 2, 10, QLatin1Char('0'));
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+QString manyPages() {
+  QStringList lines;
+  for (int i = 1; i <= 300; ++i) lines << QStringLiteral("行%1 印刷のテスト").arg(i);
+  return lines.join(QStringLiteral("\r\n"));
+}
+
+class PrintCommands : public FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    usePdf(path(QStringLiteral("out.pdf")));
+  }
+  void usePdf(const QString &file) {
+    QPrinter &printer = frame->printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+  }
+  QString pdf() const { return path(QStringLiteral("out.pdf")); }
+  bool printed() const { return QFile::exists(pdf()); }
+  void printFromToolbar() { frame->ButtonClick(KEY_PRINT); settle(); }
+  // `then`: the answer to a message the job shows afterwards.
+  void printFromMenu(bool accept, std::optional<MsgAnswer> then = std::nullopt) {
+    dialogs.then(PrintAnswer{accept});
+    if (then) dialogs.message(*then);
+    active()->mnuPrint->trigger();
+    settle();
+  }
+  std::optional<int> pages() {
+    const auto info = poppler(QStringLiteral("pdfinfo"), {pdf()});
+    if (!info) return std::nullopt;
+    const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(*info);
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+  }
+  std::optional<QString> pageText(int page) {
+    const QString n = QString::number(page);
+    return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf(), QStringLiteral("-")});
+  }
+  bool jobRunning() { return frmPrinting::running(*frame) != nullptr; }
+
+  ProgressWatch watch;
+};
+
+TEST_F(PrintCommands, CancelInThePrintDialogPrintsNothingAndShowsNoProgress) {
+  active()->txtEdit->setText(QStringLiteral("本文"));
+  printFromMenu(false);
+  EXPECT_FALSE(printed());
+  EXPECT_EQ(watch.dialogsShown, 0);
+  EXPECT_TRUE(frame->CommonDialog1.CancelError);
+  EXPECT_EQ(frame->CommonDialog1.Flags, 0x140004);
+}
+
+TEST_F(PrintCommands, TheMenuPrintsAfterThePrintDialog) {
+  active()->txtEdit->setText(QStringLiteral("メニューから印刷"));
+  printFromMenu(true);
+  ASSERT_TRUE(printed());
+  EXPECT_EQ(watch.dialogsShown, 1);
+  EXPECT_FALSE(jobRunning());
+  const auto text = pageText(1);
+  if (!text) GTEST_SKIP() << "pdftotext is not installed";
+  EXPECT_TRUE(text->contains(QStringLiteral("メニューから印刷"))) << text->toStdString();
+}
+
+TEST_F(PrintCommands, TheToolbarPrintsAtOnceWithoutADialog) {
+  active()->txtEdit->setText(QStringLiteral("ツールバーから"));
+  printFromToolbar();
+  EXPECT_TRUE(printed());
+  EXPECT_EQ(dialogs.shown().size(), 0u);
+  EXPECT_EQ(watch.texts.constLast(), QString(25, u'■'));
+}
+
+TEST_F(PrintCommands, PageSetupShowsThePrinterSetupAndPrintsNothing) {
+  dialogs.then(PageSetupAnswer{false});
+  active()->mnuPageStyle->trigger();
+  settle();
+  EXPECT_FALSE(frame->CommonDialog1.CancelError);
+  EXPECT_EQ(frame->CommonDialog1.Flags, 0x40);
+  EXPECT_FALSE(printed());
+}
+
+TEST_F(PrintCommands, AnEmptyDocumentPrintsOnePageWithItsFrame) {
+  printFromToolbar();
+  ASSERT_TRUE(printed());
+  EXPECT_TRUE(watch.texts.isEmpty());  // the progress box stays empty
+  const auto count = pages();
+  const auto text = pageText(1);
+  if (!count || !text) GTEST_SKIP() << "poppler tools are not installed";
+  EXPECT_EQ(*count, 1);
+  for (const QString &part : {UNTITLED_CAPTION, QStringLiteral("1頁"), APP_TITLE})
+    EXPECT_TRUE(text->contains(part)) << part.toStdString() << " missing in " << text->toStdString();
+}
+
+// Cancel, Esc and the close box all stop the job before its next line.
+struct CancelWay {
+  const char *name;
+  std::function<void(frmPrinting &)> press;
+};
+
+class CancellingTheJob : public PrintCommands, public ::testing::WithParamInterface<CancelWay> {};
+
+TEST_P(CancellingTheJob, StopsBeforeTheNextLineWithoutEndingTheJob) {
+  active()->txtEdit->setText(twentyFiveLines());
+  watch.at(3, GetParam().press);
+  printFromToolbar();
+  EXPECT_EQ(watch.texts.constLast(), QString(3, u'■'));  // no fourth line
+  EXPECT_FALSE(printed());  // abandoned: the unfinished file is gone
+  EXPECT_FALSE(jobRunning());
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, CancellingTheJob,
+    ::testing::Values(CancelWay{"CancelButton", [](frmPrinting &d) { d.cmdCancel->click(); }},
+                      CancelWay{"Escape", [](frmPrinting &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+                      CancelWay{"CloseBox", [](frmPrinting &d) { d.close(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PrintCommands, TheProgressDialogIsLaidOutForTheJob) {
+  active()->txtEdit->setText(twentyFiveLines());
+  bool checked = false;
+  watch.at(1, [&](frmPrinting &d) {
+    checked = true;
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("印刷中"));
+    EXPECT_EQ(d.Label1->text(), QStringLiteral("現在、ドキュメントを印刷しています..."));
+    EXPECT_EQ(d.cmdCancel->text(), QStringLiteral("キャンセル"));
+    EXPECT_TRUE(d.txtProgress->isReadOnly());
+    EXPECT_EQ(d.txtProgress->palette().color(QPalette::Text), QColor(0, 0, 128));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_FALSE(d.isModal());
+    EXPECT_EQ(d.parentWidget(), frame.get());
+  });
+  printFromToolbar();
+  EXPECT_TRUE(checked);
+  EXPECT_TRUE(printed());
+}
+
+// A job that cannot go on ends cleanly and says why, whatever its route.
+struct FailingJob {
+  const char *name;
+  bool fromMenu;
+  bool unwritableOutput;  // otherwise a font too small for a 1 mm pitch
+};
+
+class FailedJobs : public PrintCommands, public ::testing::WithParamInterface<FailingJob> {};
+
+TEST_P(FailedJobs, EndCleanlyWithAMessage) {
+  const FailingJob &failing = GetParam();
+  active()->txtEdit->setText(twentyFiveLines());
+  if (failing.unwritableOutput) {
+    usePdf(path(QStringLiteral("no-such-folder/out.pdf")));
+  } else {
+    QFont tiny = active()->txtEdit->Font();
+    tiny.setPointSizeF(1);
+    active()->txtEdit->setFont(tiny);
+  }
+  if (failing.fromMenu) {
+    printFromMenu(true, MsgAnswer::OK);
+  } else {
+    dialogs.message(MsgAnswer::OK);
+    printFromToolbar();
+  }
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_TRUE(dialogs.messages()[0].text.startsWith(QStringLiteral("印刷できませんでした。")));
+  EXPECT_EQ(dialogs.messages()[0].title, APP_TITLE);
+  EXPECT_FALSE(jobRunning());
+  EXPECT_FALSE(printed());
+  // The printer is free again: the next job prints.
+  if (failing.unwritableOutput) usePdf(pdf());
+  else active()->txtEdit->setFont(QFont(QStringLiteral("IPAGothic"), 10));
+  printFromToolbar();
+  EXPECT_TRUE(printed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, FailedJobs,
+                         ::testing::Values(FailingJob{"ToolbarZeroPitch", false, false},
+                                           FailingJob{"MenuZeroPitch", true, false},
+                                           FailingJob{"ToolbarUnwritable", false, true},
+                                           FailingJob{"MenuUnwritable", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(PrintCommands, ASecondPrintWhileAJobRunsIsRefused) {
+  active()->txtEdit->setText(twentyFiveLines());
+  dialogs.message(MsgAnswer::OK).message(MsgAnswer::OK).message(MsgAnswer::OK);
+  watch.at(2, [&](frmPrinting &) {
+    frame->ButtonClick(KEY_PRINT);
+    active()->mnuPrint->trigger();
+    active()->mnuPageStyle->trigger();
+  });
+  printFromToolbar();
+  ASSERT_EQ(dialogs.messages().size(), 3u);
+  for (const MessagePrompt &refusal : dialogs.messages())
+    EXPECT_TRUE(refusal.text.startsWith(QStringLiteral("ほかの文書を印刷しています。")));
+  EXPECT_EQ(watch.dialogsShown, 1);
+  EXPECT_EQ(watch.texts.constLast(), QString(25, u'■'));  // the first job went on to the end
+  EXPECT_TRUE(printed());
+}
+
+TEST_F(PrintCommands, ClosingEveryDocumentMidJobKeepsTheTextAndTheLastCaption) {
+  const QString file = path(QStringLiteral("長い文書.txt"));
+  writeFile(file, "x\r\n");
+  open(file);
+  active()->txtEdit->setText(manyPages());
+  watch.at(1, [&](frmPrinting &) {
+    for (frmEdit *document : frame->documents())
+      qobject_cast<QWidget *>(document->parent())->close();
+  });
+  dialogs.message(MsgAnswer::No);  // the changed document is closed without saving
+  printFromToolbar();
+  EXPECT_TRUE(frame->documents().isEmpty());
+  ASSERT_TRUE(printed());
+  const auto count = pages();
+  if (!count) GTEST_SKIP() << "pdfinfo is not installed";
+  ASSERT_GT(*count, 2);
+  const auto last = pageText(*count);
+  EXPECT_TRUE(last->contains(QStringLiteral("長い文書.txt"))) << last->toStdString();
+  EXPECT_TRUE(last->contains(QStringLiteral("行300"))) << last->toStdString();
+}
+
+TEST_F(PrintCommands, EndingTheProgramMidJobAbandonsTheJob) {
+  active()->txtEdit->setText(manyPages());
+  watch.at(1, [&](frmPrinting &) { frame->edit().ExitApplication(); });
+  dialogs.message(MsgAnswer::No);
+  printFromToolbar();
+  EXPECT_EQ(programEnds, 1);
+  EXPECT_FALSE(jobRunning());
+  EXPECT_FALSE(printed());
+}
+
+TEST_F(PrintCommands, TheJobPrintsInTheWindowsFontSize) {
+  active()->txtEdit->setText(twentyFiveLines());
+  printFromToolbar();
+  const auto small = pages();
+  if (!small) GTEST_SKIP() << "pdfinfo is not installed";
+  dialogs.then(FontAnswer{FontChoice{QStringLiteral("IPAGothic"), 40, true, true}});
+  active()->mnuFont->trigger();
+  printFromToolbar();
+  EXPECT_EQ(*small, 1);
+  EXPECT_GT(*pages(), 3);
+}
+
+}  // namespace
+}  // namespace koromi::test
