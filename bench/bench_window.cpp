@@ -1,0 +1,110 @@
+// Start-up and opening a big file, measured in the program's own window
+// against a bare Qt peer in the same run. One measurement per process, so
+// that each reports its own peak memory:
+//   bench_window startup            frame + first untitled window, to idle
+//   bench_window startup-bare       QMainWindow + QMdiArea + one QPlainTextEdit
+//   bench_window open FILE          ＫＯＲＯＭＩ's Open hand-off, to a painted window
+//   bench_window open-bare FILE     QFile + Qt's Shift_JIS decoder + setPlainText
+// bench/bench_window.sh builds the files and runs them side by side.
+#include "app/dialogservice.h"
+#include "app/frmmain.h"
+#include "app/qtdialogs.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+long kib(const char *field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
+  return -1;
+}
+
+// Milliseconds since the process started, from its start time in /proc.
+double msSinceProcessStart() {
+  std::ifstream stat("/proc/self/stat");
+  std::string s((std::istreambuf_iterator<char>(stat)), {});
+  const auto close = s.rfind(')');
+  std::istringstream rest(s.substr(close + 2));
+  std::string field;
+  for (int i = 3; i <= 22; ++i) rest >> field;  // field 22: starttime in clock ticks
+  const double startSec = std::stod(field) / sysconf(_SC_CLK_TCK);
+  std::ifstream uptime("/proc/uptime");
+  double up = 0;
+  uptime >> up;
+  return (up - startSec) * 1000.0;
+}
+
+// Runs the event loop until it has nothing left to do, then reports.
+void reportWhenIdle(const char *what, QElapsedTimer *timer) {
+  QTimer::singleShot(0, [=] {
+    QApplication::processEvents();
+    const double ms = timer ? double(timer->nsecsElapsed()) / 1e6 : msSinceProcessStart();
+    std::printf("%-14s %8.1f ms   peak %6ld MiB   now %6ld MiB\n", what, ms, kib("VmHWM:") / 1024,
+                kib("VmRSS:") / 1024);
+    QApplication::exit(0);
+  });
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  const std::string mode = argc > 1 ? argv[1] : "startup";
+  const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  koromi::QtDialogs dialogs;
+  std::unique_ptr<koromi::frmMain> frame;
+  std::unique_ptr<QMainWindow> bare;
+  QElapsedTimer timer;
+
+  if (mode == "startup" || mode == "open") {
+    frame = std::make_unique<koromi::frmMain>(dialogs);
+    frame->resize(900, 700);
+    frame->show();
+    frame->Load();
+    if (mode == "open") {
+      QApplication::processEvents();
+      timer.start();
+      frame->edit().strOpenPath = file;
+      frame->edit().NewDocument();
+      frame->edit().strOpenPath.clear();
+    }
+  } else {
+    bare = std::make_unique<QMainWindow>();
+    auto *area = new QMdiArea;
+    bare->setCentralWidget(area);
+    bare->resize(900, 700);
+    auto *edit = new QPlainTextEdit;
+    area->addSubWindow(edit)->show();
+    bare->show();
+    if (mode == "open-bare") {
+      QApplication::processEvents();
+      timer.start();
+      QFile f(file);
+      if (!f.open(QIODevice::ReadOnly)) return 1;
+      QStringDecoder decode("Shift_JIS");
+      QString text = decode(f.readAll());
+      auto *second = new QPlainTextEdit;
+      second->setPlainText(text);
+      area->addSubWindow(second)->show();
+    }
+  }
+  reportWhenIdle(mode.c_str(), timer.isValid() ? &timer : nullptr);
+  return app.exec();
+}
