@@ -1,0 +1,129 @@
+#include "search/searchdialog.h"
+
+#include "app/appconstants.h"
+#include "app/dialogservice.h"
+#include "app/frmmain.h"
+#include "app/twips.h"
+#include "document/frmedit.h"
+#include "document/textbox.h"
+
+#include <QCheckBox>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <limits>
+
+namespace koromi {
+namespace {
+
+// The dialogs were drawn for a 9 pt proportional Japanese face; the first
+// one installed of the usual ones, else the toolkit's own.
+QFont dialogFont() {
+  static const QString family = [] {
+    const QStringList installed = QFontDatabase::families();
+    for (const char *name : {"ＭＳ Ｐゴシック", "MS PGothic", "IPAPGothic", "IPA Pゴシック",
+                             "Noto Sans CJK JP", "Source Han Sans JP", "VL PGothic",
+                             "TakaoPGothic", "IPAGothic"})
+      if (installed.contains(QString::fromUtf8(name))) return QString::fromUtf8(name);
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+  }();
+  QFont font(family);
+  font.setPointSize(9);
+  return font;
+}
+
+}  // namespace
+
+SearchDialog::SearchDialog(frmMain &frame, const QString &caption, int widthTwips,
+                           int heightTwips)
+    : QDialog(&frame, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      frame_(frame) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setModal(false);
+  setWindowTitle(caption);
+  setFont(dialogFont());
+  setFixedSize(twipsSize(widthTwips, heightTwips, this));
+}
+
+// Cancel, Esc and the close box all end here.
+void SearchDialog::done(int result) {
+  closed_ = true;
+  QDialog::done(result);
+}
+
+QLabel *SearchDialog::addLabel(const QString &caption, int left, int top, int width, int height,
+                               Qt::Alignment alignment) {
+  auto *label = new QLabel(caption, this);
+  label->setAlignment(alignment | Qt::AlignVCenter);
+  label->setGeometry(twips(left, this), twips(top, this), twips(width, this), twips(height, this));
+  return label;
+}
+
+QLineEdit *SearchDialog::addTextBox(int left, int top, int width, int height) {
+  auto *box = new QLineEdit(this);
+  // A long selection taken over as search text must not be cut short.
+  box->setMaxLength(std::numeric_limits<int>::max());
+  box->setGeometry(twips(left, this), twips(top, this), twips(width, this), twips(height, this));
+  return box;
+}
+
+QCheckBox *SearchDialog::addCheckBox(const QString &caption, int left, int top, int width,
+                                     int height) {
+  auto *box = new QCheckBox(caption, this);
+  box->setGeometry(twips(left, this), twips(top, this), twips(width, this), twips(height, this));
+  return box;
+}
+
+QPushButton *SearchDialog::addButton(const QString &caption, int left, int top, int width,
+                                     int height) {
+  auto *button = new QPushButton(caption, this);
+  button->setGeometry(twips(left, this), twips(top, this), twips(width, this), twips(height, this));
+  return button;
+}
+
+void SearchDialog::setTabOrder(const QList<QWidget *> &order) {
+  for (qsizetype i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+QString SearchDialog::selectedTextOfDocument() const {
+  const frmEdit *active = document();
+  return active ? active->txtEdit->SelText() : QString();
+}
+
+CompareMode SearchDialog::mode() const {
+  return chkKubetu->isChecked() ? BinaryCompare : TextCompare;
+}
+
+frmEdit *SearchDialog::document() const { return frame_.activeDocument(); }
+
+void SearchDialog::findNext(frmEdit &document, const QString &endMessage) {
+  TextBox &box = *document.txtEdit;
+  const QString search = txtSearch->text();
+  const qsizetype found = FindNext(box.Text(), box.SelStart(), box.SelLength(), search,
+                                   chkTop->isChecked(), mode());
+  if (found == 0) {
+    tellEnd(endMessage);
+  } else {
+    box.setSelStart(found - 1);
+    box.setSelLength(search.size());
+  }
+  chkTop->setChecked(false);
+  focusDocument();
+}
+
+void SearchDialog::tellEnd(const QString &message) {
+  frame_.dialogs().message(this, MessagePrompt{message, APP_TITLE, MsgIcon::Information,
+                                               MsgButtons::OK, MsgAnswer::OK});
+}
+
+void SearchDialog::focusDocument() {
+  frmEdit *active = document();
+  if (!active) return;
+  frame_.activateWindow();
+  active->txtEdit->SetFocus();
+}
+
+}  // namespace koromi

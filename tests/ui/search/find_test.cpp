@@ -1,0 +1,217 @@
+// The Find dialog: layout, prefill, the search steps and the dialog's life.
+#include "searchtesting.h"
+
+#include "app/twips.h"
+
+#include <QLabel>
+#include <QTest>
+
+namespace koromi::test {
+namespace {
+
+using Find = SearchTest;
+
+TEST_F(Find, DialogIsLaidOutAsDrawn) {
+  document(QStringLiteral("abc"));
+  frmSearch *dlg = showSearch();
+  ASSERT_TRUE(dlg);
+  EXPECT_EQ(dlg->windowTitle(), QStringLiteral("文字列の検索"));
+  EXPECT_EQ(dlg->parent(), frame.get());
+  EXPECT_FALSE(dlg->isModal());
+  EXPECT_EQ(dlg->size(), twipsSize(6285, 1590, dlg));
+  EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
+  const Qt::WindowFlags flags = dlg->windowFlags();
+  EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+  EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+  struct Control { QWidget *widget; int left, top, width, height; };
+  const Control controls[] = {{dlg->lblSearch, 120, 120, 1575, 255},
+                              {dlg->txtSearch, 120, 360, 4455, 270},
+                              {dlg->chkKubetu, 120, 840, 4335, 255},
+                              {dlg->chkTop, 120, 1200, 1935, 255},
+                              {dlg->cmdSearch, 4920, 120, 1215, 375},
+                              {dlg->cmdCancel, 4920, 600, 1215, 375}};
+  for (const Control &c : controls) {
+    EXPECT_EQ(c.widget->geometry(), QRect(twips(c.left, dlg), twips(c.top, dlg),
+                                          twips(c.width, dlg), twips(c.height, dlg)))
+        << c.widget->metaObject()->className();
+  }
+  for (int i = 1; i < 5; ++i)  // tab order follows the table
+    EXPECT_EQ(nextTabStop(controls[i].widget), controls[i + 1].widget);
+  EXPECT_EQ(dlg->lblSearch->text(), QStringLiteral("検索する文字列(&F)："));
+  EXPECT_EQ(dlg->lblSearch->buddy(), dlg->txtSearch);
+  EXPECT_EQ(dlg->chkKubetu->text(),
+            QStringLiteral("大/小文字、全角/半角、カナ/ひらがなを区別する(&K)"));
+  EXPECT_EQ(dlg->chkTop->text(), QStringLiteral("先頭から検索する(&T)"));
+  EXPECT_EQ(dlg->cmdSearch->text(), QStringLiteral("検索(&S)"));
+  EXPECT_EQ(dlg->cmdCancel->text(), QStringLiteral("キャンセル"));
+  EXPECT_TRUE(dlg->cmdSearch->isDefault());
+}
+
+TEST_F(Find, MatchesDoNotOverlapAndTheEndIsTold) {
+  frmEdit *doc = document(QStringLiteral("aaaa"));
+  frmSearch *dlg = showSearch();
+  dlg->txtSearch->setText(QStringLiteral("aa"));
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(doc), Sel(0, 2));
+  EXPECT_FALSE(dlg->chkTop->isChecked());
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(doc), Sel(2, 2));
+  EXPECT_TRUE(dialogs.messages().empty());
+  clickToEnd(dlg->cmdSearch);
+  EXPECT_EQ(selectionOf(doc), Sel(2, 2));
+  EXPECT_EQ(endMessages(FIND_END), 1);
+  dlg->chkTop->setChecked(true);  // once more from the top
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(doc), Sel(0, 2));
+}
+
+TEST_F(Find, CaretAtTheEndOrAnEmptyDocumentFindsNothing) {
+  frmEdit *doc = document(QStringLiteral("abc"), 3);
+  frmSearch *dlg = showSearch();
+  dlg->txtSearch->setText(QStringLiteral("c"));
+  dlg->chkTop->setChecked(false);
+  clickToEnd(dlg->cmdSearch);
+  EXPECT_EQ(selectionOf(doc), Sel(3, 0));
+  doc->txtEdit->setText({});
+  dlg->chkTop->setChecked(true);
+  clickToEnd(dlg->cmdSearch);
+  EXPECT_EQ(endMessages(FIND_END), 2);
+}
+
+TEST_F(Find, SelectionBecomesTheSearchTextAndTheFirstSearchStartsAtTheTop) {
+  frmEdit *doc = document(QStringLiteral("abc xyz abc"), 8, 3);
+  frmSearch *dlg = showSearch();
+  EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("abc"));
+  EXPECT_EQ(dlg->txtSearch->selectedText(), QStringLiteral("abc"));
+  EXPECT_TRUE(dlg->chkTop->isChecked());
+  EXPECT_FALSE(dlg->chkKubetu->isChecked());
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(doc), Sel(0, 3));  // before the selected one
+}
+
+TEST_F(Find, TextComparisonIgnoresCaseWidthAndKana) {
+  struct Case { const char *search, *text; };
+  for (const Case c : {Case{"abc", "ABC"}, Case{"abc", "ＡＢＣ"}, Case{"abc", "ａｂｃ"},
+                       Case{"かな", "カナ"}}) {
+    const QString text = QStringLiteral("-- ") + QString::fromUtf8(c.text);
+    frmEdit *doc = document(text);
+    frmSearch *dlg = showSearch();
+    dlg->txtSearch->setText(QString::fromUtf8(c.search));
+    dlg->chkKubetu->setChecked(false);
+    dlg->chkTop->setChecked(true);
+    dlg->cmdSearch->click();
+    EXPECT_EQ(selectionOf(doc), Sel(3, text.size() - 3)) << c.text;
+    dlg->chkKubetu->setChecked(true);  // exact: only the same characters
+    dlg->chkTop->setChecked(true);
+    clickToEnd(dlg->cmdSearch);
+    EXPECT_EQ(selectionOf(doc), Sel(3, text.size() - 3)) << c.text;
+  }
+  EXPECT_EQ(endMessages(FIND_END), 4);
+}
+
+TEST_F(Find, EachClickSearchesTheActiveWindowFromItsOwnSelection) {
+  frmEdit *first = document(QStringLiteral("x-x-x"), 2, 1);
+  frmEdit *second = frame->edit().NewDocument();
+  settle();
+  second->txtEdit->setText(QStringLiteral("..x"));
+  frmSearch *dlg = showSearch();
+  dlg->txtSearch->setText(QStringLiteral("x"));
+  dlg->chkTop->setChecked(false);
+  frame->activateDocument(first);
+  settle();
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(first), Sel(4, 1));
+  frame->activateDocument(second);
+  settle();
+  select(second, 0, 0);
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(second), Sel(2, 1));
+  EXPECT_EQ(selectionOf(first), Sel(4, 1));
+}
+
+TEST_F(Find, FocusGoesBackToTheDocumentAfterEveryClick) {
+  frmEdit *doc = document(QStringLiteral("ab"));
+  frmSearch *dlg = showSearch();
+  dlg->txtSearch->setText(QStringLiteral("b"));
+  dlg->cmdSearch->click();
+  EXPECT_TRUE(hasFocus(doc));
+  dlg->activateWindow();
+  dlg->txtSearch->setFocus();
+  settle();
+  clickToEnd(dlg->cmdSearch);
+  EXPECT_TRUE(hasFocus(doc));
+}
+
+TEST_F(Find, ShowingItAgainKeepsItsContents) {
+  document(QStringLiteral("abc"), 0, 1);
+  frmSearch *dlg = showSearch();
+  dlg->txtSearch->setText(QStringLiteral("typed"));
+  dlg->chkKubetu->setChecked(true);
+  dlg->chkTop->setChecked(false);
+  frame->ButtonClick(KEY_SEARCH);
+  active()->mnuSearchSC->trigger();
+  settle();
+  ASSERT_EQ(frame->findChildren<frmSearch *>().size(), 1);
+  EXPECT_EQ(openDialog<frmSearch>(*frame), dlg);
+  EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("typed"));
+  EXPECT_TRUE(dlg->chkKubetu->isChecked());
+  EXPECT_FALSE(dlg->chkTop->isChecked());
+}
+
+// Cancel, Esc and the close box destroy the dialog; the next one starts anew.
+TEST_F(Find, ClosingDestroysItAndTheNextOneStartsAfresh) {
+  const std::function<void(frmSearch *)> closings[] = {
+      [](frmSearch *d) { d->cmdCancel->click(); },
+      [](frmSearch *d) { QTest::keyClick(d->txtSearch, Qt::Key_Escape); },
+      [](frmSearch *d) { d->close(); }};
+  for (const auto &closeIt : closings) {
+    document(QStringLiteral("abc def"), 0, 3);
+    frmSearch *dlg = showSearch();
+    dlg->txtSearch->setText(QStringLiteral("typed"));
+    dlg->chkKubetu->setChecked(true);
+    dlg->chkTop->setChecked(false);
+    QPointer<frmSearch> closed = dlg;
+    closeIt(dlg);
+    settle();
+    EXPECT_FALSE(closed);
+    select(active(), 4, 3);
+    active()->mnuSearch->trigger();  // reopened before the old one is gone
+    dlg = openDialog<frmSearch>(*frame);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("def"));
+    EXPECT_FALSE(dlg->chkKubetu->isChecked());
+    EXPECT_TRUE(dlg->chkTop->isChecked());
+    dlg->cmdCancel->click();
+    settle();
+  }
+}
+
+TEST_F(Find, ReopenedAtOnceAfterCancelIsANewDialog) {
+  document(QStringLiteral("abc"));
+  frmSearch *dlg = showSearch();
+  dlg->txtSearch->setText(QStringLiteral("typed"));
+  dlg->cmdCancel->click();
+  frame->showSearch();  // the old one has not been deleted yet
+  frmSearch *again = openDialog<frmSearch>(*frame);
+  ASSERT_TRUE(again);
+  EXPECT_NE(again, dlg);
+  EXPECT_TRUE(again->isVisible());
+  EXPECT_TRUE(again->txtSearch->text().isEmpty());
+}
+
+TEST_F(Find, ClickWithoutADocumentDoesNothing) {
+  document(QStringLiteral("abc"), 0, 1);
+  frmSearch *dlg = showSearch();
+  dialogs.message(MsgAnswer::No);  // not saved
+  auto *window = qobject_cast<QWidget *>(active()->parentWidget());
+  ASSERT_TRUE(window->close());
+  settle();
+  ASSERT_EQ(frame->activeDocument(), nullptr);
+  dlg->cmdSearch->click();
+  EXPECT_TRUE(dlg->isVisible());
+  EXPECT_EQ(dialogs.messages().size(), 1u);  // the save prompt alone
+  EXPECT_FALSE(frame->isButtonEnabled(KEY_SEARCH));
+}
+
+}  // namespace
+}  // namespace koromi::test
