@@ -1,0 +1,22 @@
+#include "app/japanese.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace koromi {
+namespace {
+
+TEST(Japanese, QtsOwnButtonsSpeakJapanese) {
+  ASSERT_TRUE(installJapaneseTranslations(*QCoreApplication::instance()));
+  QMessageBox box(QMessageBox::Question, QStringLiteral("t"), QStringLiteral("?"),
+                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+  EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("はい")));
+  EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("いいえ")));
+  EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith(QStringLiteral("キャンセル")));
+}
+
+}  // namespace
+}  // namespace koromi
