@@ -1,0 +1,102 @@
+#include "findopen/folderlistbox.h"
+
+#include "app/twips.h"
+#include "findopen/displayname.h"
+#include "findopen/folderlisting.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace koromi {
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+
+QString lastComponent(const QString &folder) {
+  if (folder == u"/") return folder;
+  return folder.mid(folder.lastIndexOf(u'/') + 1);
+}
+
+}  // namespace
+
+FolderListBox::FolderListBox(QWidget *parent) : QTreeWidget(parent) {
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setRootIsDecorated(false);
+  setItemsExpandable(false);
+  setExpandsOnDoubleClick(false);
+  setUniformRowHeights(true);
+  setIndentation(twips(150, this));
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header()->setStretchLastSection(false);
+  connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { clickLater(item); });
+}
+
+int FolderListBox::setPath(const QString &folder) {
+  const FolderListing subFolders = listSubFolders(folder);
+  if (!subFolders.ok) return subFolders.error;
+  path_ = folder;
+  fill(subFolders.names);
+  emit Change();
+  return 0;
+}
+
+void FolderListBox::fill(const QStringList &subFolders) {
+  clear();
+  const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
+  QTreeWidgetItem *parent = nullptr;
+  for (const QString &folder : folderAncestors(path_)) {
+    auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    item->setText(0, displayName(lastComponent(folder)));
+    item->setIcon(0, open);
+    item->setData(0, kPathRole, folder);
+    parent = item;
+  }
+  const QString base = path_.endsWith(u'/') ? path_ : path_ + u'/';
+  for (const QString &name : subFolders) {
+    auto *item = new QTreeWidgetItem(parent);
+    item->setText(0, displayName(name));
+    item->setIcon(0, closed);
+    item->setData(0, kPathRole, base + name);
+  }
+  expandAll();
+  setCurrentItem(parent);
+  scrollToItem(parent);
+}
+
+QStringList FolderListBox::entryPaths() const {
+  QStringList paths;
+  for (QTreeWidgetItemIterator it(const_cast<FolderListBox *>(this)); *it; ++it)
+    paths.append((*it)->data(0, kPathRole).toString());
+  return paths;
+}
+
+QTreeWidgetItem *FolderListBox::entryAt(int index) const {
+  int at = 0;
+  for (QTreeWidgetItemIterator it(const_cast<FolderListBox *>(this)); *it; ++it)
+    if (at++ == index) return *it;
+  return nullptr;
+}
+
+void FolderListBox::clickLater(QTreeWidgetItem *item) {
+  const QString entry = item->data(0, kPathRole).toString();
+  QTimer::singleShot(0, this, [this, entry] { emit Click(entry); });
+}
+
+void FolderListBox::keyPressEvent(QKeyEvent *event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) && currentItem()) {
+    clickLater(currentItem());
+    event->accept();
+    return;
+  }
+  QTreeWidget::keyPressEvent(event);
+}
+
+void FolderListBox::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
+
+}  // namespace koromi

@@ -1,0 +1,255 @@
+#include "findopen/frmsearchopen.h"
+
+#include "app/appconstants.h"
+#include "app/dialogservice.h"
+#include "app/frmmain.h"
+#include "app/twips.h"
+#include "document/textfile.h"
+#include "findopen/contentsearch.h"
+#include "findopen/displayname.h"
+#include "findopen/filelistbox.h"
+#include "findopen/folderlistbox.h"
+#include "document/pathbytes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+
+namespace koromi {
+namespace {
+
+const QString kInitialPattern = QStringLiteral("*.txt;*.ini");
+
+// The application's hourglass for the life of the object.
+class Hourglass {
+ public:
+  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~Hourglass() { QApplication::restoreOverrideCursor(); }
+  Hourglass(const Hourglass &) = delete;
+  Hourglass &operator=(const Hourglass &) = delete;
+};
+
+// The process's current folder, name bytes kept; empty when it is gone.
+QString currentFolder() {
+  char buffer[PATH_MAX];
+  return getcwd(buffer, sizeof buffer) ? pathFromBytes(buffer) : QString();
+}
+
+void place(QWidget *control, int left, int top, int width, int height) {
+  control->setGeometry(twips(left, control), twips(top, control), twips(width, control),
+                       twips(height, control));
+}
+
+}  // namespace
+
+frmSearchOpen::frmSearchOpen(frmMain &frame, const QStringList &drives)
+    : QDialog(&frame, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      frame_(frame),
+      drives_(drives) {
+  setObjectName(QStringLiteral("frmSearchOpen"));
+  setAttribute(Qt::WA_DeleteOnClose);
+  setWindowTitle(QString::fromUtf16(kSearchOpenTitle));
+  setFixedSize(twipsSize(6060, 4215, this));
+  createControls();
+  placeControls();
+  setTabOrder();
+  File1->setPattern(cboPattern->currentText());
+  connectEvents();
+  startInCurrentFolder();
+  Drive1->setFocus();
+}
+
+void frmSearchOpen::createControls() {
+  Drive1 = new QComboBox(this);
+  const QIcon driveIcon = style()->standardIcon(QStyle::SP_DriveHDIcon, nullptr, this);
+  for (const QString &drive : drives_) Drive1->addItem(driveIcon, displayPath(drive), drive);
+  Dir1 = new FolderListBox(this);
+  File1 = new FileListBox(this);
+  cboPattern = new QComboBox(this);
+  cboPattern->setEditable(true);
+  cboPattern->setInsertPolicy(QComboBox::NoInsert);
+  cboPattern->addItem(kInitialPattern);
+  Frame1 = new QGroupBox(QStringLiteral("検索する文字列"), this);
+  txtSearch = new QLineEdit(Frame1);
+  chkKubetu = new QCheckBox(QStringLiteral("大/小文字、全角/半角、カナ/ひらがなを区別(&K)"), Frame1);
+  chkFolder = new QCheckBox(QStringLiteral("サブフォルダも探す(&S)"), Frame1);
+  cmdSearch = new QPushButton(QStringLiteral("検索開始(&F)"), this);
+  cmdSearch->setDefault(true);
+  cmdCancel = new QPushButton(QStringLiteral("キャンセル"), this);
+
+  const std::pair<QWidget *, const char *> names[] = {
+      {Drive1, "Drive1"},     {Dir1, "Dir1"},           {File1, "File1"},
+      {cboPattern, "cboPattern"}, {Frame1, "Frame1"},   {txtSearch, "txtSearch"},
+      {chkKubetu, "chkKubetu"}, {chkFolder, "chkFolder"}, {cmdSearch, "cmdSearch"},
+      {cmdCancel, "cmdCancel"}};
+  for (const auto &[control, name] : names) control->setObjectName(QString::fromLatin1(name));
+}
+
+// Positions and sizes in twips; the three check and text controls count
+// from the frame's corner.
+void frmSearchOpen::placeControls() {
+  place(Drive1, 120, 120, 3135, 300);
+  place(Dir1, 120, 480, 3135, 1560);
+  place(File1, 3360, 120, 2535, 1890);
+  place(cboPattern, 3360, 2040, 2535, 300);
+  place(Frame1, 120, 2520, 4335, 1575);
+  place(txtSearch, 120, 360, 3975, 270);
+  place(chkKubetu, 120, 840, 3975, 255);
+  place(chkFolder, 120, 1200, 2055, 255);
+  place(cmdSearch, 4560, 2640, 1335, 375);
+  place(cmdCancel, 4560, 3120, 1335, 375);
+  fitCheckBoxCaptions();
+}
+
+// The sizes were drawn for a narrower font than most desktops use. When a
+// check box caption would be cut, the dialog grows by the width missing: the
+// frame and the left column widen, the right column moves along with them.
+void frmSearchOpen::fitCheckBoxCaptions() {
+  QWidget *const boxes[] = {chkKubetu, chkFolder};
+  const int margin = twips(120, this);
+  int missing = 0;
+  for (QWidget *box : boxes)
+    missing = std::max(missing, box->x() + box->sizeHint().width() + margin - Frame1->width());
+  if (missing <= 0) return;
+  for (QWidget *box : boxes) box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
+  QWidget *const widened[] = {Drive1, Dir1, Frame1, txtSearch};
+  for (QWidget *control : widened) control->resize(control->width() + missing, control->height());
+  QWidget *const moved[] = {File1, cboPattern, cmdSearch, cmdCancel};
+  for (QWidget *control : moved) control->move(control->x() + missing, control->y());
+  setFixedSize(width() + missing, height());
+}
+
+// The sub-folder box comes last, after the two buttons.
+void frmSearchOpen::setTabOrder() {
+  QWidget *const order[] = {Drive1, Dir1, File1, cboPattern, txtSearch,
+                            chkKubetu, cmdSearch, cmdCancel, chkFolder};
+  for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frmSearchOpen::connectEvents() {
+  connect(Drive1, &QComboBox::currentIndexChanged, this, [this] { Drive1_Change(); });
+  connect(Dir1, &FolderListBox::Click, this, [this](const QString &entry) { Dir1_Click(entry); });
+  connect(Dir1, &FolderListBox::Change, this, [this] { Dir1_Change(); });
+  connect(cboPattern, &QComboBox::editTextChanged, this, [this] { cboPattern_Change(); });
+  connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+  connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
+}
+
+// A current folder that has gone or cannot be listed gives way to the home
+// folder, then to the root.
+void frmSearchOpen::startInCurrentFolder() {
+  for (const QString &folder : {currentFolder(), QDir::homePath(), QStringLiteral("/")})
+    if (!folder.isEmpty() && Dir1->setPath(folder) == 0) return;
+}
+
+void frmSearchOpen::Drive1_Change() {
+  const QString drive = Drive1->currentData().toString();
+  for (;;) {
+    const int error = Dir1->setPath(folderOnDrive(drive));
+    if (error == 0) return;
+    if (!retryDrive(drive, error)) break;
+  }
+  // Back to the drive of the folder still shown; its Change moves the
+  // folder list there once more.
+  Drive1->setCurrentIndex(Drive1->findData(driveOfPath(Dir1->path(), drives_)));
+}
+
+void frmSearchOpen::Dir1_Click(const QString &entryPath) {
+  if (const int error = Dir1->setPath(entryPath)) tellFolderError(entryPath, error);
+}
+
+void frmSearchOpen::Dir1_Change() {
+  File1->setPath(Dir1->path());
+  const QString drive = driveOfPath(Dir1->path(), drives_);
+  folderOfDrive_.insert(drive, Dir1->path());
+  showDrive(drive);
+}
+
+void frmSearchOpen::cboPattern_Change() { File1->setPattern(cboPattern->currentText()); }
+
+void frmSearchOpen::cmdSearch_Click() {
+  if (txtSearch->text().isEmpty()) {
+    frame_.dialogs().message(this, MessagePrompt{QString::fromUtf16(kEmptySearchStringMessage),
+                                                 APP_TITLE, MsgIcon::None, MsgButtons::OK,
+                                                 MsgAnswer::OK});
+    txtSearch->setFocus();
+    return;
+  }
+  const SearchSummary summary = searchWithHourglass(searchRequest());
+  tellSkipped(summary);
+  close();
+}
+
+void frmSearchOpen::showDrive(const QString &drive) {
+  const QSignalBlocker quiet(Drive1);
+  Drive1->setCurrentIndex(Drive1->findData(drive));
+}
+
+QString frmSearchOpen::folderOnDrive(const QString &drive) const {
+  return folderOfDrive_.value(drive, drive);
+}
+
+bool frmSearchOpen::retryDrive(const QString &drive, int error) {
+  const MessagePrompt prompt{displayPath(drive) + QStringLiteral("\n\n") + systemErrorText(error),
+                             APP_TITLE, MsgIcon::Information, MsgButtons::RetryCancel,
+                             MsgAnswer::Retry};
+  return frame_.dialogs().message(this, prompt) == MsgAnswer::Retry;
+}
+
+// A folder that cannot be listed is not entered; the lists stay where they were.
+void frmSearchOpen::tellFolderError(const QString &folder, int error) {
+  const MessagePrompt prompt{
+      QStringLiteral("フォルダーを開けませんでした。\n\n") + displayPath(folder) +
+          QStringLiteral("\n\n") + systemErrorText(error),
+      APP_TITLE, MsgIcon::Warning, MsgButtons::OK, MsgAnswer::OK};
+  frame_.dialogs().message(this, prompt);
+}
+
+SearchRequest frmSearchOpen::searchRequest() const {
+  SearchRequest request;
+  request.searchString = txtSearch->text();
+  request.folder = Dir1->path();
+  request.mode = compareModeFromCheckBox(chkKubetu->isChecked() ? 1 : 0);
+  request.scope = chkFolder->isChecked() ? SearchScope::FolderTree : SearchScope::FileList;
+  if (request.scope == SearchScope::FileList) request.fileNames = File1->fileNames();
+  return request;
+}
+
+SearchSummary frmSearchOpen::searchWithHourglass(const SearchRequest &request) {
+  const Hourglass hourglass;
+  SearchCallbacks callbacks;
+  callbacks.ask = [this, &request](const QString &path) {
+    const MessagePrompt prompt{searchPrompt(displayPath(path), request.searchString),
+                               QString::fromUtf16(kSearchOpenTitle), MsgIcon::None,
+                               MsgButtons::YesNo, MsgAnswer::Yes};
+    return frame_.dialogs().message(this, prompt) == MsgAnswer::Yes ? Answer::Yes : Answer::No;
+  };
+  callbacks.open = [this](const QString &path) {
+    mdlEdit &edit = frame_.edit();
+    edit.strOpenPath = path;
+    edit.NewDocument();
+    edit.strOpenPath.clear();
+  };
+  return SearchFiles(request, callbacks);
+}
+
+void frmSearchOpen::tellSkipped(const SearchSummary &summary) {
+  const QString text = skippedPathsMessage(summary);
+  if (text.isEmpty()) return;
+  frame_.dialogs().message(this, MessagePrompt{text, APP_TITLE, MsgIcon::Warning, MsgButtons::OK,
+                                               MsgAnswer::OK});
+}
+
+}  // namespace koromi

@@ -1,0 +1,75 @@
+#pragma once
+// `frmSearchOpen`: the find-and-open dialog. The user picks a folder with
+// the drive, folder and file lists, types a search string and starts the
+// file content search; every matching file is offered for opening. The
+// dialog is modeless, owned by the frame, and exists at most once.
+
+#include "findopen/drives.h"
+
+#include <QDialog>
+#include <QHash>
+#include <QStringList>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+namespace koromi {
+
+class FileListBox;
+class FolderListBox;
+class frmMain;
+struct SearchRequest;
+struct SearchSummary;
+
+class frmSearchOpen : public QDialog {
+  Q_OBJECT
+ public:
+  // drives: the drive list's entries, "/" first.
+  explicit frmSearchOpen(frmMain &frame, const QStringList &drives = listDrives());
+
+  QComboBox *Drive1;
+  FolderListBox *Dir1;
+  FileListBox *File1;
+  QComboBox *cboPattern;
+  QGroupBox *Frame1;
+  QLineEdit *txtSearch;
+  QCheckBox *chkKubetu;
+  QCheckBox *chkFolder;
+  QPushButton *cmdSearch;
+  QPushButton *cmdCancel;
+
+ private:
+  void createControls();
+  void placeControls();
+  void fitCheckBoxCaptions();
+  void setTabOrder();
+  void connectEvents();
+  void startInCurrentFolder();
+
+  void Drive1_Change();
+  void Dir1_Click(const QString &entryPath);
+  void Dir1_Change();
+  void cboPattern_Change();
+  void cmdSearch_Click();
+
+  // Puts the drive list on drive without raising its Change.
+  void showDrive(const QString &drive);
+  QString folderOnDrive(const QString &drive) const;
+  bool retryDrive(const QString &drive, int error);
+  void tellFolderError(const QString &folder, int error);
+
+  SearchRequest searchRequest() const;
+  SearchSummary searchWithHourglass(const SearchRequest &request);
+  void tellSkipped(const SearchSummary &summary);
+
+  frmMain &frame_;
+  const QStringList drives_;
+  // Each drive's current folder: the last one shown on it, as the drive
+  // lists of old remember it for a drive change.
+  QHash<QString, QString> folderOfDrive_;
+};
+
+}  // namespace koromi
