@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDropEvent>
 #include <QInputMethodEvent>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 namespace koromi {
@@ -110,8 +114,14 @@ TEST(TextBox, LockedRefusesTypingDropsAndInputMethodCommits) {
   QInputMethodEvent commit;
   commit.setCommitString(QStringLiteral("漢字"));
   QApplication::sendEvent(box.view(), &commit);
+  QMimeData dropped;
+  dropped.setText(QStringLiteral("dropped"));
+  const QPointF at = box.view()->viewport()->rect().center();
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+  QApplication::sendEvent(box.view()->viewport(), &enter);
+  QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
+  QApplication::sendEvent(box.view()->viewport(), &drop);
   EXPECT_EQ(box.Text(), QStringLiteral("abc"));
-  EXPECT_FALSE(box.view()->acceptDrops() && !box.view()->isReadOnly());
   box.setSelStart(0);
   box.setSelText(QStringLiteral("!"));  // commands still change it
   EXPECT_EQ(box.Text(), QStringLiteral("!abc"));
@@ -130,6 +140,28 @@ TEST(TextBox, EnterAndShiftEnterBreakLinesWithCrLf) {
   QTest::keyClicks(box.view(), QStringLiteral("b"));
   QTest::keyClick(box.view(), Qt::Key_Return, Qt::ShiftModifier);
   EXPECT_EQ(box.Text(), QStringLiteral("a\r\nb\r\n"));
+}
+
+}  // namespace
+}  // namespace koromi
+
+namespace koromi {
+namespace {
+
+TEST(TextBox, InputMethodCompositionShowsAtTheCaretThenCommits) {
+  TextBox box;
+  box.show();
+  box.setText(QStringLiteral("「」"));
+  box.setSelStart(1);
+  QInputMethodEvent composing(QStringLiteral("にほん"), {});
+  QApplication::sendEvent(box.view(), &composing);
+  EXPECT_EQ(box.Text(), QStringLiteral("「」"));  // the preedit is not text yet
+  EXPECT_EQ(box.view()->textCursor().block().layout()->preeditAreaText(), QStringLiteral("にほん"));
+  QInputMethodEvent commit;
+  commit.setCommitString(QStringLiteral("日本"));
+  QApplication::sendEvent(box.view(), &commit);
+  EXPECT_EQ(box.Text(), QStringLiteral("「日本」"));
+  EXPECT_EQ(box.SelStart(), 3);
 }
 
 }  // namespace
