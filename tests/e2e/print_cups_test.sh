@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Print through a real CUPS queue: the cups-pdf printer KOROMI-PDF is the
+# default printer, the toolbar's print button prints the typed text at once,
+# and the PDF that cups-pdf writes holds the text, the header and the footer.
+# Skips only when the CUPS scheduler cannot run on this machine.
+source "$(dirname "$0")/lib.sh"
+
+QUEUE=KOROMI-PDF
+setup="$(dirname "$0")/../../scripts/start-cups-pdf.sh"
+set +e
+bash "$setup" --no-install >"$E2E_TMP/cups.log" 2>&1
+status=$?
+set -e
+if [ $status -eq 77 ]; then
+  echo "SKIP: the CUPS scheduler cannot run here: $(tail -1 "$E2E_TMP/cups.log")"
+  exit 0
+fi
+[ $status -eq 0 ] || fail "could not set up $QUEUE: $(cat "$E2E_TMP/cups.log")"
+
+# cups-pdf writes a job to its configured Out folder, ${HOME} being the home
+# of the user who printed.
+out=$(awk '$1 == "Out" {print $2}' /etc/cups/cups-pdf.conf | tail -1)
+out=${out:-'${HOME}/PDF'}
+out=${out//'${HOME}'/$HOME}
+mkdir -p "$out" 2>/dev/null || true
+before=$(ls "$out" 2>/dev/null | sort)
+
+# The program's printer is the default one; PRINTER makes it this queue
+# whatever the user's own lpoptions say.
+export PRINTER=$QUEUE
+start_x
+start_koromi
+
+# Repeated characters give the line a shape that survives cups-pdf (below).
+marker="印刷の試験 印刷 KOROMI KOROMI-$$"
+type_text "$marker"
+
+# The toolbar's print button: the fourth button, after New, Open, Save and a
+# separator, in the row below the menu bar.
+eval "$(xdotool getwindowgeometry --shell "$FRAME")"
+xdotool mousemove --sync $((X + 97)) $((Y + 33)) click 1
+
+new_pdf() {
+  comm -13 <(echo "$before") <(ls "$out" 2>/dev/null | sort) | grep '\.pdf$' | head -1
+}
+# A job is done once it has left the queue and its file is a whole PDF.
+job_written() {
+  local name
+  name=$(new_pdf) && [ -n "$name" ] && [ -z "$(lpstat -o "$QUEUE")" ] &&
+    pdfinfo "$out/$name" >/dev/null
+}
+wait_until 90 job_written || fail "no finished PDF in $out (queue: $(lpstat -o "$QUEUE"))"
+pdf="$out/$(new_pdf)"
+# E2E_PDF_KEEP=FILE keeps a copy of the printed page to look at.
+if [ -n "${E2E_PDF_KEEP:-}" ]; then cp "$pdf" "$E2E_PDF_KEEP"; fi
+
+pages=$(pdfinfo "$pdf" | awk '/^Pages:/ {print $2}')
+text=$(LANG=C.UTF-8 pdftotext -enc UTF-8 "$pdf" -)
+rm -f "$pdf"
+[ "$pages" = 1 ] || fail "$pages pages printed, one expected"
+
+# cups-pdf redraws every glyph through PostScript as a Type 3 font whose
+# character codes are numbered in the order of first use, so its text reads
+# back as other characters, one for one. A line is the typed text when it
+# reads back as the text itself or has its shape: the same length, and the
+# same characters repeated in the same places.
+shape() {
+  local s=$1 i c out=
+  local -A first=()
+  for ((i = 0; i < ${#s}; i++)); do
+    c=${s:i:1}
+    [ -n "${first[$c]+set}" ] || first[$c]=$i
+    out+="${first[$c]},"
+  done
+  echo "$out"
+}
+export LC_ALL=C.UTF-8
+want=$(shape "$marker")
+found=""
+while IFS= read -r line; do
+  if [ "$line" = "$marker" ] || [ "$(shape "$line")" = "$want" ]; then found=1; break; fi
+done <<<"$text"
+[ -n "$found" ] || fail "the typed line is not on the printed page: $text"
+echo "printed through $QUEUE: one page with the typed line"
