@@ -1,0 +1,132 @@
+// Replace All through the Replace dialog on a 20 MB and a 100 MB Japanese
+// document (10 M and 50 M UTF-16 units; "e" occurs about 1.1 million times in
+// the larger one): the click reads the text box, computes every replacement
+// in one pass and applies them as one edit. Beside it, in the same run, the
+// same text handed whole to a bare QPlainTextEdit, and Qt's own
+// QString::replace, so the click can be set against what the view and the
+// string copy cost on their own.
+//
+//   bench_replace_ui [benchmark flags]     (offscreen unless QT_QPA_PLATFORM is set)
+#include <benchmark/benchmark.h>
+
+#include "app/dialogservice.h"
+#include "app/frmmain.h"
+#include "bench_document.h"
+#include "document/frmedit.h"
+#include "document/textbox.h"
+#include "document/textfile.h"
+#include "search/frmreplace.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+using namespace koromi;
+using koromi::bench::document;
+
+// Answers the end message at once; the benchmark shows no other dialog.
+class AnsweringDialogs final : public DialogService {
+ public:
+  int messages = 0;
+  MsgAnswer message(QWidget *, const MessagePrompt &) override {
+    ++messages;
+    return MsgAnswer::OK;
+  }
+  std::optional<OpenFileAnswer> openFile(QWidget *, const FileDialogRequest &) override { return {}; }
+  std::optional<QString> saveFile(QWidget *, const FileDialogRequest &) override { return {}; }
+  bool printDialog(QWidget *, QPrinter &) override { return false; }
+  bool pageSetup(QWidget *, QPrinter &) override { return false; }
+  std::optional<FontChoice> font(QWidget *, const FontChoice &) override { return {}; }
+  std::optional<QColor> color(QWidget *, const QColor &) override { return {}; }
+};
+
+void replaceAllClick(benchmark::State &state, const QString &search, const QString &replacement,
+                     bool exact) {
+  const QString &text = document(state.range(0));
+  AnsweringDialogs dialogs;
+  frmMain frame(dialogs);
+  frame.resize(900, 700);
+  frame.show();
+  frame.Load();
+  frmEdit *doc = frame.activeDocument();
+  frame.showReplace();
+  auto *dialog = frame.findChild<frmReplace *>();
+  dialog->txtSearch->setText(search);
+  dialog->txtReplace->setText(replacement);
+  dialog->chkKubetu->setChecked(exact);
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc->txtEdit->load(DocumentText{text, {}});
+    dialog->chkTop->setChecked(true);
+    QApplication::processEvents();
+    state.ResumeTiming();
+    dialog->cmdReplaceAll->click();
+    QApplication::processEvents();  // the view lays out and paints the change
+  }
+  if (dialogs.messages != int(state.iterations())) state.SkipWithError("end message not shown once");
+  state.counters["length"] = double(doc->txtEdit->Text().size());
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+void BM_ReplaceAllClick_Binary_e(benchmark::State &state) {
+  replaceAllClick(state, QStringLiteral("e"), QStringLiteral("E"), true);
+}
+void BM_ReplaceAllClick_Text_e(benchmark::State &state) {
+  replaceAllClick(state, QStringLiteral("e"), QStringLiteral("ｅ"), false);
+}
+void BM_ReplaceAllClick_Text_Package(benchmark::State &state) {
+  replaceAllClick(state, QStringLiteral("ぱっけーじ"), QStringLiteral("パッケージ群"), false);
+}
+
+// Peer: the replaced text put into a bare QPlainTextEdit in one go.
+void BM_Peer_PlainTextEdit_SetPlainText(benchmark::State &state) {
+  QString replaced = document(state.range(0));
+  replaced.replace(u'e', u'E');
+  QPlainTextEdit view;
+  view.resize(900, 700);
+  view.show();
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.clear();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    view.setPlainText(replaced);
+    QApplication::processEvents();
+  }
+  state.SetBytesProcessed(state.iterations() * replaced.size() * 2);
+}
+
+// Peer: Qt's own exact replacement on a copy of the string, no view at all.
+void BM_Peer_QStringReplace_e(benchmark::State &state) {
+  const QString &text = document(state.range(0));
+  for (auto _ : state) {
+    QString copy = text;
+    copy.replace(QStringLiteral("e"), QStringLiteral("E"));
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+#define SIZES                                                             \
+  ->Arg(koromi::bench::k20MB)->Arg(koromi::bench::k100MB)->Iterations(3) \
+      ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_ReplaceAllClick_Binary_e) SIZES;
+BENCHMARK(BM_ReplaceAllClick_Text_e) SIZES;
+BENCHMARK(BM_ReplaceAllClick_Text_Package) SIZES;
+BENCHMARK(BM_Peer_PlainTextEdit_SetPlainText) SIZES;
+BENCHMARK(BM_Peer_QStringReplace_e) SIZES;
+
+}  // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
