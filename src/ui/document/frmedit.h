@@ -8,9 +8,11 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QAction;
+class QColor;
 class QMenu;
 
 namespace koromi {
@@ -69,6 +71,7 @@ class frmEdit : public QWidget {
   void chooseFont();
   void chooseTextColor();
   void chooseBackColor();
+  void chooseColor(const QColor &current, const std::function<void(const QColor &)> &apply);
 
   frmMain &frame_;
   QList<QMenu *> menuBar_;

@@ -189,20 +189,15 @@ QFont TextBox::Font() const {
 void TextBox::setFont(const QFont &font) { view_->setFont(font); }
 
 QColor TextBox::ForeColor() const { return view_->palette().color(QPalette::Active, QPalette::Text); }
-
-void TextBox::setForeColor(const QColor &color) {
-  QPalette p = view_->palette();
-  p.setColor(QPalette::Active, QPalette::Text, color);
-  p.setColor(QPalette::Inactive, QPalette::Text, color);
-  view_->setPalette(p);
-}
-
+void TextBox::setForeColor(const QColor &color) { setViewColor(QPalette::Text, color); }
 QColor TextBox::BackColor() const { return view_->palette().color(QPalette::Active, QPalette::Base); }
+void TextBox::setBackColor(const QColor &color) { setViewColor(QPalette::Base, color); }
 
-void TextBox::setBackColor(const QColor &color) {
+// The same colour whether or not the window is the active one.
+void TextBox::setViewColor(QPalette::ColorRole role, const QColor &color) {
   QPalette p = view_->palette();
-  p.setColor(QPalette::Active, QPalette::Base, color);
-  p.setColor(QPalette::Inactive, QPalette::Base, color);
+  p.setColor(QPalette::Active, role, color);
+  p.setColor(QPalette::Inactive, role, color);
   view_->setPalette(p);
 }
 

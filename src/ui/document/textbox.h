@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -71,6 +72,7 @@ class TextBox : public QWidget {
   qsizetype toTextPos(int widgetPos) const;
   int toWidgetPos(qsizetype textPos) const;
   void trackAltForms(int position, int removed, int added);
+  void setViewColor(QPalette::ColorRole role, const QColor &color);
 
   EditorView *view_;
   mutable QString textCache_;

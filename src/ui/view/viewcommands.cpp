@@ -33,19 +33,19 @@ void frmEdit::chooseFont() {
 }
 
 void frmEdit::chooseTextColor() {
-  CommonDialog &dialog = frame_.CommonDialog1;
-  dialog.CancelError = true;
-  dialog.Flags = StartAtColorNoCustom;
-  dialog.Color = txtEdit->ForeColor();
-  if (dialog.ShowColor()) txtEdit->setForeColor(dialog.Color);
+  chooseColor(txtEdit->ForeColor(), [this](const QColor &c) { txtEdit->setForeColor(c); });
 }
 
 void frmEdit::chooseBackColor() {
+  chooseColor(txtEdit->BackColor(), [this](const QColor &c) { txtEdit->setBackColor(c); });
+}
+
+void frmEdit::chooseColor(const QColor &current, const std::function<void(const QColor &)> &apply) {
   CommonDialog &dialog = frame_.CommonDialog1;
   dialog.CancelError = true;
   dialog.Flags = StartAtColorNoCustom;
-  dialog.Color = txtEdit->BackColor();
-  if (dialog.ShowColor()) txtEdit->setBackColor(dialog.Color);
+  dialog.Color = current;
+  if (dialog.ShowColor()) apply(dialog.Color);
 }
 
 }  // namespace koromi
