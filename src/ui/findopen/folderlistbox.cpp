@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <utility>
+
 namespace koromi {
 namespace {
 
@@ -97,6 +99,17 @@ void FolderListBox::keyPressEvent(QKeyEvent *event) {
   QTreeWidget::keyPressEvent(event);
 }
 
-void FolderListBox::mouseDoubleClickEvent(QMouseEvent *event) { event->accept(); }
+void FolderListBox::mouseDoubleClickEvent(QMouseEvent *event) {
+  endingDoubleClick_ = true;
+  event->accept();
+}
+
+void FolderListBox::mouseReleaseEvent(QMouseEvent *event) {
+  if (std::exchange(endingDoubleClick_, false)) {
+    event->accept();
+    return;
+  }
+  QTreeWidget::mouseReleaseEvent(event);
+}
 
 }  // namespace koromi

@@ -36,6 +36,7 @@ class FolderListBox : public QTreeWidget {
   // The second click of a double click would land on whatever entry the
   // first one brought under the pointer: it is ignored.
   void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
   void drawBranches(QPainter *, const QRect &, const QModelIndex &) const override {}
 
  private:
@@ -43,6 +44,7 @@ class FolderListBox : public QTreeWidget {
   void fill(const QStringList &subFolders);
 
   QString path_;
+  bool endingDoubleClick_ = false;
 };
 
 }  // namespace koromi

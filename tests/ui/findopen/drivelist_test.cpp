@@ -1,0 +1,94 @@
+// The drive list of the find-and-open dialog: a drive change that fails
+// asks Retry or Cancel; the three lists always stay on one folder.
+#include "findopenfixture.h"
+
+#include "app/appconstants.h"
+#include "document/textfile.h"
+
+#include <QComboBox>
+
+#include <cerrno>
+
+namespace koromi::test {
+namespace {
+
+class DriveList : public FindOpenTest {
+ protected:
+  void SetUp() override {
+    FindOpenTest::SetUp();
+    writeFile(at(QStringLiteral("here.txt")), "x\r\n");
+    medium = at(QStringLiteral("medium"));  // a drive whose medium is not in yet
+  }
+
+  // The dialog with "/" and the medium as its drives.
+  frmSearchOpen *showWithMedium() {
+    auto *d = new frmSearchOpen(*frame, {QStringLiteral("/"), medium});
+    d->show();
+    settle();
+    return d;
+  }
+
+  static void pick(frmSearchOpen *d, const QString &drive) {
+    d->Drive1->setCurrentIndex(d->Drive1->findData(drive));
+    settle();
+  }
+
+  QString medium;
+};
+
+TEST_F(DriveList, FailureAsksRetryOrCancelAndCancelGoesBack) {
+  frmSearchOpen *d = showWithMedium();
+  ASSERT_EQ(d->Drive1->currentData().toString(), QStringLiteral("/"));
+  dialogs.message(MsgAnswer::Retry).message(MsgAnswer::Cancel);
+  pick(d, medium);
+
+  const std::vector<MessagePrompt> shown = dialogs.messages();
+  ASSERT_EQ(shown.size(), 2u) << "Retry tries again and fails again";
+  for (const MessagePrompt &m : shown) {
+    EXPECT_TRUE(m.text.contains(systemErrorText(ENOENT))) << m.text.toStdString();
+    EXPECT_EQ(m.title, APP_TITLE);
+    EXPECT_EQ(m.icon, MsgIcon::Information);
+    EXPECT_EQ(m.buttons, MsgButtons::RetryCancel);
+  }
+  EXPECT_EQ(d->Drive1->currentData().toString(), QStringLiteral("/"));
+  EXPECT_EQ(d->Dir1->path(), base);
+  EXPECT_EQ(d->File1->fileNames(), QStringList{"here.txt"});
+}
+
+TEST_F(DriveList, RetryOnceTheMediumIsInMovesTheListsThere) {
+  frmSearchOpen *d = showWithMedium();
+  hooked.beforeAnswer = [this](const MessagePrompt &) {
+    makeFolder(QStringLiteral("medium"));
+    writeFile(medium + QStringLiteral("/on-medium.ini"), "x\r\n");
+  };
+  dialogs.message(MsgAnswer::Retry);
+  pick(d, medium);
+  EXPECT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(d->Drive1->currentData().toString(), medium);
+  EXPECT_EQ(d->Dir1->path(), medium);
+  EXPECT_EQ(d->File1->fileNames(), QStringList{"on-medium.ini"});
+}
+
+TEST_F(DriveList, EachDriveKeepsItsFolderAndTheListFollowsTheFolder) {
+  makeFolder(QStringLiteral("medium/photos"));
+  makeFolder(QStringLiteral("other"));
+  frmSearchOpen *d = showWithMedium();
+  clickEntry(d->Dir1, at(QStringLiteral("other")));
+  pick(d, medium);
+  clickEntry(d->Dir1, medium + QStringLiteral("/photos"));
+  EXPECT_EQ(d->Drive1->currentData().toString(), medium);
+
+  pick(d, QStringLiteral("/"));
+  EXPECT_EQ(d->Dir1->path(), at(QStringLiteral("other"))) << "back where that drive was left";
+  pick(d, medium);
+  EXPECT_EQ(d->Dir1->path(), medium + QStringLiteral("/photos"));
+
+  // Going up out of the medium through the folder list puts the drive list
+  // back on the drive that holds the folder.
+  clickEntry(d->Dir1, base);
+  EXPECT_EQ(d->Drive1->currentData().toString(), QStringLiteral("/"));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+}  // namespace
+}  // namespace koromi::test

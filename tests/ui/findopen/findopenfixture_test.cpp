@@ -1,0 +1,48 @@
+// The fixture of the find-and-open tests (a test file so that the test
+// program picks it up).
+#include "findopenfixture.h"
+
+#include <QTest>
+
+namespace koromi::test {
+
+void FindOpenTest::SetUp() {
+  FrameTest::SetUp();
+  // The same frame again, now with prompts that can run a hook first.
+  frame = std::make_unique<frmMain>(hooked);
+  frame->onProgramEnd = [this] { ++programEnds; };
+  frame->show();
+  frame->Load();
+  settle();
+  base = QDir(dir.path()).canonicalPath();
+  savedCurrent = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(base));
+}
+
+void FindOpenTest::TearDown() {
+  QDir::setCurrent(savedCurrent);
+  FrameTest::TearDown();
+}
+
+frmSearchOpen *FindOpenTest::show() {
+  frame->showFindOpen();
+  settle();
+  return dialog();
+}
+
+frmSearchOpen *FindOpenTest::dialog() const {
+  for (frmSearchOpen *open : frame->findChildren<frmSearchOpen *>())
+    if (open->isVisible()) return open;
+  return nullptr;
+}
+
+void FindOpenTest::clickEntry(FolderListBox *list, const QString &folder) {
+  const int index = int(list->entryPaths().indexOf(folder));
+  ASSERT_GE(index, 0) << folder.toStdString();
+  QTreeWidgetItem *entry = list->entryAt(index);
+  list->scrollToItem(entry);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(entry).center());
+  settle();
+}
+
+}  // namespace koromi::test
