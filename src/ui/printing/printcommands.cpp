@@ -36,9 +36,11 @@ bool refusedWhilePrinting(frmMain &frame) {
   return true;
 }
 
-// Without any printer on the system and none chosen, output has nowhere to go.
+// Without any printer on the system and none chosen, output has nowhere to
+// go: Qt then falls back to a PDF printer without a file.
 bool nowhereToPrint(const QPrinter &printer) {
-  return printer.outputFormat() == QPrinter::NativeFormat && printer.printerName().isEmpty();
+  if (!printer.outputFileName().isEmpty()) return false;
+  return printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
 }
 
 }  // namespace

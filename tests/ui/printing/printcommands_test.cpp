@@ -148,6 +148,18 @@ TEST_F(PrintCommands, TheToolbarPrintsAtOnceWithoutADialog) {
   EXPECT_EQ(watch.texts.constLast(), QString(25, u'■'));
 }
 
+TEST_F(PrintCommands, TheToolbarAsksForAPrinterWhenThereIsNowhereToPrint) {
+  QPrinter &printer = frame->printer();
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::PdfFormat);  // what Qt gives without any printer
+  active()->txtEdit->setText(QStringLiteral("本文"));
+  dialogs.then(PrintAnswer{false});
+  printFromToolbar();
+  ASSERT_EQ(dialogs.shown().size(), 1u);
+  EXPECT_EQ(dialogs.shown()[0].kind, Shown::Print);
+  EXPECT_EQ(watch.dialogsShown, 0);
+}
+
 TEST_F(PrintCommands, PageSetupShowsThePrinterSetupAndPrintsNothing) {
   dialogs.then(PageSetupAnswer{false});
   active()->mnuPageStyle->trigger();
