@@ -54,6 +54,8 @@ const Route ROUTES[] = {
      }},
     {"Shortcut", pressShortcut}};
 
+void PrintTo(const Route &r, std::ostream *os) { *os << r.name; }
+
 class ClipboardRoutes : public FrameTest, public ::testing::WithParamInterface<Route> {
  protected:
   void run(Command command) { GetParam().run(*frame, *active(), command); }

@@ -26,6 +26,8 @@ const ConversionCase CONVERSIONS[] = {
     {"Narrow", &frmEdit::mnuNarrow, &frmEdit::mnuNarrowSC, Conversion::Narrow},
     {"Wide", &frmEdit::mnuWide, &frmEdit::mnuWideSC, Conversion::Wide}};
 
+void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.name; }
+
 class Conversions : public FrameTest, public ::testing::WithParamInterface<ConversionCase> {};
 
 TEST_P(Conversions, MenuItemAndTwinConvertTheWholeTextInOneUndoStep) {

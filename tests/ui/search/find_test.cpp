@@ -89,6 +89,14 @@ TEST_F(Find, SelectionBecomesTheSearchTextAndTheFirstSearchStartsAtTheTop) {
   EXPECT_EQ(selectionOf(doc), Sel(0, 3));  // before the selected one
 }
 
+TEST_F(Find, ASelectionOverALineBreakIsFoundWhole) {
+  frmEdit *doc = document(QStringLiteral("x\r\ny x\r\ny"), 5, 4);
+  frmSearch *dlg = showSearch();
+  EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("x\r\ny"));
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(doc), Sel(0, 4));
+}
+
 TEST_F(Find, TextComparisonIgnoresCaseWidthAndKana) {
   struct Case { const char *search, *text; };
   for (const Case c : {Case{"abc", "ABC"}, Case{"abc", "ＡＢＣ"}, Case{"abc", "ａｂｃ"},

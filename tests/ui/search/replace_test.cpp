@@ -126,6 +126,8 @@ const AllCase ALL_CASES[] = {
     {"overLines", "a\r\nb\r\na", 0, 0, "a", "c\r\nd", false, false, "c\r\nd\r\nb\r\nc\r\nd", 13},
 };
 
+void PrintTo(const AllCase &c, std::ostream *os) { *os << c.name; }
+
 class ReplaceAllCases : public SearchTest, public ::testing::WithParamInterface<AllCase> {
  protected:
   frmReplace *setUpCase(frmEdit *doc, const AllCase &c) {
