@@ -49,6 +49,22 @@ inline QString corpusProse() {
   return cp932::decode(bytes);
 }
 
+// The CRLF prose of the corpus, as CP932 bytes, repeated up to `size` bytes
+// and cut after a line; empty where the corpus is absent.
+inline QByteArray proseBytes(qsizetype size) {
+  QByteArray prose;
+  for (const char *name : {"debian-reference.ja.cp932-crlf.txt", "debian-faq.ja.cp932-crlf.txt"}) {
+    QFile file(QDir(corpusDir()).filePath(QString::fromLatin1(name)));
+    if (file.open(QIODevice::ReadOnly)) prose += file.readAll();
+  }
+  if (prose.isEmpty()) return {};
+  QByteArray text;
+  text.reserve(size + prose.size());
+  while (text.size() < size) text += prose;
+  text.truncate(text.lastIndexOf("\r\n", size) + 2);
+  return text;
+}
+
 inline QString buildDocument(qsizetype units) {
   const QString prose = corpusProse();
   QString text;

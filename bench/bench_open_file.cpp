@@ -7,6 +7,7 @@
 // source tree. Files are written to a temporary folder, so the page cache is
 // warm. Run: bench_open_file [--benchmark_repetitions=N]
 
+#include "bench_document.h"
 #include "document/textfile.h"
 
 #include <QDir>
@@ -28,27 +29,6 @@ namespace {
 
 constexpr qsizetype kMiB = 1024 * 1024;
 
-QString corpusFolder() {
-  if (const char *env = std::getenv("KOROMI_CORPUS")) return QString::fromLocal8Bit(env);
-  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-  return QString::fromStdString((source / ".." / "shared" / "corpus").lexically_normal().string());
-}
-
-// Japanese prose of the corpus repeated up to `size` bytes, cut after a line.
-QByteArray realisticText(qsizetype size) {
-  QByteArray prose;
-  for (const char *name : {"debian-reference.ja.cp932-crlf.txt", "debian-faq.ja.cp932-crlf.txt"}) {
-    QFile file(QDir(corpusFolder()).filePath(QString::fromLatin1(name)));
-    if (file.open(QIODevice::ReadOnly)) prose += file.readAll();
-  }
-  if (prose.isEmpty()) return {};
-  QByteArray text;
-  text.reserve(size + prose.size());
-  while (text.size() < size) text += prose;
-  text.truncate(text.lastIndexOf("\r\n", size) + 2);
-  return text;
-}
-
 // One file of each size, made once for the whole run.
 class TestFiles {
  public:
@@ -62,7 +42,7 @@ class TestFiles {
  private:
   TestFiles() {
     for (const qsizetype mib : {20, 100}) {
-      const QByteArray text = realisticText(mib * kMiB);
+      const QByteArray text = koromi::bench::proseBytes(mib * kMiB);
       QFile file(path(mib));
       if (text.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
         return;

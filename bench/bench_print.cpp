@@ -7,6 +7,7 @@
 // The corpus is found through KOROMI_CORPUS or ../shared/corpus beside the
 // source tree. Run: bench_print (paps must be on the PATH for its rows).
 
+#include "bench_document.h"
 #include "document/textfile.h"
 #include "printing/printjob.h"
 #include "printing/qprinterdevice.h"
@@ -38,26 +39,6 @@ namespace {
 
 constexpr qsizetype kMiB = 1024 * 1024;
 
-QString corpusFolder() {
-  if (const char *env = std::getenv("KOROMI_CORPUS")) return QString::fromLocal8Bit(env);
-  const std::filesystem::path source = std::filesystem::path(__FILE__).parent_path().parent_path();
-  return QString::fromStdString((source / ".." / "shared" / "corpus").lexically_normal().string());
-}
-
-// Japanese prose of the corpus repeated up to `size` CP932 bytes, cut after a line.
-QByteArray proseBytes(qsizetype size) {
-  QByteArray prose;
-  for (const char *name : {"debian-reference.ja.cp932-crlf.txt", "debian-faq.ja.cp932-crlf.txt"}) {
-    QFile file(QDir(corpusFolder()).filePath(QString::fromLatin1(name)));
-    if (file.open(QIODevice::ReadOnly)) prose += file.readAll();
-  }
-  if (prose.isEmpty()) return {};
-  QByteArray text;
-  while (text.size() < size) text += prose;
-  text.truncate(text.lastIndexOf("\r\n", size) + 2);
-  return text;
-}
-
 // The document text of each size, and the same text as UTF-8 for paps.
 class Texts {
  public:
@@ -68,7 +49,7 @@ class Texts {
   const QString &document(qsizetype mib) {
     auto found = documents_.find(mib);
     if (found == documents_.end()) {
-      const QByteArray bytes = proseBytes(mib * kMiB);
+      const QByteArray bytes = koromi::bench::proseBytes(mib * kMiB);
       found = documents_.emplace(mib, koromi::decodeDocumentBytes(bytes).text).first;
       QString plain = found->second;
       plain.remove(u'\r');
