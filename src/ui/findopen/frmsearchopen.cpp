@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <memory>
 
 namespace koromi {
 namespace {
@@ -64,7 +63,7 @@ frmSearchOpen::frmSearchOpen(frmMain &frame, const QStringList &drives)
   setFixedSize(twipsSize(6060, 4215, this));
   createControls();
   placeControls();
-  setTabOrder();
+  orderTabs();
   File1->setPattern(cboPattern->currentText());
   connectEvents();
   startInCurrentFolder();
@@ -132,7 +131,7 @@ void frmSearchOpen::fitCheckBoxCaptions() {
 }
 
 // The sub-folder box comes last, after the two buttons.
-void frmSearchOpen::setTabOrder() {
+void frmSearchOpen::orderTabs() {
   QWidget *const order[] = {Drive1, Dir1, File1, cboPattern, txtSearch,
                             chkKubetu, cmdSearch, cmdCancel, chkFolder};
   for (size_t i = 1; i < std::size(order); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
@@ -157,7 +156,7 @@ void frmSearchOpen::startInCurrentFolder() {
 void frmSearchOpen::Drive1_Change() {
   const QString drive = Drive1->currentData().toString();
   for (;;) {
-    const int error = Dir1->setPath(folderOnDrive(drive));
+    const int error = enterDrive(drive);
     if (error == 0) return;
     if (!retryDrive(drive, error)) break;
   }
@@ -197,8 +196,11 @@ void frmSearchOpen::showDrive(const QString &drive) {
   Drive1->setCurrentIndex(Drive1->findData(drive));
 }
 
-QString frmSearchOpen::folderOnDrive(const QString &drive) const {
-  return folderOfDrive_.value(drive, drive);
+// A folder left on the drive that has gone since gives way to its root.
+int frmSearchOpen::enterDrive(const QString &drive) {
+  const QString kept = folderOfDrive_.value(drive);
+  if (!kept.isEmpty() && Dir1->setPath(kept) == 0) return 0;
+  return Dir1->setPath(drive);
 }
 
 bool frmSearchOpen::retryDrive(const QString &drive, int error) {

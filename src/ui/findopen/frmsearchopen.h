@@ -45,7 +45,7 @@ class frmSearchOpen : public QDialog {
   void createControls();
   void placeControls();
   void fitCheckBoxCaptions();
-  void setTabOrder();
+  void orderTabs();
   void connectEvents();
   void startInCurrentFolder();
 
@@ -57,7 +57,8 @@ class frmSearchOpen : public QDialog {
 
   // Puts the drive list on drive without raising its Change.
   void showDrive(const QString &drive);
-  QString folderOnDrive(const QString &drive) const;
+  // Moves the folder list to the drive's current folder; 0 or an errno.
+  int enterDrive(const QString &drive);
   bool retryDrive(const QString &drive, int error);
   void tellFolderError(const QString &folder, int error);
 

@@ -87,6 +87,11 @@ TEST_F(DriveList, EachDriveKeepsItsFolderAndTheListFollowsTheFolder) {
   // back on the drive that holds the folder.
   clickEntry(d->Dir1, base);
   EXPECT_EQ(d->Drive1->currentData().toString(), QStringLiteral("/"));
+
+  // A folder kept for a drive that has gone since: the drive's root instead.
+  ASSERT_TRUE(QDir(medium + QStringLiteral("/photos")).removeRecursively());
+  pick(d, medium);
+  EXPECT_EQ(d->Dir1->path(), medium);
   EXPECT_TRUE(dialogs.messages().empty());
 }
 
