@@ -8,7 +8,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOROMI_BUILD:-$root/build}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
-[ -x "$root/scripts/start-cups-pdf.sh" ] && "$root/scripts/start-cups-pdf.sh"
+# A PDF print queue for the end-to-end print test (77: cupsd cannot run here).
+"$root/scripts/start-cups-pdf.sh" || [ $? -eq 77 ]
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 "$root/tools/run-fuzz.sh" "${KOROMI_FUZZ_SECONDS:-60}"
 "$root/scripts/check-package.sh" "$root/build-package"

@@ -45,7 +45,10 @@ frmMain::frmMain(DialogService &dialogs, QWidget *parent)
                                                    statusBar()->sizeHint().height()));
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain() {
+  // The MDI area tells of activations while it dies; the frame is gone by then.
+  disconnect(mdiArea_, nullptr, this, nullptr);
+}
 
 void frmMain::buildMenus() {
   mnuFile_ = menuBar()->addMenu(QStringLiteral("ファイル(&F)"));
