@@ -1,5 +1,8 @@
 #include "printing/qprinterdevice.h"
 
+#include "app/appconstants.h"
+#include "printing/printspool.h"
+
 #include <QFile>
 #include <QPen>
 #include <QPrinter>
@@ -16,7 +19,8 @@ QColor colourOf(DeviceColour colour) {
 
 }  // namespace
 
-QPrinterDevice::QPrinterDevice(QPrinter &printer) : printer_(printer) {}
+QPrinterDevice::QPrinterDevice(QPrinter &printer, QString lpProgram)
+    : printer_(printer), lpProgram_(std::move(lpProgram)) {}
 
 QPrinterDevice::~QPrinterDevice() { KillDoc(); }
 
@@ -99,7 +103,7 @@ void QPrinterDevice::Line(float x1, float y1, float x2, float y2, DeviceColour c
 
 void QPrinterDevice::NewPage() {
   beginJobIfIdle();
-  if (!printer_.newPage())
+  if (!output().newPage())
     throw PrintFailure(QStringLiteral("プリンターが次のページに進めませんでした。"));
   x_ = 0;
   y_ = 0;
@@ -107,31 +111,46 @@ void QPrinterDevice::NewPage() {
 
 void QPrinterDevice::EndDoc() {
   if (!painter_.isActive()) return;
+  const std::unique_ptr<PrintSpool> spool = std::move(spool_);  // gone on every way out
   const bool ended = painter_.end();
-  if (!ended || printer_.printerState() == QPrinter::Error)
+  const QPrinter &written = spool ? spool->pdf() : printer_;
+  if (!ended || written.printerState() == QPrinter::Error)
     throw PrintFailure(QStringLiteral("印刷データをプリンターへ送り終えられませんでした。"));
+  if (spool) spool->submit();
 }
 
 // Qt's PDF and CUPS engines cannot abort: ending the painter completes the
-// output. A job printed to a file is therefore abandoned by removing the
-// file it was writing.
+// output. A job is therefore abandoned by removing the file it was writing,
+// its spool file when it was meant for a queue.
 void QPrinterDevice::KillDoc() noexcept {
   if (!painter_.isActive()) return;
+  if (spool_) {
+    painter_.end();
+    spool_.reset();
+    return;
+  }
   const bool aborted = printer_.abort();
   painter_.end();
   if (!aborted && !jobFile_.isEmpty()) QFile::remove(jobFile_);
 }
 
+QPrinter &QPrinterDevice::output() { return spool_ ? spool_->pdf() : printer_; }
+
 void QPrinterDevice::beginJobIfIdle() {
   if (painter_.isActive()) return;
-  if (!painter_.begin(&printer_))
+  if (printsToQueue(printer_))
+    spool_ = std::make_unique<PrintSpool>(printer_, QueueOrder::of(printer_, APP_TITLE),
+                                          lpProgram_);
+  if (!painter_.begin(&output())) {
+    spool_.reset();
     throw PrintFailure(QStringLiteral("プリンターで印刷を始められませんでした。"));
+  }
   painterHasFont_ = false;
   jobFile_ = printer_.outputFileName();
 }
 
-void QPrinterDevice::checkPrinter() const {
-  if (printer_.printerState() == QPrinter::Error)
+void QPrinterDevice::checkPrinter() {
+  if (output().printerState() == QPrinter::Error)
     throw PrintFailure(QStringLiteral("プリンターがエラーを知らせました。"));
 }
 

@@ -2,7 +2,9 @@
 // The printer device over the application's QPrinter. Millimetres map to the
 // printer's dots through its resolution; the origin is the top-left corner of
 // the page layout's paint rectangle, where QPainter puts it. A painter is
-// opened on the printer at the first output and closed by EndDoc or KillDoc.
+// opened at the first output and closed by EndDoc or KillDoc. A job for a
+// print queue is painted into a spool file that only EndDoc hands to the
+// queue; everything is measured on the printer itself all the same.
 
 #include "printing/printerdevice.h"
 
@@ -10,15 +12,19 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <memory>
 #include <optional>
 
 class QPrinter;
 
 namespace koromi {
 
+class PrintSpool;
+
 class QPrinterDevice : public PrinterDevice {
  public:
-  explicit QPrinterDevice(QPrinter &printer);
+  // lpProgram takes a finished queue job; tests put a stand-in there.
+  explicit QPrinterDevice(QPrinter &printer, QString lpProgram = u"lp"_qs);
   ~QPrinterDevice() override;  // abandons a job left open
 
   QPrinterDevice(const QPrinterDevice &) = delete;
@@ -49,10 +55,13 @@ class QPrinterDevice : public PrinterDevice {
   QRectF paintRectInDots() const;
   const QFontMetricsF &metrics();
   void fontChanged();
+  QPrinter &output();  // what the running job paints on
   void beginJobIfIdle();
-  void checkPrinter() const;
+  void checkPrinter();
 
   QPrinter &printer_;
+  QString lpProgram_;
+  std::unique_ptr<PrintSpool> spool_;  // of the running job on a queue
   QPainter painter_;
   QFont font_;
   std::optional<QFontMetricsF> metrics_;  // of font_ on the printer, at metricsDpi_
