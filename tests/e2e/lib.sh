@@ -76,7 +76,30 @@ window_gone() { ! window_named "$1" 0 >/dev/null; }
 
 # keys KEY...: presses keys in the focused window.
 keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
-type_text() { xdotool type --clearmodifiers --delay 20 -- "$1"; }
+# type_text TEXT: types into the focused box. ASCII is typed as it stands.
+# Other characters have no key on the keyboard, so xdotool binds each to a
+# spare key for a moment, and a program that is slow to see the new binding
+# can miss one; so such text replaces the box's whole content, is read back
+# through the clipboard, and is typed again until it arrived.
+type_text() {
+  if LC_ALL=C grep -q '^[ -~]*$' <<<"$1"; then
+    xdotool type --clearmodifiers --delay 20 -- "$1"
+    return
+  fi
+  local try
+  for try in 1 2 3 4 5; do
+    keys ctrl+a
+    xdotool type --clearmodifiers --delay 40 -- "$1"
+    keys ctrl+a ctrl+c
+    if wait_until 5 clipboard_is "$1"; then
+      keys End
+      return 0
+    fi
+  done
+  fail "could not type: $1 (got: $(clipboard))"
+}
+
+clipboard_is() { [ "$(clipboard)" = "$1" ]; }
 
 wait_for_file() { wait_until "${2:-60}" test -s "$1"; }
 
