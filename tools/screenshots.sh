@@ -13,20 +13,38 @@ start_koromi
 xdotool windowsize "$FRAME" 780 540
 xdotool windowmove "$FRAME" 20 30
 xdotool windowactivate --sync "$FRAME"
-type_text "吾輩は猫である。名前はまだ無い。"; keys Return
-type_text "どこで生れたかとんと見当がつかぬ。"; keys Return
-type_text "ＫＯＲＯＭＩ は Shift-JIS の文書をそのまま扱えます。"
+# Plain typing, line by line: a screenshot wants no read-back through the clipboard.
+lines() { for l in "$@"; do xdotool type --delay 60 -- "$l"; keys Return; done; }
+xdotool type --delay 60 -- "あ"; keys BackSpace  # the first bound key can be missed
+lines "吾輩は猫である。名前はまだ無い。" "どこで生れたかとんと見当がつかぬ。" \
+  "ＫＯＲＯＭＩ は Shift-JIS の文書をそのまま扱えます。"
 keys ctrl+n
-type_text "メモ：会議は１０時から、第２会議室で。"; keys Return
-type_text "ｶﾀｶﾅ と ひらがな と ＡＢＣ を一括変換できます。"
+lines "メモ：会議は１０時から、第２会議室で。" "ｶﾀｶﾅ と ひらがな と ＡＢＣ を一括変換できます。"
 keys alt+w h
-crop() { import -window root -crop 820x600+0+0 "$1"; }
-wait_until 10 true
+crop() { sleep 1; import -window root -crop 820x600+0+0 "$1"; }  # let the screen settle
 crop "$out/screenshot-frame.png"
 
 keys ctrl+Home
 keys ctrl+f
 dialog=$(window_named '文字列の検索' 30) || fail "no Find dialog"
-type_text "ひらがな"
+xdotool type --delay 60 -- "ひらがな"
+keys Return
 crop "$out/screenshot-find.png"
+xdotool windowactivate --sync "$dialog"
+keys Escape
+
+# A printed page: "印刷(&P)..." through the print dialog on the default queue
+# (the cups-pdf printer of scripts/start-cups-pdf.sh), rendered from its PDF.
+pdfs=$HOME/PDF
+before=$(ls "$pdfs" 2>/dev/null | sort || true)
+xdotool windowactivate --sync "$FRAME"
+keys alt+f p
+printdialog=$(window_named '印刷' 30) || fail "no print dialog"
+xdotool windowactivate --sync "$printdialog"
+keys Return
+new_pdf() { comm -13 <(echo "$before") <(ls "$pdfs" 2>/dev/null | sort) | grep '\.pdf$' | head -1; }
+has_new_pdf() { [ -n "$(new_pdf)" ]; }
+wait_until 60 has_new_pdf || fail "no printed page in $pdfs"
+sleep 2  # cups-pdf finishes writing
+pdftoppm -png -r 60 -f 1 -l 1 -singlefile "$pdfs/$(new_pdf)" "$out/screenshot-print"
 echo "screenshots in $out"
