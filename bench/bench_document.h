@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <cstdio>
+#include <fstream>
+#include <string>
 #include <cstdlib>
 #include <map>
 #include <string_view>
@@ -27,6 +29,16 @@ inline constexpr qsizetype k20MB = 10'000'000;
 
 // Written 1000 units before the end; found only there.
 inline const QString kMarker = QStringLiteral("ＫＯＲＯＭＩの終点マーカー");
+
+// A field of /proc/self/status in KiB ("VmHWM" is the peak memory).
+inline long statusKiB(const char *field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string prefix = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
+  return 0;
+}
 
 inline QString corpusDir() {
   if (const char *dir = std::getenv("KOROMI_CORPUS")) return QString::fromLocal8Bit(dir);

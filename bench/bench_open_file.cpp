@@ -53,24 +53,15 @@ class TestFiles {
   bool ready_ = false;
 };
 
-long statusKiB(const char *field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-  return 0;
-}
-
 // Measures how far the resident size rises above where it was at the start
 // (Linux: writing 5 to clear_refs resets the peak).
 class PeakMemory {
  public:
   PeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";
-    baseKiB_ = statusKiB("VmRSS");
+    baseKiB_ = koromi::bench::statusKiB("VmRSS");
   }
-  double risenMiB() const { return double(statusKiB("VmHWM") - baseKiB_) / 1024.0; }
+  double risenMiB() const { return double(koromi::bench::statusKiB("VmHWM") - baseKiB_) / 1024.0; }
 
  private:
   long baseKiB_;

@@ -68,15 +68,6 @@ class Texts {
   std::map<qsizetype, QString> documents_;
 };
 
-long statusKiB(const char *field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  const std::string prefix = std::string(field) + ":";
-  while (std::getline(status, line))
-    if (line.rfind(prefix, 0) == 0) return std::atol(line.c_str() + prefix.size());
-  return 0;
-}
-
 void BM_PrintJobToPdf(benchmark::State &state) {
   const QString &text = Texts::get().document(state.range(0));
   if (text.isEmpty()) {
@@ -92,18 +83,18 @@ void BM_PrintJobToPdf(benchmark::State &state) {
   long risenKiB = 0;
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
-    const long baseKiB = statusKiB("VmRSS");
+    const long baseKiB = koromi::bench::statusKiB("VmRSS");
     koromi::QPrinterDevice device(printer);
     koromi::PrintJob job(device, {text, QStringLiteral("IPAGothic"), 10.5f, QStringLiteral("ＫＯＲＯＭＩ")},
                          {.caption = [] { return std::optional<QString>(QStringLiteral("/bench/文書.txt")); }});
     if (job.run().status != koromi::PrintOutcome::Printed) state.SkipWithError("the job failed");
     pages = job.intPageNo;
-    risenKiB = statusKiB("VmHWM") - baseKiB;
+    risenKiB = koromi::bench::statusKiB("VmHWM") - baseKiB;
   }
   state.counters["pages"] = double(pages);
   state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
   state.counters["peak_risen_MiB"] = double(risenKiB) / 1024;
-  state.counters["peak_process_MiB"] = double(statusKiB("VmHWM")) / 1024;
+  state.counters["peak_process_MiB"] = double(koromi::bench::statusKiB("VmHWM")) / 1024;
 }
 
 // Runs paps on the UTF-8 text; its page count comes from the PostScript trailer.

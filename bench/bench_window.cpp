@@ -6,6 +6,8 @@
 //   bench_window open FILE          ＫＯＲＯＭＩ's Open hand-off, to a painted window
 //   bench_window open-bare FILE     QFile + Qt's Shift_JIS decoder + setPlainText
 // bench/bench_window.sh builds the files and runs them side by side.
+#include "bench_document.h"
+
 #include "app/dialogservice.h"
 #include "app/frmmain.h"
 #include "app/qtdialogs.h"
@@ -28,13 +30,6 @@
 
 namespace {
 
-long kib(const char *field) {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::string(field).size()));
-  return -1;
-}
 
 // Milliseconds since the process started, from its start time in /proc.
 double msSinceProcessStart() {
@@ -56,8 +51,8 @@ void reportWhenIdle(const char *what, QElapsedTimer *timer) {
   QTimer::singleShot(0, [=] {
     QApplication::processEvents();
     const double ms = timer ? double(timer->nsecsElapsed()) / 1e6 : msSinceProcessStart();
-    std::printf("%-14s %8.1f ms   peak %6ld MiB   now %6ld MiB\n", what, ms, kib("VmHWM:") / 1024,
-                kib("VmRSS:") / 1024);
+    std::printf("%-14s %8.1f ms   peak %6ld MiB   now %6ld MiB\n", what, ms, koromi::bench::statusKiB("VmHWM") / 1024,
+                koromi::bench::statusKiB("VmRSS") / 1024);
     QApplication::exit(0);
   });
 }

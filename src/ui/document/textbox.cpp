@@ -38,6 +38,16 @@ Middle differingMiddle(QStringView before, QStringView after) {
   return {prefix, before.size() - suffix, after.size() - suffix};
 }
 
+// The cursor's selection gives way to text, as one undo step.
+void replaceSelection(QTextCursor &c, const QString &text) {
+  c.beginEditBlock();
+  if (text.isEmpty())
+    c.removeSelectedText();
+  else
+    c.insertText(widgettext::toWidget(text));
+  c.endEditBlock();
+}
+
 }  // namespace
 
 TextBox::TextBox(QWidget *parent) : QWidget(parent), view_(new EditorView(this)) {
@@ -76,12 +86,7 @@ void TextBox::replaceRange(qsizetype from, qsizetype to, const QString &text) {
   QTextCursor c(view_->document());
   c.setPosition(toWidgetPos(from));
   c.setPosition(toWidgetPos(to), QTextCursor::KeepAnchor);
-  c.beginEditBlock();
-  if (text.isEmpty())
-    c.removeSelectedText();
-  else
-    c.insertText(widgettext::toWidget(text));
-  c.endEditBlock();
+  replaceSelection(c, text);
 }
 
 void TextBox::load(const DocumentText &document) {
@@ -168,12 +173,7 @@ QString TextBox::SelText() const { return widgettext::fromWidget(view_->textCurs
 
 void TextBox::setSelText(const QString &text) {
   QTextCursor c = view_->textCursor();
-  c.beginEditBlock();
-  if (text.isEmpty())
-    c.removeSelectedText();
-  else
-    c.insertText(widgettext::toWidget(text));
-  c.endEditBlock();
+  replaceSelection(c, text);
   view_->setTextCursor(c);
 }
 
