@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QPageLayout>
 #include <QPageSize>
@@ -97,6 +99,56 @@ void BM_PrintJobToPdf(benchmark::State &state) {
   state.counters["peak_process_MiB"] = double(koromi::bench::statusKiB("VmHWM")) / 1024;
 }
 
+// The bare loop: the same printer, font and page, lines broken greedily by
+// adding up each character's advance once, with no header, footer or job
+// bookkeeping. What a print job costs beyond painting text.
+void BM_BareQPainterLoop(benchmark::State &state) {
+  const QString &text = Texts::get().document(state.range(0));
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(Texts::get().outputPath(QStringLiteral("bare.pdf")));
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+  qint64 pages = 0;
+  for (auto _ : state) {
+    QPainter painter(&printer);
+    QFont font(QStringLiteral("IPAGothic"));
+    font.setPointSizeF(10.5);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, &printer);
+    const qreal width = painter.viewport().width() - 20 * printer.resolution() / 25.4;
+    const qreal pitch = metrics.height() * 1.25;
+    const qreal bottom = painter.viewport().height() - 4 * pitch;
+    qreal y = 4 * pitch;
+    pages = 1;
+    auto printLine = [&](QStringView line) {
+      if (y > bottom) {
+        printer.newPage();
+        ++pages;
+        y = 4 * pitch;
+      }
+      painter.drawText(QPointF(10 * printer.resolution() / 25.4, y + metrics.ascent()), line.toString());
+      y += pitch;
+    };
+    for (QStringView paragraph : QStringView(text).split(u"\r\n")) {
+      qsizetype start = 0;
+      qreal used = 0;
+      for (qsizetype i = 0; i < paragraph.size(); ++i) {
+        const qreal advance = metrics.horizontalAdvance(paragraph[i]);
+        if (used + advance > width && i > start) {
+          printLine(paragraph.sliced(start, i - start));
+          start = i;
+          used = 0;
+        }
+        used += advance;
+      }
+      printLine(paragraph.sliced(start));
+    }
+  }
+  state.counters["pages"] = double(pages);
+  state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
+}
+
 // Runs paps on the UTF-8 text; its page count comes from the PostScript trailer.
 void BM_Paps(benchmark::State &state) {
   Texts::get().document(state.range(0));
@@ -138,6 +190,7 @@ void BM_Paps(benchmark::State &state) {
 }  // namespace
 
 BENCHMARK(BM_PrintJobToPdf)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_BareQPainterLoop)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Paps)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv) {
