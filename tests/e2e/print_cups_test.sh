@@ -2,7 +2,10 @@
 # Print through a real CUPS queue: the cups-pdf printer KOROMI-PDF is the
 # default printer, the toolbar's print button prints the typed text at once,
 # and the PDF that cups-pdf writes holds the text, the header and the footer.
-# Skips only when the CUPS scheduler cannot run on this machine.
+# Then a long job cancelled with Esc in the progress dialog: the queue never
+# sees it and cups-pdf writes nothing. Either way the program's spool file is
+# gone afterwards. Skips only when the CUPS scheduler cannot run on this
+# machine.
 source "$(dirname "$0")/lib.sh"
 
 QUEUE=KOROMI-PDF
@@ -26,10 +29,15 @@ mkdir -p "$out" 2>/dev/null || true
 before=$(ls "$out" 2>/dev/null | sort)
 
 # The program's printer is the default one; PRINTER makes it this queue
-# whatever the user's own lpoptions say.
+# whatever the user's own lpoptions say. Its spool files go to a folder of
+# the test's own.
 export PRINTER=$QUEUE
+spool="$E2E_TMP/spool"
+mkdir -p "$spool"
+spool_files() { find "$spool" -maxdepth 1 -name '*.pdf'; }
+spool_empty() { [ -z "$(spool_files)" ]; }
 start_x
-start_koromi
+TMPDIR=$spool start_koromi
 
 # Repeated characters give the line a shape that survives cups-pdf (below).
 marker="印刷の試験 印刷 KOROMI KOROMI-$$"
@@ -37,8 +45,11 @@ type_text "$marker"
 
 # The toolbar's print button: the fourth button, after New, Open, Save and a
 # separator, in the row below the menu bar.
-eval "$(xdotool getwindowgeometry --shell "$FRAME")"
-xdotool mousemove --sync $((X + 97)) $((Y + 33)) click 1
+click_print() {
+  eval "$(xdotool getwindowgeometry --shell "$FRAME")"
+  xdotool mousemove --sync $((X + 97)) $((Y + 33)) click 1
+}
+click_print
 
 new_pdf() {
   comm -13 <(echo "$before") <(ls "$out" 2>/dev/null | sort) | grep '\.pdf$' | head -1
@@ -81,4 +92,31 @@ while IFS= read -r line; do
   if [ "$line" = "$marker" ] || [ "$(shape "$line")" = "$want" ]; then found=1; break; fi
 done <<<"$text"
 [ -n "$found" ] || fail "the typed line is not on the printed page: $text"
+spool_empty || fail "spool files left after printing: $(spool_files)"
 echo "printed through $QUEUE: one page with the typed line"
+
+# A long document, pasted at the end of the text, printed and cancelled with
+# Esc while the progress dialog is up.
+before=$(ls "$out" 2>/dev/null | sort)
+jobs_before=$(lpstat -W all -o "$QUEUE" | wc -l)
+seq 1 100000 | sed 's/^/取り消す印刷の行 /' | xclip -selection clipboard -i
+xdotool windowfocus --sync "$FRAME"
+keys ctrl+End ctrl+v
+click_print
+progress=$(window_named '印刷中' 60) || fail "no progress dialog for the long job"
+xdotool windowfocus --sync "$progress" 2>/dev/null ||
+  fail "the long job ended before it could be cancelled"
+keys Escape
+# The job destroys its dialog once it has been abandoned: by then a print
+# engine that cannot abort would have sent the job to the queue.
+progress_destroyed() { [ -z "$(xwininfo -root -tree | grep -F '"印刷中":')" ]; }
+wait_until 60 progress_destroyed || fail "the progress dialog stayed after Esc"
+
+queue_idle() { [[ $(lpstat -p "$QUEUE") == *'is idle'* ]] && [ -z "$(lpstat -o "$QUEUE")" ]; }
+wait_until 60 queue_idle || fail "$QUEUE is busy after a cancelled job: $(lpstat -o "$QUEUE")"
+jobs_after=$(lpstat -W all -o "$QUEUE" | wc -l)
+[ "$jobs_after" = "$jobs_before" ] ||
+  fail "the cancelled job reached $QUEUE: $(lpstat -W all -o "$QUEUE" | tail -1)"
+[ -z "$(new_pdf)" ] || fail "cups-pdf wrote $(new_pdf) for a cancelled job"
+spool_empty || fail "spool files left after cancelling: $(spool_files)"
+echo "a cancelled job never reached $QUEUE"
