@@ -211,7 +211,12 @@ void frmMain::Arrange(int code) {
   QList<QMdiSubWindow *> windows = mdiArea_->subWindowList(QMdiArea::CreationOrder);
   const QRect area = mdiArea_->viewport()->rect();
   if (code == 0) {
+    // Cascading in stacking order puts the front window last, furthest down
+    // and right, so the title bar of every window behind it stays in sight.
+    const QMdiArea::WindowOrder order = mdiArea_->activationOrder();
+    mdiArea_->setActivationOrder(QMdiArea::StackingOrder);
     mdiArea_->cascadeSubWindows();
+    mdiArea_->setActivationOrder(order);
   } else if (code == 1) {
     QList<QMdiSubWindow *> open;
     for (QMdiSubWindow *w : windows)

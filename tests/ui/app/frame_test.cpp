@@ -180,5 +180,21 @@ TEST_F(Exit, ArrangementTilesOneWindowOverTheWholeArea) {
   EXPECT_EQ(windows[1]->width(), frame->mdiArea()->viewport()->width());
 }
 
+TEST_F(Exit, CascadeKeepsTheActiveWindowInFrontAndEveryTitleInSight) {
+  frmEdit *first = active();
+  frame->edit().NewDocument();
+  frame->edit().NewDocument();
+  settle();
+  frame->activateDocument(first);
+  settle();
+  frame->Arrange(0);
+  const auto stack = frame->mdiArea()->subWindowList(QMdiArea::StackingOrder);
+  ASSERT_EQ(stack.size(), 3);
+  EXPECT_EQ(stack.constLast()->widget(), first);
+  EXPECT_EQ(active(), first);
+  // Each window lies lower than the one behind it, so no title bar is covered.
+  for (qsizetype i = 1; i < stack.size(); ++i) EXPECT_GT(stack[i]->y(), stack[i - 1]->y());
+}
+
 }  // namespace
 }  // namespace koromi::test
