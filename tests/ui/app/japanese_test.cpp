@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,6 +19,13 @@ TEST(Japanese, QtsOwnButtonsSpeakJapanese) {
   EXPECT_TRUE(box.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("はい")));
   EXPECT_TRUE(box.button(QMessageBox::No)->text().startsWith(QStringLiteral("いいえ")));
   EXPECT_TRUE(box.button(QMessageBox::Cancel)->text().startsWith(QStringLiteral("キャンセル")));
+}
+
+TEST(Japanese, FileDialogsNameFoldersAndDrivesInJapanese) {
+  installJapaneseTranslations(*QCoreApplication::instance());
+  QFileIconProvider types;
+  EXPECT_EQ(types.type(QFileInfo(QDir::tempPath())), QStringLiteral("ファイル フォルダー"));
+  EXPECT_EQ(types.type(QFileInfo(QDir::rootPath())), QStringLiteral("ドライブ"));
 }
 
 }  // namespace
