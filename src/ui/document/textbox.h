@@ -16,7 +16,7 @@
 
 namespace koromi {
 
-class EditorView;
+class DocumentView;
 struct DocumentText;
 
 class TextBox : public QWidget {
@@ -60,7 +60,15 @@ class TextBox : public QWidget {
 
   void SetFocus();
 
-  EditorView *view() const { return view_; }
+  // Undo and redo of the user's edits and the commands' edits alike.
+  void Undo();
+  void Redo();
+  bool isUndoAvailable() const;
+  void clearUndo();
+  // What the input method is composing at the caret, not yet in `Text`.
+  QString preeditText() const;
+
+  DocumentView *view() const { return view_; }
 
  signals:
   // Every change of the text, by typing or by any command.
@@ -69,15 +77,11 @@ class TextBox : public QWidget {
   void contextMenuKeyPressed(const QPoint &globalPos);
 
  private:
-  qsizetype toTextPos(int widgetPos) const;
-  int toWidgetPos(qsizetype textPos) const;
-  void trackAltForms(int position, int removed, int added);
+  void trackAltForms(qsizetype position, qsizetype removed, qsizetype added);
   void setViewColor(QPalette::ColorRole role, const QColor &color);
 
-  EditorView *view_;
-  mutable QString textCache_;
-  mutable bool textCacheValid_ = false;
-  std::vector<cp932::AltForm> altForms_;  // positions in the view's text
+  DocumentView *view_;
+  std::vector<cp932::AltForm> altForms_;
 };
 
 }  // namespace koromi

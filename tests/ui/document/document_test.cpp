@@ -3,7 +3,7 @@
 #include "framefixture.h"
 
 #include "app/appconstants.h"
-#include "document/editorview.h"
+#include "document/documentview.h"
 
 #include <QMdiSubWindow>
 #include <QMenu>

@@ -1,6 +1,6 @@
 // The text box layer: exact text, positions counted with CR LF as two,
 // one undo step per command edit.
-#include "document/editorview.h"
+#include "document/documentview.h"
 #include "document/textbox.h"
 #include "document/textfile.h"
 
@@ -9,8 +9,6 @@
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QTest>
 
 namespace koromi {
@@ -55,14 +53,14 @@ TEST(TextBox, SelectionCountsCrLfAsTwo) {
 TEST(TextBox, CommandEditIsOneUndoStepAndOnlyTheDifferenceChanges) {
   TextBox box;
   box.load(DocumentText{QStringLiteral("abc\r\ndef\r\n"), {}});
-  EXPECT_FALSE(box.view()->document()->isUndoAvailable());
+  EXPECT_FALSE(box.isUndoAvailable());
   int changes = 0;
   QObject::connect(&box, &TextBox::Change, [&] { ++changes; });
   box.setText(QStringLiteral("abc\r\nDEF\r\n"));
   EXPECT_EQ(changes, 1);
   box.setText(QStringLiteral("abc\r\nDEF\r\n"));  // unchanged: no edit at all
   EXPECT_EQ(changes, 1);
-  box.view()->undo();
+  box.Undo();
   EXPECT_EQ(box.Text(), QStringLiteral("abc\r\ndef\r\n"));
   box.setText(QStringLiteral("abc\rdef\r\n"));  // a CR LF broken in two
   EXPECT_EQ(box.Text(), QStringLiteral("abc\rdef\r\n"));
@@ -156,7 +154,7 @@ TEST(TextBox, InputMethodCompositionShowsAtTheCaretThenCommits) {
   QInputMethodEvent composing(QStringLiteral("にほん"), {});
   QApplication::sendEvent(box.view(), &composing);
   EXPECT_EQ(box.Text(), QStringLiteral("「」"));  // the preedit is not text yet
-  EXPECT_EQ(box.view()->textCursor().block().layout()->preeditAreaText(), QStringLiteral("にほん"));
+  EXPECT_EQ(box.preeditText(), QStringLiteral("にほん"));
   QInputMethodEvent commit;
   commit.setCommitString(QStringLiteral("日本"));
   QApplication::sendEvent(box.view(), &commit);

@@ -2,7 +2,7 @@
 #include "framefixture.h"
 
 #include "app/appconstants.h"
-#include "document/editorview.h"
+#include "document/documentview.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,10 +1,9 @@
 // The whole-text conversions through the Edit menu and the context menu.
 #include "framefixture.h"
 
-#include "document/editorview.h"
+#include "document/documentview.h"
 #include "editing/convert.h"
 
-#include <QTextDocument>
 
 namespace koromi::test {
 namespace {
@@ -38,14 +37,14 @@ TEST_P(Conversions, MenuItemAndTwinConvertTheWholeTextInOneUndoStep) {
   for (QAction *frmEdit::*route : {c.menuItem, c.contextItem}) {
     frmEdit *doc = open(path("a.txt"), true);  // read-only documents are converted too
     doc->txtEdit->setText(MIXED);
-    doc->txtEdit->view()->document()->clearUndoRedoStacks();
+    doc->txtEdit->clearUndo();
     doc->txtEdit->Tag.clear();
     (doc->*route)->trigger();
     EXPECT_EQ(doc->txtEdit->Text(), expected);
     EXPECT_TRUE(doc->isModified());
-    doc->txtEdit->view()->undo();
+    doc->txtEdit->Undo();
     EXPECT_EQ(doc->txtEdit->Text(), MIXED);
-    EXPECT_FALSE(doc->txtEdit->view()->document()->isUndoAvailable());
+    EXPECT_FALSE(doc->txtEdit->isUndoAvailable());
   }
 }
 
@@ -55,7 +54,7 @@ TEST_P(Conversions, TextItLeavesAsItIsStaysUnmodified) {
   (doc->*GetParam().menuItem)->trigger();
   EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("漢字\r\n"));
   EXPECT_FALSE(doc->isModified());
-  EXPECT_FALSE(doc->txtEdit->view()->document()->isUndoAvailable());
+  EXPECT_FALSE(doc->txtEdit->isUndoAvailable());
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Conversions, ::testing::ValuesIn(CONVERSIONS),

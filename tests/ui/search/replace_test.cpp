@@ -177,9 +177,9 @@ TEST_F(Replace, ReplaceAllIsOneUndoStepAndChangesReadOnlyDocuments) {
   clickToEnd(dlg->cmdReplaceAll);
   EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("one an, two an\r\n"));
   EXPECT_TRUE(doc->isModified());
-  doc->txtEdit->view()->undo();
+  doc->txtEdit->Undo();
   EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("one a, two a\r\n"));
-  EXPECT_FALSE(doc->txtEdit->view()->document()->isUndoAvailable());
+  EXPECT_FALSE(doc->txtEdit->isUndoAvailable());
 }
 
 TEST_F(Replace, NothingToReplaceLeavesTextAndSelection) {

@@ -4,7 +4,7 @@
 #include "framefixture.h"
 
 #include "app/appconstants.h"
-#include "document/editorview.h"
+#include "document/documentview.h"
 #include "search/frmreplace.h"
 #include "search/frmsearch.h"
 

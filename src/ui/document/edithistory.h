@@ -1,0 +1,33 @@
+#pragma once
+// Undo and redo of a text box: each step replaced `removed` at `pos` by
+// `inserted`. Consecutive typing is one step.
+
+#include <QString>
+
+#include <vector>
+
+namespace koromi {
+
+struct TextEdit {
+  qsizetype pos = 0;
+  QString removed;
+  QString inserted;
+  qsizetype anchorBefore = 0, caretBefore = 0;  // the selection it replaced
+  bool typing = false;
+};
+
+class EditHistory {
+ public:
+  void record(TextEdit edit);  // drops what could be redone
+  bool canUndo() const { return !undo_.empty(); }
+  bool canRedo() const { return !redo_.empty(); }
+  // The step to revert (or to make again); it moves to the other stack.
+  const TextEdit &takeUndo();
+  const TextEdit &takeRedo();
+  void clear();
+
+ private:
+  std::vector<TextEdit> undo_, redo_;
+};
+
+}  // namespace koromi

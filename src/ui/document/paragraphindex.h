@@ -1,0 +1,38 @@
+#pragma once
+// Where each paragraph of a text starts. A paragraph ends behind every LF
+// (so a CR LF and a lone LF both break the line; a lone CR does not). Edits
+// shift the starts behind them lazily: consecutive edits in one place cost
+// nothing per paragraph, only a jump to another place settles the shift in
+// between.
+
+#include <QStringView>
+
+#include <vector>
+
+namespace koromi {
+
+class ParagraphIndex {
+ public:
+  ParagraphIndex() { rebuild({}); }
+
+  void rebuild(QStringView text);
+  // `text` is already edited: [pos, pos + removed) became [pos, pos + added).
+  void update(QStringView text, qsizetype pos, qsizetype removed, qsizetype added);
+
+  qsizetype count() const { return qsizetype(starts_.size()); }
+  qsizetype start(qsizetype k) const {
+    return starts_[size_t(k)] + (k >= shiftFrom_ ? shift_ : 0);
+  }
+  // The paragraph that holds text position `pos`.
+  qsizetype find(qsizetype pos) const { return startsUpTo(pos) - 1; }
+
+ private:
+  qsizetype startsUpTo(qsizetype pos) const;  // how many starts are <= pos
+  void settleShiftAt(qsizetype k);
+
+  std::vector<qsizetype> starts_;
+  qsizetype shiftFrom_ = 0;  // starts from this index on lack `shift_`
+  qsizetype shift_ = 0;
+};
+
+}  // namespace koromi
