@@ -37,10 +37,9 @@ bool isRedoKey(const QKeyEvent *e) {
 }
 
 // A lone CR stays in its line and shows as nothing.
-QString shownText(QStringView paragraph) {
-  QString shown = paragraph.toString();
-  shown.replace(u'\r', QChar(0x2060));
-  return shown;
+QString shownText(QString paragraph) {
+  paragraph.replace(u'\r', QChar(0x2060));
+  return paragraph;
 }
 
 qsizetype moved(qsizetype pos, qsizetype from, qsizetype to, qsizetype added) {
@@ -71,8 +70,8 @@ DocumentView::~DocumentView() = default;
 // ---- text and edits
 
 void DocumentView::load(const QString &text) {
-  text_ = text;
-  paragraphs_.rebuild(text_);
+  text_.assign(text);
+  paragraphs_.rebuild(text);
   history_.clear();
   anchor_ = caret_ = 0;
   top_ = {};
@@ -84,9 +83,14 @@ void DocumentView::load(const QString &text) {
 }
 
 void DocumentView::apply(qsizetype pos, qsizetype removed, const QString &inserted) {
+  const qsizetype paragraphs = paragraphs_.count();
+  const qsizetype first = paragraphs_.find(pos), last = paragraphs_.find(pos + removed);
   text_.replace(pos, removed, inserted);
-  paragraphs_.update(text_, pos, removed, inserted.size());
-  dropLayouts();
+  paragraphs_.update(pos, removed, inserted);
+  if (paragraphs_.count() == paragraphs)
+    dropLayouts(first, last);
+  else
+    dropLayouts();
   top_.para = std::min(top_.para, paragraphs_.count() - 1);
   top_.line = 0;
   updateScrollBar();
@@ -137,13 +141,13 @@ void DocumentView::redo() {
 qsizetype DocumentView::paragraphEnd(qsizetype para) const {
   if (para + 1 >= paragraphs_.count()) return text_.size();
   qsizetype end = paragraphs_.start(para + 1) - 1;  // at its LF
-  if (end > paragraphs_.start(para) && text_[end - 1] == u'\r') --end;
+  if (end > paragraphs_.start(para) && text_.at(end - 1) == u'\r') --end;
   return end;
 }
 
 qsizetype DocumentView::inText(qsizetype pos) const {
   pos = std::clamp<qsizetype>(pos, 0, text_.size());
-  if (pos > 0 && pos < text_.size() && text_[pos - 1] == u'\r' && text_[pos] == u'\n') --pos;
+  if (pos > 0 && pos < text_.size() && text_.at(pos - 1) == u'\r' && text_.at(pos) == u'\n') --pos;
   return pos;
 }
 
@@ -166,7 +170,7 @@ QTextLayout *DocumentView::layout(qsizetype para) {
   auto found = layouts_.find(para);
   if (found != layouts_.end()) return found->second.get();
   const qsizetype start = paragraphs_.start(para);
-  auto l = std::make_unique<QTextLayout>(shownText(QStringView(text_).mid(start, paragraphEnd(para) - start)),
+  auto l = std::make_unique<QTextLayout>(shownText(text_.mid(start, paragraphEnd(para) - start)),
                                          font(), viewport());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -187,6 +191,10 @@ QTextLayout *DocumentView::layout(qsizetype para) {
 }
 
 void DocumentView::dropLayouts() { layouts_.clear(); }
+
+void DocumentView::dropLayouts(qsizetype first, qsizetype last) {
+  for (qsizetype para = first; para <= last; ++para) layouts_.erase(para);
+}
 
 qreal DocumentView::lineHeight(Line l) { return layout(l.para)->lineAt(l.line).height(); }
 
@@ -378,7 +386,7 @@ qsizetype DocumentView::wordEnd(qsizetype pos) {
   const qsizetype para = paragraphs_.find(pos), start = paragraphs_.start(para);
   const qsizetype end = paragraphEnd(para);
   if (pos >= end) return para + 1 < paragraphs_.count() ? paragraphs_.start(para + 1) : end;
-  const QString shown = QStringView(text_).mid(start, end - start).toString();
+  const QString shown = text_.mid(start, end - start);
   QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
   words.setPosition(int(pos - start));
   qsizetype next = words.toNextBoundary();
@@ -390,7 +398,7 @@ qsizetype DocumentView::wordEnd(qsizetype pos) {
 qsizetype DocumentView::wordStart(qsizetype pos) {
   const qsizetype para = paragraphs_.find(pos), start = paragraphs_.start(para);
   if (pos <= start) return para > 0 ? paragraphEnd(para - 1) : 0;
-  const QString shown = QStringView(text_).mid(start, paragraphEnd(para) - start).toString();
+  const QString shown = text_.mid(start, paragraphEnd(para) - start);
   QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
   words.setPosition(int(pos - start));
   qsizetype previous = words.toPreviousBoundary();
@@ -402,7 +410,7 @@ qsizetype DocumentView::wordStart(qsizetype pos) {
 qsizetype DocumentView::characterBefore(qsizetype pos) const {
   if (pos == 0) return 0;
   if (pos == paragraphs_.start(paragraphs_.find(pos))) return paragraphEnd(paragraphs_.find(pos) - 1);
-  const bool pair = pos > 1 && text_[pos - 1].isLowSurrogate() && text_[pos - 2].isHighSurrogate();
+  const bool pair = pos > 1 && text_.at(pos - 1).isLowSurrogate() && text_.at(pos - 2).isHighSurrogate();
   return pos - (pair ? 2 : 1);
 }
 
@@ -442,7 +450,7 @@ qsizetype DocumentView::target(Motion m) {
       const QTextLine line = layout(para)->lineAt(l.line);
       if (m == Motion::LineStart) return start + line.textStart();
       qsizetype end = start + line.textStart() + line.textLength();
-      if (l.line + 1 < lineCount(para) && end > start && text_[end - 1].isSpace()) --end;
+      if (l.line + 1 < lineCount(para) && end > start && text_.at(end - 1).isSpace()) --end;
       return std::min(end, paragraphEnd(para));
     }
     case Motion::DocumentStart: return 0;

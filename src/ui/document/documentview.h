@@ -5,6 +5,7 @@
 // nothing of the document's commands.
 
 #include "document/edithistory.h"
+#include "document/gaptext.h"
 #include "document/paragraphindex.h"
 
 #include <QAbstractScrollArea>
@@ -23,7 +24,8 @@ class DocumentView : public QAbstractScrollArea {
   explicit DocumentView(QWidget *parent = nullptr);
   ~DocumentView() override;
 
-  const QString &text() const { return text_; }
+  const QString &text() const { return text_.whole(); }
+  qsizetype textLength() const { return text_.size(); }
   // Replaces the whole text, without undo history; the caret goes to the start.
   void load(const QString &text);
   // Replaces [from, to) as one undo step; the selection follows the text.
@@ -103,6 +105,7 @@ class DocumentView : public QAbstractScrollArea {
   // Layout.
   QTextLayout *layout(qsizetype para);
   void dropLayouts();
+  void dropLayouts(qsizetype first, qsizetype last);
   qreal lineHeight(Line l);
   int lineCount(qsizetype para) { return layout(para)->lineCount(); }
   Line lineOf(qsizetype pos);
@@ -132,7 +135,7 @@ class DocumentView : public QAbstractScrollArea {
   bool handleEditing(QKeyEvent *e);
   void restartBlink();
 
-  QString text_;
+  GapText text_;
   ParagraphIndex paragraphs_;
   EditHistory history_;
   std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;

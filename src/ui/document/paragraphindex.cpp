@@ -3,11 +3,12 @@
 namespace koromi {
 namespace {
 
+// Calls out(offset + i + 1) behind every LF at i.
 template <typename Out>
-void collectStarts(QStringView text, qsizetype from, qsizetype to, Out out) {
+void collectStarts(QStringView text, qsizetype offset, Out out) {
   const char16_t *p = reinterpret_cast<const char16_t *>(text.data());
-  for (qsizetype i = from; i < to; ++i)
-    if (p[i] == u'\n') out(i + 1);
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (p[i] == u'\n') out(offset + i + 1);
 }
 
 }  // namespace
@@ -15,7 +16,7 @@ void collectStarts(QStringView text, qsizetype from, qsizetype to, Out out) {
 void ParagraphIndex::rebuild(QStringView text) {
   starts_.clear();
   starts_.push_back(0);
-  collectStarts(text, 0, text.size(), [this](qsizetype s) { starts_.push_back(s); });
+  collectStarts(text, 0, [this](qsizetype s) { starts_.push_back(s); });
   starts_.shrink_to_fit();
   shiftFrom_ = 0;
   shift_ = 0;
@@ -41,14 +42,14 @@ void ParagraphIndex::settleShiftAt(qsizetype k) {
   shiftFrom_ = k;
 }
 
-void ParagraphIndex::update(QStringView text, qsizetype pos, qsizetype removed, qsizetype added) {
+void ParagraphIndex::update(qsizetype pos, qsizetype removed, QStringView inserted) {
   // Starts inside the replaced part (behind a removed LF) go; those of the
   // inserted LFs come in their place.
   const qsizetype first = startsUpTo(pos);
   const qsizetype last = startsUpTo(pos + removed);
   settleShiftAt(first);
   std::vector<qsizetype> fresh;
-  collectStarts(text, pos, pos + added, [&fresh](qsizetype s) { fresh.push_back(s); });
+  collectStarts(inserted, pos, [&fresh](qsizetype s) { fresh.push_back(s); });
   const auto at = starts_.begin() + first;
   if (last - first == qsizetype(fresh.size())) {
     std::copy(fresh.begin(), fresh.end(), at);
@@ -57,7 +58,7 @@ void ParagraphIndex::update(QStringView text, qsizetype pos, qsizetype removed, 
     starts_.insert(starts_.begin() + first, fresh.begin(), fresh.end());
   }
   shiftFrom_ = first + qsizetype(fresh.size());
-  shift_ += added - removed;
+  shift_ += inserted.size() - removed;
 }
 
 }  // namespace koromi

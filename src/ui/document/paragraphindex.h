@@ -16,8 +16,8 @@ class ParagraphIndex {
   ParagraphIndex() { rebuild({}); }
 
   void rebuild(QStringView text);
-  // `text` is already edited: [pos, pos + removed) became [pos, pos + added).
-  void update(QStringView text, qsizetype pos, qsizetype removed, qsizetype added);
+  // The units [pos, pos + removed) of the text became `inserted`.
+  void update(qsizetype pos, qsizetype removed, QStringView inserted);
 
   qsizetype count() const { return qsizetype(starts_.size()); }
   qsizetype start(qsizetype k) const {

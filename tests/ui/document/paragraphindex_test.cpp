@@ -40,7 +40,7 @@ TEST(ParagraphIndex, EditsHereAndThereKeepEveryStartRight) {
     const qsizetype removed = random.bounded(int(std::min<qsizetype>(4, text.size() - pos) + 1));
     const QString &inserted = pieces[random.bounded(int(std::size(pieces)))];
     text.replace(pos, removed, inserted);
-    index.update(text, pos, removed, inserted.size());
+    index.update(pos, removed, inserted);
     expectSameStarts(index, text);
     if (testing::Test::HasFatalFailure()) FAIL() << "after step " << step;
   }
@@ -51,7 +51,7 @@ TEST(ParagraphIndex, ReplacingEverythingStartsOver) {
   ParagraphIndex index;
   index.rebuild(text);
   const QString other = QStringLiteral("\n\n\r\nxyz\r\n");
-  index.update(other, 0, text.size(), other.size());
+  index.update(0, text.size(), other);
   expectSameStarts(index, other);
 }
 
