@@ -265,6 +265,7 @@ void DocumentView::paintEvent(QPaintEvent *e) {
   if (layouts_.size() > MaxLayouts) dropLayouts();
   QPainter p(viewport());
   p.fillRect(e->rect(), palette().brush(QPalette::Base));
+  p.setClipRect(QRectF(0, TopInset, viewport()->width(), viewport()->height()));  // not the lines above
   p.setPen(palette().color(QPalette::Text));
   const qsizetype selStart = selectionStart(), selEnd = selectionEnd();
   const qsizetype caretPara = paragraphs_.find(caret_);
@@ -277,10 +278,8 @@ void DocumentView::paintEvent(QPaintEvent *e) {
       QTextLayout::FormatRange range;
       range.start = int(std::max(selStart, start) - start);
       range.length = int(std::min(selEnd, end) - start) - range.start;
-      if (selEnd > end && range.length == 0) range.length = 0;
       range.format.setBackground(palette().brush(QPalette::Highlight));
       range.format.setForeground(palette().brush(QPalette::HighlightedText));
-      if (selEnd > end) range.format.setProperty(QTextFormat::FullWidthSelection, false);
       selections.push_back(range);
     }
     l->draw(&p, QPointF(Margin, y), selections);
@@ -607,7 +606,7 @@ void DocumentView::mouseDoubleClickEvent(QMouseEvent *e) {
   const qsizetype pos = positionAt(e->position());
   const qsizetype para = paragraphs_.find(pos);
   const qsizetype end = pos < paragraphEnd(para) ? wordEnd(pos) : pos;
-  select(pos > paragraphs_.start(para) ? wordStart(std::min(end, pos + 1)) : pos, end);
+  select(end > pos ? wordStart(end) : pos, end);
 }
 
 void DocumentView::contextMenuEvent(QContextMenuEvent *e) {
