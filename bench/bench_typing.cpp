@@ -6,12 +6,16 @@
 //   bench_typing [benchmark flags]     (offscreen unless QT_QPA_PLATFORM is set)
 #include <benchmark/benchmark.h>
 
+#include "app/frmmain.h"
+#include "app/qtdialogs.h"
 #include "bench_document.h"
 #include "document/documentview.h"
+#include "document/frmedit.h"
 #include "document/textbox.h"
 #include "document/textfile.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
@@ -19,25 +23,36 @@ namespace {
 
 using koromi::bench::document;
 
-void typeInto(QWidget *target, benchmark::State &state) {
+void typeOnce(QWidget *target) {
   const QString letter = QStringLiteral("x");
-  for (auto _ : state) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, letter);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, letter);
-    QApplication::sendEvent(target, &release);
-    target->repaint();
-  }
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, letter);
+  QApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, letter);
+  QApplication::sendEvent(target, &release);
+  target->repaint();
 }
 
-void BM_Keystroke_TextBox(benchmark::State &state) {
-  koromi::TextBox box;
-  box.resize(900, 700);
-  box.show();
-  box.load(koromi::DocumentText{document(state.range(0)), {}});
-  box.setSelStart(1000);
+// The first keystroke after the load is reported apart: it may make room.
+void typeInto(QWidget *target, benchmark::State &state) {
+  QElapsedTimer first;
+  first.start();
+  typeOnce(target);
+  state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+  for (auto _ : state) typeOnce(target);
+}
+
+// In a document window, so that every handler of a change runs too.
+void BM_Keystroke_DocumentWindow(benchmark::State &state) {
+  koromi::QtDialogs dialogs;  // none is shown
+  koromi::frmMain frame(dialogs);
+  frame.resize(900, 700);
+  frame.show();
+  frame.Load();
+  koromi::TextBox *box = frame.activeDocument()->txtEdit;
+  box->load(koromi::DocumentText{document(state.range(0)), {}});
+  box->setSelStart(1000);
   QApplication::processEvents();
-  typeInto(box.view(), state);
+  typeInto(box->view(), state);
 }
 
 void BM_Peer_Keystroke_PlainTextEdit(benchmark::State &state) {
@@ -54,7 +69,7 @@ void BM_Peer_Keystroke_PlainTextEdit(benchmark::State &state) {
 
 #define SIZES \
   ->Arg(koromi::bench::k20MB)->Arg(koromi::bench::k100MB)->Iterations(200)->Unit(benchmark::kMicrosecond)
-BENCHMARK(BM_Keystroke_TextBox) SIZES;
+BENCHMARK(BM_Keystroke_DocumentWindow) SIZES;
 BENCHMARK(BM_Peer_Keystroke_PlainTextEdit) SIZES;
 
 }  // namespace

@@ -552,6 +552,14 @@ bool DocumentView::event(QEvent *e) {
       return true;
     }
   }
+  if (e->type() == QEvent::KeyPress) {
+    // Tab is text here, not a move to the next control.
+    auto *key = static_cast<QKeyEvent *>(e);
+    if (key->key() == Qt::Key_Tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+      keyPressEvent(key);
+      return true;
+    }
+  }
   return QAbstractScrollArea::event(e);
 }
 

@@ -24,8 +24,11 @@ class DocumentView : public QAbstractScrollArea {
   explicit DocumentView(QWidget *parent = nullptr);
   ~DocumentView() override;
 
+  // The whole text costs moving the units behind the last edit; a length or
+  // a part costs nothing of the kind.
   const QString &text() const { return text_.whole(); }
   qsizetype textLength() const { return text_.size(); }
+  QString textRange(qsizetype pos, qsizetype length) const { return text_.mid(pos, length); }
   // Replaces the whole text, without undo history; the caret goes to the start.
   void load(const QString &text);
   // Replaces [from, to) as one undo step; the selection follows the text.

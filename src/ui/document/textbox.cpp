@@ -52,7 +52,7 @@ TextBox::TextBox(QWidget *parent) : QWidget(parent), view_(new DocumentView(this
 
 QString TextBox::Text() const { return view_->text(); }
 
-bool TextBox::isEmpty() const { return view_->text().isEmpty(); }
+bool TextBox::isEmpty() const { return view_->textLength() == 0; }
 
 void TextBox::setText(const QString &text) {
   const Middle m = differingMiddle(view_->text(), text);
@@ -91,7 +91,7 @@ void TextBox::setSelLength(qsizetype length) {
   view_->select(start, start + std::max<qsizetype>(length, 0));
 }
 
-QString TextBox::SelText() const { return view_->text().mid(SelStart(), SelLength()); }
+QString TextBox::SelText() const { return view_->textRange(SelStart(), SelLength()); }
 
 void TextBox::setSelText(const QString &text) {
   const qsizetype start = SelStart();

@@ -81,6 +81,19 @@ TEST_P(Keys, MoveSelectOrEdit) {
 INSTANTIATE_TEST_SUITE_P(Cases, Keys, ::testing::ValuesIn(KEY_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
+TEST(DocumentView, TabIsTypedNotAMoveToTheNextControl) {
+  QWidget window;
+  TextBox first(&window), second(&window);
+  second.move(0, 100);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  first.SetFocus();
+  ASSERT_TRUE(first.view()->hasFocus());
+  QTest::keyClick(first.view(), Qt::Key_Tab);
+  EXPECT_EQ(first.Text(), QStringLiteral("\t"));
+  EXPECT_TRUE(first.view()->hasFocus());
+}
+
 TEST(DocumentView, TypingIsOneUndoStepAndRedoBringsItBack) {
   Box b(QStringLiteral("x"));
   b.box.setSelStart(1);
