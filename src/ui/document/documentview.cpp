@@ -36,12 +36,6 @@ bool isRedoKey(const QKeyEvent *e) {
          (e->key() == Qt::Key_Z && e->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier));
 }
 
-// A lone CR stays in its line and shows as nothing.
-QString shownText(QString paragraph) {
-  paragraph.replace(u'\r', QChar(0x2060));
-  return paragraph;
-}
-
 qsizetype moved(qsizetype pos, qsizetype from, qsizetype to, qsizetype added) {
   if (pos < from) return pos;
   if (pos >= to) return pos + added - (to - from);
@@ -169,8 +163,9 @@ qreal DocumentView::availableWidth() const {
 QTextLayout *DocumentView::layout(qsizetype para) {
   auto found = layouts_.find(para);
   if (found != layouts_.end()) return found->second.get();
+  // A lone CR stays in the paragraph's text; Qt draws it as nothing.
   const qsizetype start = paragraphs_.start(para);
-  auto l = std::make_unique<QTextLayout>(shownText(text_.mid(start, paragraphEnd(para) - start)),
+  auto l = std::make_unique<QTextLayout>(text_.mid(start, paragraphEnd(para) - start),
                                          font(), viewport());
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -184,6 +184,35 @@ TEST(DocumentView, MousePlacesDragsAndDoubleClickSelectsAWord) {
   EXPECT_EQ(b.box.SelText(), QStringLiteral("beta"));
 }
 
+TEST(DocumentView, ClickTakesTheFocusAndDraggingBelowScrolls) {
+  QWidget window;
+  TextBox other(&window), box(&window);
+  box.setGeometry(0, 100, 300, 200);
+  QString text;
+  for (int i = 0; i < 200; ++i) text += QStringLiteral("行%1\r\n").arg(i);
+  box.setText(text);
+  box.setSelStart(0);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  other.SetFocus();
+  QWidget *port = box.view()->viewport();
+  QTest::mousePress(port, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_TRUE(box.view()->hasFocus());
+  QTest::mouseMove(port, QPoint(5, port->height() + 30));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return box.view()->verticalScrollBar()->value() > 3; }, 5000));
+  QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(5, port->height() + 30));
+  EXPECT_EQ(box.SelStart(), 0);
+  EXPECT_GT(box.SelLength(), 40);
+}
+
+TEST(DocumentView, ALoneCrTakesNoRoomInItsLine) {
+  Box b(QStringLiteral("a\rb"));
+  b.box.setSelStart(1);
+  const QRectF beforeCr = b.caretRect();
+  b.box.setSelStart(2);
+  EXPECT_EQ(b.caretRect(), beforeCr);
+}
+
 TEST(DocumentView, DropInsertsAtTheDropPoint) {
   Box b(QStringLiteral("ab\r\ncd"));
   b.box.setSelStart(5);
