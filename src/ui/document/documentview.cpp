@@ -86,7 +86,7 @@ void DocumentView::apply(qsizetype pos, qsizetype removed, const QString &insert
   else
     dropLayouts();
   top_.para = std::min(top_.para, paragraphs_.count() - 1);
-  top_.line = 0;
+  top_.line = std::min(top_.line, lineCount(top_.para) - 1);
   updateScrollBar();
   viewport()->update();
   emit contentsChanged(pos, removed, inserted.size());
@@ -196,9 +196,8 @@ qreal DocumentView::lineHeight(Line l) { return layout(l.para)->lineAt(l.line).h
 DocumentView::Line DocumentView::lineOf(qsizetype pos) {
   const qsizetype para = paragraphs_.find(pos);
   QTextLayout *l = layout(para);
-  int inPara = int(pos - paragraphs_.start(para));
-  if (!preedit_.isEmpty() && pos == caret_) inPara += preeditCursor_;
-  const QTextLine line = l->lineForTextPosition(inPara);
+  const qsizetype start = paragraphs_.start(para);
+  const QTextLine line = l->lineForTextPosition(pos == caret_ ? caretColumn(start) : int(pos - start));
   return {para, line.isValid() ? line.lineNumber() : l->lineCount() - 1};
 }
 
@@ -246,14 +245,30 @@ qsizetype DocumentView::positionAt(QPointF point) {
   return inText(paragraphs_.start(l.para) + line.xToCursor(point.x() - Margin));
 }
 
+// Where the caret stands in its paragraph's layout, inside a composition too.
+int DocumentView::caretColumn(qsizetype paragraphStart) const {
+  return int(caret_ - paragraphStart) + (preedit_.isEmpty() ? 0 : preeditCursor_);
+}
+
 QRectF DocumentView::caretRect() {
   const Line l = lineOf(caret_);
   const qreal y = lineY(l);
   if (!std::isfinite(y)) return {};
   const QTextLine line = layout(l.para)->lineAt(l.line);
-  int inPara = int(caret_ - paragraphs_.start(l.para)) + preeditCursor_ * !preedit_.isEmpty();
-  const qreal x = line.cursorToX(inPara);
+  const qreal x = line.cursorToX(caretColumn(paragraphs_.start(l.para)));
   return {Margin + x, y, 1, line.height()};
+}
+
+// The selected part of a paragraph [start, end), in its layout's positions.
+QList<QTextLayout::FormatRange> DocumentView::selectionIn(qsizetype start, qsizetype end) const {
+  const qsizetype from = selectionStart(), to = selectionEnd();
+  if (from == to || from > end || to <= start || !preedit_.isEmpty()) return {};
+  QTextLayout::FormatRange range;
+  range.start = int(std::max(from, start) - start);
+  range.length = int(std::min(to, end) - start) - range.start;
+  range.format.setBackground(palette().brush(QPalette::Highlight));
+  range.format.setForeground(palette().brush(QPalette::HighlightedText));
+  return {range};
 }
 
 void DocumentView::paintEvent(QPaintEvent *e) {
@@ -262,26 +277,15 @@ void DocumentView::paintEvent(QPaintEvent *e) {
   p.fillRect(e->rect(), palette().brush(QPalette::Base));
   p.setClipRect(QRectF(0, TopInset, viewport()->width(), viewport()->height()));  // not the lines above
   p.setPen(palette().color(QPalette::Text));
-  const qsizetype selStart = selectionStart(), selEnd = selectionEnd();
   const qsizetype caretPara = paragraphs_.find(caret_);
   qreal y = TopInset - layout(top_.para)->lineAt(top_.line).y();
   for (qsizetype para = top_.para; para < paragraphs_.count() && y < viewport()->height(); ++para) {
     QTextLayout *l = layout(para);
-    const qsizetype start = paragraphs_.start(para), end = paragraphEnd(para);
-    QList<QTextLayout::FormatRange> selections;
-    if (selStart < selEnd && selStart <= end && selEnd > start && preedit_.isEmpty()) {
-      QTextLayout::FormatRange range;
-      range.start = int(std::max(selStart, start) - start);
-      range.length = int(std::min(selEnd, end) - start) - range.start;
-      range.format.setBackground(palette().brush(QPalette::Highlight));
-      range.format.setForeground(palette().brush(QPalette::HighlightedText));
-      selections.push_back(range);
-    }
-    l->draw(&p, QPointF(Margin, y), selections);
-    if (para == caretPara && hasFocus() && caretShown_) {
-      const int at = int(caret_ - start) + (preedit_.isEmpty() ? 0 : preeditCursor_);
-      l->drawCursor(&p, QPointF(Margin, y), at, style()->pixelMetric(QStyle::PM_TextCursorWidth));
-    }
+    const qsizetype start = paragraphs_.start(para);
+    l->draw(&p, QPointF(Margin, y), selectionIn(start, paragraphEnd(para)));
+    if (para == caretPara && hasFocus() && caretShown_)
+      l->drawCursor(&p, QPointF(Margin, y), caretColumn(start),
+                    style()->pixelMetric(QStyle::PM_TextCursorWidth));
     y += l->boundingRect().height();
   }
 }

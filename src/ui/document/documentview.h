@@ -117,6 +117,8 @@ class DocumentView : public QAbstractScrollArea {
   qreal lineY(Line target);  // from the viewport top, +inf below it
   qsizetype positionAt(QPointF point);
   QRectF caretRect();
+  QList<QTextLayout::FormatRange> selectionIn(qsizetype start, qsizetype end) const;
+  int caretColumn(qsizetype paragraphStart) const;
   qreal availableWidth() const;
 
   // Scrolling.
