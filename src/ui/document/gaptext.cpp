@@ -16,19 +16,23 @@ void GapText::assign(const QString &text) {
   gapLength_ = 0;
 }
 
-QString GapText::mid(qsizetype pos, qsizetype length) const {
+void GapText::appendTo(QString &out, qsizetype pos, qsizetype length) const {
   const QChar *data = buffer_.constData();
-  if (pos + length <= gapStart_) return QString(data + pos, length);
-  if (pos >= gapStart_) return QString(data + pos + gapLength_, length);
-  QString out(data + pos, gapStart_ - pos);
-  out.append(data + gapStart_ + gapLength_, pos + length - gapStart_);
+  const qsizetype before = std::clamp<qsizetype>(gapStart_ - pos, 0, length);
+  out.append(data + pos, before);
+  out.append(data + pos + before + gapLength_, length - before);
+}
+
+QString GapText::mid(qsizetype pos, qsizetype length) const {
+  QString out;
+  out.reserve(length);
+  appendTo(out, pos, length);
   return out;
 }
 
 void GapText::moveGapTo(qsizetype pos) const {
-  if (pos == gapStart_) return;
-  QChar *data = buffer_.data();
-  if (gapLength_ > 0) {
+  if (pos != gapStart_ && gapLength_ > 0) {
+    QChar *data = buffer_.data();
     if (pos < gapStart_)
       std::memmove(data + pos + gapLength_, data + pos, (gapStart_ - pos) * sizeof(QChar));
     else
@@ -47,12 +51,27 @@ void GapText::widenGap(qsizetype atLeast) {
 }
 
 void GapText::replace(qsizetype pos, qsizetype removed, QStringView inserted) {
+  if (!buffer_.isDetached()) return rebuild(pos, removed, inserted);
   moveGapTo(pos);
   gapLength_ += removed;  // the removed units join the gap
   if (inserted.size() > gapLength_) widenGap(inserted.size());
   std::memcpy(buffer_.data() + gapStart_, inserted.data(), inserted.size() * sizeof(QChar));
   gapStart_ += inserted.size();
   gapLength_ -= inserted.size();
+}
+
+// Someone still holds the text: the edited text is built anew in one pass
+// instead of copying the old one first.
+void GapText::rebuild(qsizetype pos, qsizetype removed, QStringView inserted) {
+  const qsizetype length = size() - removed + inserted.size();
+  QString edited;
+  edited.reserve(length + MinimumGap);
+  appendTo(edited, 0, pos);
+  edited.append(inserted);
+  appendTo(edited, pos + removed, size() - pos - removed);
+  buffer_ = std::move(edited);
+  gapStart_ = length;
+  gapLength_ = 0;
 }
 
 const QString &GapText::whole() const {

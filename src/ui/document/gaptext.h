@@ -18,8 +18,10 @@ class GapText {
   const QString &whole() const;
 
  private:
+  void appendTo(QString &out, qsizetype pos, qsizetype length) const;
   void moveGapTo(qsizetype pos) const;
   void widenGap(qsizetype atLeast);
+  void rebuild(qsizetype pos, qsizetype removed, QStringView inserted);
 
   mutable QString buffer_;  // the text with the gap's stale units inside
   mutable qsizetype gapStart_ = 0, gapLength_ = 0;
