@@ -531,8 +531,8 @@ bool DocumentView::handleEditing(QKeyEvent *e) {
     return true;
   }
   const QString typed = e->text();
-  const bool command = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
-  if (!typed.isEmpty() && !command && typed.front().isPrint()) {
+  const bool command = e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier | Qt::AltModifier);
+  if (!typed.isEmpty() && !command && QChar::isPrint(typed.toUcs4().front())) {
     userEdit(from, to, typed, true);
     return true;
   }

@@ -61,6 +61,7 @@ const KeyCase KEY_CASES[] = {
     {"DeleteTakesTheSelection", u"abcd", 1, 3, Qt::Key_Delete, {}, u"ad", 1, 0},
     {"CtrlBackspaceTakesTheWord", u"one two", 7, 7, Qt::Key_Backspace, Qt::ControlModifier, u"one ", 4, 0},
     {"TabInsertsATab", u"ab", 1, 1, Qt::Key_Tab, {}, u"a\tb", 2, 0},
+    {"AltLetterIsNoText", u"ab", 1, 1, Qt::Key_Q, Qt::AltModifier, u"ab", 1, 0},
     {"EnterReplacesTheSelection", u"abcd", 1, 3, Qt::Key_Return, {}, u"a\r\nd", 3, 0},
 };
 
@@ -92,6 +93,13 @@ TEST(DocumentView, TabIsTypedNotAMoveToTheNextControl) {
   QTest::keyClick(first.view(), Qt::Key_Tab);
   EXPECT_EQ(first.Text(), QStringLiteral("\t"));
   EXPECT_TRUE(first.view()->hasFocus());
+}
+
+TEST(DocumentView, TypesCharactersBeyondTheBasicPlane) {
+  Box b(QString{});
+  QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf16(u"\U00020B9F"));
+  QApplication::sendEvent(b.view(), &key);
+  EXPECT_EQ(b.box.Text(), QString::fromUtf16(u"\U00020B9F"));
 }
 
 TEST(DocumentView, TypingIsOneUndoStepAndRedoBringsItBack) {
