@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QMessageBox>
@@ -10,6 +11,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSettings>
+#include <QTreeView>
 
 namespace koromi {
 namespace {
@@ -56,11 +58,26 @@ MsgAnswer answerOf(int button) {
   }
 }
 
+// Qt's dialog sizes its size, type and date columns for short English texts,
+// which cuts Japanese ones ("平文テキストドキュメント") down to a character or
+// two: each folder that has been read fits them to their texts, and the user
+// can still drag them.
+void fitDetailColumns(QFileDialog &dialog) {
+  auto *details = dialog.findChild<QTreeView *>(QStringLiteral("treeView"));
+  auto *files = dialog.findChild<QFileSystemModel *>();
+  if (!details || !files) return;
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, details, [details, files] {
+    for (int column = 1; column < files->columnCount(); ++column)
+      details->resizeColumnToContents(column);
+  });
+}
+
 // Qt's own file dialog (not the desktop's), so that Open can carry its
 // read-only check box and every route looks the same.
 void prepare(QFileDialog &dialog, const FileDialogRequest &request) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
+  fitDetailColumns(dialog);
   dialog.setWindowTitle(request.title);
   dialog.setNameFilters(request.nameFilters);
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
