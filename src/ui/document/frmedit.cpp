@@ -184,7 +184,8 @@ void frmEdit::listWindows() {
   frmEdit *active = frame_.activeDocument();
   for (frmEdit *document : frame_.documents()) {
     QAction *entry = mnuWindow->addAction(literalCaption(document->Caption()));
-    entry->setCheckable(true);
+    // Only the active entry carries a mark; the others show no empty box.
+    entry->setCheckable(document == active);
     entry->setChecked(document == active);
     connect(entry, &QAction::triggered, this,
             [this, target = QPointer<frmEdit>(document)] {

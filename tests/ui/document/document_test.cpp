@@ -196,9 +196,12 @@ TEST_F(Document, TwoUntitledWindowsBothShowUntitled) {
   QMenu *windowMenu = active()->mnuWindow;
   emit windowMenu->aboutToShow();
   QStringList entries;
-  for (QAction *a : windowMenu->actions())
-    if (a->isCheckable()) entries << (a->text() + (a->isChecked() ? "*" : ""));
-  EXPECT_EQ(entries, (QStringList{UNTITLED_CAPTION, UNTITLED_CAPTION + "*"}));
+  const QList<QAction *> items = windowMenu->actions();
+  for (qsizetype i = items.indexOf(active()->mnuIcon) + 2; i < items.size(); ++i)
+    entries << items[i]->text() + (items[i]->isCheckable() ? "+" : "") +
+                   (items[i]->isChecked() ? "*" : "");
+  // Only the active window's entry carries a mark, and no other shows an empty box.
+  EXPECT_EQ(entries, (QStringList{UNTITLED_CAPTION, UNTITLED_CAPTION + "+*"}));
 }
 
 }  // namespace
