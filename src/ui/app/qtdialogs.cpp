@@ -10,7 +10,6 @@
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSettings>
 #include <QTreeView>
 
 namespace koromi {
@@ -84,12 +83,6 @@ void prepare(QFileDialog &dialog, const FileDialogRequest &request) {
 }
 
 }  // namespace
-
-QtDialogs::QtDialogs() {
-  if (!dialogState_.isValid()) return;
-  for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
-    QSettings::setPath(format, QSettings::UserScope, dialogState_.path());
-}
 
 MsgAnswer QtDialogs::message(QWidget *owner, const MessagePrompt &prompt) {
   QMessageBox box(iconOf(prompt.icon), prompt.title, prompt.text, buttonsOf(prompt.buttons), owner);

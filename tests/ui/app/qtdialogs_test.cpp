@@ -6,8 +6,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,25 +14,6 @@
 
 namespace koromi {
 namespace {
-
-QString sharedQtSettingsFile() {
-  return QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
-}
-
-TEST(QtDialogs, KeepQtsDialogStateForThisRunOnly) {
-  QStandardPaths::setTestModeEnabled(true);  // a failure must not write the user's own file
-  const QString everyQtProgram = sharedQtSettingsFile();
-  QString thisRun;
-  {
-    QtDialogs dialogs;
-    thisRun = sharedQtSettingsFile();
-    EXPECT_NE(thisRun, everyQtProgram);
-    QSettings(QSettings::UserScope, QStringLiteral("QtProject"))
-        .setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///tmp"));
-    EXPECT_TRUE(QFileInfo::exists(thisRun));
-  }
-  EXPECT_FALSE(QFileInfo::exists(thisRun));
-}
 
 bool everyTextFitsItsColumn(const QTreeView &details) {
   const QAbstractItemModel *files = details.model();
