@@ -106,6 +106,13 @@ void DocumentView::replaceRange(qsizetype from, qsizetype to, const QString &tex
   select(anchor, caret);
 }
 
+void DocumentView::setLocked(bool locked) {
+  locked_ = locked;
+  setAttribute(Qt::WA_InputMethodEnabled, !locked);
+  preedit_.clear();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImReadOnly);
+}
+
 // An edit by the user's own hand: refused while locked, caret behind it.
 void DocumentView::userEdit(qsizetype from, qsizetype to, const QString &text, bool typing) {
   if (locked_ || (from == to && text.isEmpty())) return;
@@ -705,7 +712,7 @@ QVariant DocumentView::inputMethodQuery(Qt::InputMethodQuery query) const {
   auto *self = const_cast<DocumentView *>(this);
   const qsizetype para = paragraphs_.find(caret_), start = paragraphs_.start(para);
   switch (query) {
-    case Qt::ImEnabled: return true;
+    case Qt::ImEnabled: return !locked_;
     case Qt::ImCursorRectangle: return self->caretRect().translated(viewport()->pos());
     case Qt::ImFont: return font();
     case Qt::ImCursorPosition: return int(caret_ - start);

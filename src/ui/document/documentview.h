@@ -48,7 +48,8 @@ class DocumentView : public QAbstractScrollArea {
 
   // Read-only for the user: typing, deleting, drops and input-method commits
   // are refused, while the caret still moves and text can be selected.
-  void setLocked(bool locked) { locked_ = locked; }
+  // A locked view takes no input-method composition either.
+  void setLocked(bool locked);
   bool isLocked() const { return locked_; }
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;

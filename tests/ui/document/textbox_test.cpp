@@ -164,3 +164,18 @@ TEST(TextBox, InputMethodCompositionShowsAtTheCaretThenCommits) {
 
 }  // namespace
 }  // namespace koromi
+
+namespace koromi {
+namespace {
+
+TEST(TextBox, LockedTakesNoInputMethodComposition) {
+  TextBox box;
+  box.setLocked(true);
+  EXPECT_FALSE(box.view()->testAttribute(Qt::WA_InputMethodEnabled));
+  EXPECT_FALSE(box.view()->inputMethodQuery(Qt::ImEnabled).toBool());
+  box.setLocked(false);
+  EXPECT_TRUE(box.view()->inputMethodQuery(Qt::ImEnabled).toBool());
+}
+
+}  // namespace
+}  // namespace koromi
