@@ -2,6 +2,7 @@
 #include "printing/frmprinting.h"
 
 #include "app/appconstants.h"
+#include "poppler.h"
 
 #include <QApplication>
 #include <QFile>
@@ -9,10 +10,8 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <functional>
@@ -20,15 +19,6 @@
 
 namespace koromi::test {
 namespace {
-
-// Output of a poppler tool on a PDF, or nothing when the tool is missing.
-std::optional<QString> poppler(const QString &tool, const QStringList &arguments) {
-  if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-  QProcess process;
-  process.start(tool, arguments);
-  if (!process.waitForFinished(60'000) || process.exitCode() != 0) return QString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 // Watches every progress dialog the program shows: how often one appeared,
 // each text of its progress box, and what to do once it shows some blocks.

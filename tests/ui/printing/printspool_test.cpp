@@ -3,6 +3,7 @@
 #include "printing/qprinterdevice.h"
 
 #include "app/appconstants.h"
+#include "poppler.h"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +13,13 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace koromi {
 namespace {
+
+using test::poppler;
 
 PrintRequest requestFor(const QString &text) {
   return {text, u"IPAGothic"_qs, 10.5f, APP_TITLE};
@@ -109,15 +110,6 @@ class QueueJobTest : public ::testing::Test {
   QTemporaryDir dir_;
   QByteArray savedTmpDir_;
 };
-
-// Output of a poppler tool on a PDF, or nothing when the tool is missing.
-std::optional<QString> poppler(const QString &tool, const QStringList &arguments) {
-  if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-  QProcess process;
-  process.start(tool, arguments);
-  if (!process.waitForFinished(60'000) || process.exitCode() != 0) return QString();
-  return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 TEST_F(QueueJobTest, FinishedJobGoesToTheQueueOnceAsAWholePdf) {
   ASSERT_EQ(print(lp()).status, PrintOutcome::Printed);

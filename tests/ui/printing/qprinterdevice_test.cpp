@@ -1,5 +1,6 @@
 #include "printing/qprinterdevice.h"
 #include "printing/printjob.h"
+#include "poppler.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,13 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace koromi {
 namespace {
+
+using test::poppler;
 
 const QString kCaption = u"/home/koromi/文書.txt"_qs;
 
@@ -37,15 +38,6 @@ PrintRequest requestFor(const QString &text) {
 
 PrintHooks captionHooks() {
   return {.caption = [] { return std::optional<QString>(kCaption); }};
-}
-
-// Output of a poppler tool on the file, or nothing when it is not installed.
-std::optional<QString> runPoppler(const QString &tool, const QStringList &arguments) {
-  if (QStandardPaths::findExecutable(tool).isEmpty()) return std::nullopt;
-  QProcess process;
-  process.start(tool, arguments);
-  if (!process.waitForFinished(60'000) || process.exitCode() != 0) return QString();
-  return QString::fromUtf8(process.readAllStandardOutput());
 }
 
 TEST(QPrinterDevice, MeasuresTheLayoutsPaintRectangleInMillimetres) {
@@ -97,8 +89,8 @@ TEST(QPrinterDevice, PrintsATwoPageDocumentToPdf) {
   EXPECT_EQ(job.intPageNo, 2);
 
   const QString file = pdf.path(u"out.pdf"_qs);
-  const std::optional<QString> info = runPoppler(u"pdfinfo"_qs, {file});
-  const std::optional<QString> words = runPoppler(u"pdftotext"_qs, {file, u"-"_qs});
+  const std::optional<QString> info = poppler(u"pdfinfo"_qs, {file});
+  const std::optional<QString> words = poppler(u"pdftotext"_qs, {file, u"-"_qs});
   if (!info || !words) GTEST_SKIP() << "poppler-utils absent";
   EXPECT_TRUE(info->contains(QRegularExpression(u"Pages:\\s+2\\n"_qs))) << info->toStdString();
   for (const QString &expected : {kCaption, u"1頁"_qs, u"2頁"_qs, u"ＫＯＲＯＭＩ"_qs,
