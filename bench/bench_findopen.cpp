@@ -24,6 +24,7 @@
 
 #include "document/cp932.h"
 #include "findopen/contentsearch.h"
+#include "bench_document.h"
 
 namespace {
 
@@ -35,17 +36,12 @@ constexpr int kFolders = 400;
 constexpr int kMaxDepth = 6;
 constexpr int kMarkedFiles = 5;
 
-QString corpusDir() {
-  if (const char *dir = std::getenv("KOROMI_CORPUS")) return QString::fromLocal8Bit(dir);
-  return QFileInfo(QStringLiteral(__FILE__)).absoluteDir().filePath(QStringLiteral("../../shared/corpus"));
-}
-
 // The corpus prose cut into lines, each with its own line end.
 std::vector<QByteArray> proseLines() {
   std::vector<QByteArray> lines;
   for (const char *name : {"debian-reference.ja.cp932-crlf.txt", "maint-guide.ja.cp932-lf.txt",
                            "debian-faq.ja.cp932-crlf.txt"}) {
-    QFile file(QDir(corpusDir()).filePath(QString::fromLatin1(name)));
+    QFile file(QDir(koromi::bench::corpusDir()).filePath(QString::fromLatin1(name)));
     if (!file.open(QIODevice::ReadOnly)) {
       std::fprintf(stderr, "bench_findopen: cannot read %s (set KOROMI_CORPUS)\n", qPrintable(file.fileName()));
       std::exit(1);
