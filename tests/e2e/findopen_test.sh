@@ -44,7 +44,5 @@ answer_yes
 answer_yes
 wait_until 60 window_gone '検索して開く' || fail "the dialog stayed after the search"
 
-xdotool windowfocus --sync "$FRAME"
-keys ctrl+a ctrl+c
-wait_until 30 sh -c "xclip -selection clipboard -o | grep -q '明日も晴れ。'" ||
+wait_until 30 copied_document_holds '明日も晴れ。' ||
   fail "the last accepted file is not the active document: $(clipboard)"

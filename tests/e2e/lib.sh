@@ -101,6 +101,15 @@ type_text() {
 
 clipboard_is() { [ "$(clipboard)" = "$1" ]; }
 
+# copied_document_holds TEXT: copies the active document's whole text and
+# tells whether it holds TEXT. A window that has just opened takes the focus
+# a moment later, so callers retry it with wait_until.
+copied_document_holds() {
+  xdotool windowfocus --sync "$FRAME"
+  keys ctrl+a ctrl+c
+  wait_until 2 sh -c 'xclip -selection clipboard -o | grep -qF -- "$1"' _ "$1"
+}
+
 wait_for_file() { wait_until "${2:-60}" test -s "$1"; }
 
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }

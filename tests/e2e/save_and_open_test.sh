@@ -28,7 +28,4 @@ xdotool windowfocus --sync "$dialog"
 type_text "$target"
 keys Return
 wait_until 60 window_gone 'テキストファイルを開く' || fail "open dialog stayed"
-xdotool windowfocus --sync "$FRAME"
-keys ctrl+a ctrl+c
-wait_until 30 sh -c "xclip -selection clipboard -o | grep -q '日本語のテキスト ABC'" ||
-  fail "reopened text not found: $(clipboard)"
+wait_until 30 copied_document_holds '日本語のテキスト ABC' || fail "reopened text not found: $(clipboard)"
