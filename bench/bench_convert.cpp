@@ -22,22 +22,22 @@ using koromi::bench::document;
 
 constexpr qsizetype kSlice = 1'000'000;
 
-void convert(benchmark::State &state, Conversion conversion) {
+void convert(benchmark::State &state, editing::Conversion conversion) {
   const QString &whole = document(state.range(0) == kSlice ? koromi::bench::k20MB : state.range(0));
   const QStringView text = QStringView(whole).first(state.range(0));
   for (auto _ : state) {
-    const QString converted = convertText(text, conversion);
+    const QString converted = editing::convertText(text, conversion);
     benchmark::DoNotOptimize(converted.data());
   }
   state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 
-void BM_Lower(benchmark::State &state) { convert(state, Conversion::Lower); }
-void BM_Upper(benchmark::State &state) { convert(state, Conversion::Upper); }
-void BM_Hiragana(benchmark::State &state) { convert(state, Conversion::Hiragana); }
-void BM_Katakana(benchmark::State &state) { convert(state, Conversion::Katakana); }
-void BM_Narrow(benchmark::State &state) { convert(state, Conversion::Narrow); }
-void BM_Wide(benchmark::State &state) { convert(state, Conversion::Wide); }
+void BM_Lower(benchmark::State &state) { convert(state, editing::Conversion::Lower); }
+void BM_Upper(benchmark::State &state) { convert(state, editing::Conversion::Upper); }
+void BM_Hiragana(benchmark::State &state) { convert(state, editing::Conversion::Hiragana); }
+void BM_Katakana(benchmark::State &state) { convert(state, editing::Conversion::Katakana); }
+void BM_Narrow(benchmark::State &state) { convert(state, editing::Conversion::Narrow); }
+void BM_Wide(benchmark::State &state) { convert(state, editing::Conversion::Wide); }
 
 void transliterate(benchmark::State &state, const char *id) {
   const QStringView text = QStringView(document(koromi::bench::k20MB)).first(kSlice);

@@ -112,23 +112,23 @@ int writeTree(const QString &root) {
 
 QString treeRoot;
 
-void BM_TreeSearch(benchmark::State &state, koromi::CompareMode mode, const std::string &needle) {
-  koromi::SearchRequest request;
+void BM_TreeSearch(benchmark::State &state, koromi::search::CompareMode mode, const std::string &needle) {
+  koromi::findopen::SearchRequest request;
   request.searchString = QString::fromStdString(needle);
   request.folder = treeRoot;
   request.mode = mode;
-  request.scope = koromi::SearchScope::FolderTree;
+  request.scope = koromi::findopen::SearchScope::FolderTree;
   request.threads = int(state.range(0));
   int prompts = 0;
-  const koromi::SearchCallbacks callbacks{[&](const QString &) {
+  const koromi::findopen::SearchCallbacks callbacks{[&](const QString &) {
                                             ++prompts;
-                                            return koromi::Answer::No;
+                                            return koromi::findopen::Answer::No;
                                           },
                                           [](const QString &) {}};
-  koromi::SearchSummary summary;
+  koromi::findopen::SearchSummary summary;
   for (auto _ : state) {
     prompts = 0;
-    summary = koromi::SearchFiles(request, callbacks);
+    summary = koromi::findopen::SearchFiles(request, callbacks);
   }
   state.counters["prompts"] = prompts;
   state.counters["files"] = double(summary.filesRead);
@@ -148,17 +148,17 @@ int main(int argc, char **argv) {
   }
   // Text mode with an ASCII needle cannot search bytes (every letter has
   // four forms) and decodes instead; it shows that path's speed.
-  auto add = [](const char *name, koromi::CompareMode mode, const std::string &needle) {
+  auto add = [](const char *name, koromi::search::CompareMode mode, const std::string &needle) {
     benchmark::RegisterBenchmark(name, BM_TreeSearch, mode, needle)
         ->Arg(0)
         ->Arg(1)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
   };
-  add("exact/japanese", koromi::BinaryCompare, kJapaneseMarker);
-  add("text/japanese", koromi::TextCompare, kJapaneseMarker);
-  add("exact/ascii", koromi::BinaryCompare, kAsciiMarker);
-  add("text/ascii-lowercase", koromi::TextCompare, "koromi-marker");
+  add("exact/japanese", koromi::search::BinaryCompare, kJapaneseMarker);
+  add("text/japanese", koromi::search::TextCompare, kJapaneseMarker);
+  add("exact/ascii", koromi::search::BinaryCompare, kAsciiMarker);
+  add("text/ascii-lowercase", koromi::search::TextCompare, "koromi-marker");
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

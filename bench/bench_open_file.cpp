@@ -92,7 +92,7 @@ void measureOpening(benchmark::State &state, Open open) {
 
 void BM_ReadDocumentFile(benchmark::State &state) {
   measureOpening(state, [](const QString &path) {
-    koromi::ReadResult result = koromi::ReadDocumentFile(path);
+    koromi::document::ReadResult result = koromi::document::ReadDocumentFile(path);
     if (!result.ok) std::abort();
     benchmark::DoNotOptimize(result.document.text.data());
   });

@@ -52,7 +52,7 @@ class Texts {
     auto found = documents_.find(mib);
     if (found == documents_.end()) {
       const QByteArray bytes = koromi::bench::proseBytes(mib * kMiB);
-      found = documents_.emplace(mib, koromi::decodeDocumentBytes(bytes).text).first;
+      found = documents_.emplace(mib, koromi::document::decodeDocumentBytes(bytes).text).first;
       QString plain = found->second;
       plain.remove(u'\r');
       QFile file(utf8Path(mib));
@@ -86,10 +86,10 @@ void BM_PrintJobToPdf(benchmark::State &state) {
   for (auto _ : state) {
     std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
     const long baseKiB = koromi::bench::statusKiB("VmRSS");
-    koromi::QPrinterDevice device(printer);
-    koromi::PrintJob job(device, {text, QStringLiteral("IPAGothic"), 10.5f, QStringLiteral("ＫＯＲＯＭＩ")},
+    koromi::printing::QPrinterDevice device(printer);
+    koromi::printing::PrintJob job(device, {text, QStringLiteral("IPAGothic"), 10.5f, QStringLiteral("ＫＯＲＯＭＩ")},
                          {.caption = [] { return std::optional<QString>(QStringLiteral("/bench/文書.txt")); }});
-    if (job.run().status != koromi::PrintOutcome::Printed) state.SkipWithError("the job failed");
+    if (job.run().status != koromi::printing::PrintOutcome::Printed) state.SkipWithError("the job failed");
     pages = job.intPageNo;
     risenKiB = koromi::bench::statusKiB("VmHWM") - baseKiB;
   }

@@ -29,18 +29,18 @@ using namespace koromi;
 using koromi::bench::document;
 
 // Answers the end message at once; the benchmark shows no other dialog.
-class AnsweringDialogs final : public DialogService {
+class AnsweringDialogs final : public app::DialogService {
  public:
   int messages = 0;
-  MsgAnswer message(QWidget *, const MessagePrompt &) override {
+  app::MsgAnswer message(QWidget *, const app::MessagePrompt &) override {
     ++messages;
-    return MsgAnswer::OK;
+    return app::MsgAnswer::OK;
   }
-  std::optional<OpenFileAnswer> openFile(QWidget *, const FileDialogRequest &) override { return {}; }
-  std::optional<QString> saveFile(QWidget *, const FileDialogRequest &) override { return {}; }
+  std::optional<app::OpenFileAnswer> openFile(QWidget *, const app::FileDialogRequest &) override { return {}; }
+  std::optional<QString> saveFile(QWidget *, const app::FileDialogRequest &) override { return {}; }
   bool printDialog(QWidget *, QPrinter &) override { return false; }
   bool pageSetup(QWidget *, QPrinter &) override { return false; }
-  std::optional<FontChoice> font(QWidget *, const FontChoice &) override { return {}; }
+  std::optional<app::FontChoice> font(QWidget *, const app::FontChoice &) override { return {}; }
   std::optional<QColor> color(QWidget *, const QColor &) override { return {}; }
 };
 
@@ -48,19 +48,19 @@ void replaceAllClick(benchmark::State &state, const QString &search, const QStri
                      bool exact) {
   const QString &text = document(state.range(0));
   AnsweringDialogs dialogs;
-  frmMain frame(dialogs);
+  app::frmMain frame(dialogs);
   frame.resize(900, 700);
   frame.show();
   frame.Load();
-  frmEdit *doc = frame.activeDocument();
+  document::frmEdit *doc = frame.activeDocument();
   frame.showReplace();
-  auto *dialog = frame.findChild<frmReplace *>();
+  auto *dialog = frame.findChild<search::frmReplace *>();
   dialog->txtSearch->setText(search);
   dialog->txtReplace->setText(replacement);
   dialog->chkKubetu->setChecked(exact);
   for (auto _ : state) {
     state.PauseTiming();
-    doc->txtEdit->load(DocumentText{text, {}});
+    doc->txtEdit->load(document::DocumentText{text, {}});
     dialog->chkTop->setChecked(true);
     QApplication::processEvents();
     state.ResumeTiming();

@@ -19,11 +19,11 @@ using koromi::bench::document;
 // text starts with の, one of the commonest units of the text, so the scan
 // stops at many candidates.
 void findToEnd(benchmark::State &state, QStringView search, qsizetype offsetInMarker,
-               CompareMode mode) {
+               search::CompareMode mode) {
   const QString &text = document(state.range(0));
   const qsizetype expected = text.size() - 1000 + offsetInMarker + 1;
   for (auto _ : state) {
-    const qsizetype found = FindNext(text, 0, 0, search, true, mode);
+    const qsizetype found = search::FindNext(text, 0, 0, search, true, mode);
     if (found != expected) state.SkipWithError("marker not found where it is");
     benchmark::DoNotOptimize(found);
   }
@@ -31,16 +31,16 @@ void findToEnd(benchmark::State &state, QStringView search, qsizetype offsetInMa
 }
 
 void BM_FindNext_Binary(benchmark::State &state) {
-  findToEnd(state, u"ＫＯＲＯＭＩの終点マーカー", 0, BinaryCompare);
+  findToEnd(state, u"ＫＯＲＯＭＩの終点マーカー", 0, search::BinaryCompare);
 }
 void BM_FindNext_Text(benchmark::State &state) {
-  findToEnd(state, u"koromiノ終点まーかー", 0, TextCompare);
+  findToEnd(state, u"koromiノ終点まーかー", 0, search::TextCompare);
 }
 void BM_FindNext_Binary_CommonFirstUnit(benchmark::State &state) {
-  findToEnd(state, u"の終点マーカー", 6, BinaryCompare);
+  findToEnd(state, u"の終点マーカー", 6, search::BinaryCompare);
 }
 void BM_FindNext_Text_CommonFirstUnit(benchmark::State &state) {
-  findToEnd(state, u"ノ終点まーかー", 6, TextCompare);
+  findToEnd(state, u"ノ終点まーかー", 6, search::TextCompare);
 }
 
 // Qt's substring search, exact and ignoring (Latin) case only.
@@ -58,11 +58,11 @@ void BM_Peer_QtIndexOf_CaseInsensitive(benchmark::State &state) {
 
 // e occurs about 1.1 million times in the 100 MB document.
 void replaceAll(benchmark::State &state, QStringView search, QStringView replacement,
-                CompareMode mode) {
+                search::CompareMode mode) {
   const QString &text = document(state.range(0));
   qsizetype replacements = 0;
   for (auto _ : state) {
-    const ReplaceAllResult result = ReplaceAll(text, 0, 0, search, replacement, true, mode);
+    const search::ReplaceAllResult result = search::ReplaceAll(text, 0, 0, search, replacement, true, mode);
     replacements = result.replacements;
     benchmark::DoNotOptimize(result.edit.inserted.data());
   }
@@ -70,20 +70,20 @@ void replaceAll(benchmark::State &state, QStringView search, QStringView replace
   state.SetBytesProcessed(state.iterations() * text.size() * 2);
 }
 
-void BM_ReplaceAll_Binary_e(benchmark::State &state) { replaceAll(state, u"e", u"E", BinaryCompare); }
-void BM_ReplaceAll_Text_e(benchmark::State &state) { replaceAll(state, u"e", u"E", TextCompare); }
+void BM_ReplaceAll_Binary_e(benchmark::State &state) { replaceAll(state, u"e", u"E", search::BinaryCompare); }
+void BM_ReplaceAll_Text_e(benchmark::State &state) { replaceAll(state, u"e", u"E", search::TextCompare); }
 void BM_ReplaceAll_Binary_Package(benchmark::State &state) {
-  replaceAll(state, u"パッケージ", u"パッケージ群", BinaryCompare);
+  replaceAll(state, u"パッケージ", u"パッケージ群", search::BinaryCompare);
 }
 void BM_ReplaceAll_Text_Package(benchmark::State &state) {
-  replaceAll(state, u"ぱっけーじ", u"パッケージ群", TextCompare);
+  replaceAll(state, u"ぱっけーじ", u"パッケージ群", search::TextCompare);
 }
 
 // The whole result applied as a new text, as a caller without minimal edits does.
 void BM_ReplaceAll_Binary_e_Applied(benchmark::State &state) {
   const QString &text = document(state.range(0));
   for (auto _ : state) {
-    const QString result = ReplaceAll(text, 0, 0, u"e", u"E", true, BinaryCompare).edit.appliedTo(text);
+    const QString result = search::ReplaceAll(text, 0, 0, u"e", u"E", true, search::BinaryCompare).edit.appliedTo(text);
     benchmark::DoNotOptimize(result.data());
   }
   state.SetBytesProcessed(state.iterations() * text.size() * 2);

@@ -43,13 +43,13 @@ void typeInto(QWidget *target, benchmark::State &state) {
 
 // In a document window, so that every handler of a change runs too.
 void BM_Keystroke_DocumentWindow(benchmark::State &state) {
-  koromi::QtDialogs dialogs;  // none is shown
-  koromi::frmMain frame(dialogs);
+  koromi::app::QtDialogs dialogs;  // none is shown
+  koromi::app::frmMain frame(dialogs);
   frame.resize(900, 700);
   frame.show();
   frame.Load();
-  koromi::TextBox *box = frame.activeDocument()->txtEdit;
-  box->load(koromi::DocumentText{document(state.range(0)), {}});
+  koromi::document::TextBox *box = frame.activeDocument()->txtEdit;
+  box->load(koromi::document::DocumentText{document(state.range(0)), {}});
   box->setSelStart(1000);
   QApplication::processEvents();
   typeInto(box->view(), state);

@@ -63,13 +63,13 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   const std::string mode = argc > 1 ? argv[1] : "startup";
   const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-  koromi::QtDialogs dialogs;
-  std::unique_ptr<koromi::frmMain> frame;
+  koromi::app::QtDialogs dialogs;
+  std::unique_ptr<koromi::app::frmMain> frame;
   std::unique_ptr<QMainWindow> bare;
   QElapsedTimer timer;
 
   if (mode == "startup" || mode == "open") {
-    frame = std::make_unique<koromi::frmMain>(dialogs);
+    frame = std::make_unique<koromi::app::frmMain>(dialogs);
     frame->resize(900, 700);
     frame->show();
     frame->Load();

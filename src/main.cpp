@@ -8,13 +8,13 @@
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  app.setWindowIcon(koromi::koromiApplicationIcon());
+  app.setWindowIcon(koromi::app::koromiApplicationIcon());
   // Lets the desktop match the running window to its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.koromi.Koromi"));
-  koromi::installJapaneseTranslations(app);
+  koromi::app::installJapaneseTranslations(app);
 
-  koromi::QtDialogs dialogs;
-  koromi::frmMain frame(dialogs);
+  koromi::app::QtDialogs dialogs;
+  koromi::app::frmMain frame(dialogs);
   frame.show();
   frame.Load();
   return app.exec();

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 // The same limit the kernel puts on following links in one path.
@@ -194,4 +194,4 @@ WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes) {
   return WriteResult{true, {}};
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

@@ -1,6 +1,6 @@
 #include "document/pathbytes.h"
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -96,4 +96,4 @@ QByteArray pathToBytes(QStringView path) {
   return out;
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace koromi {
+namespace koromi::document {
 
 QString pathFromBytes(QByteArrayView bytes);
 
@@ -20,4 +20,4 @@ QString pathFromBytes(QByteArrayView bytes);
 // by accident.
 QByteArray pathToBytes(QStringView path);
 
-}  // namespace koromi
+}  // namespace koromi::document

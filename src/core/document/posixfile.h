@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-namespace koromi {
+namespace koromi::document {
 
 // Owns an open file descriptor and closes it when it goes out of scope.
 class FileDescriptor {
@@ -36,4 +36,4 @@ inline FileError fileError(int code, const QString &path) {
   return FileError{code, path, systemErrorText(code)};
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 // strerror_r comes in a GNU form (returns the text) and a POSIX form (fills
@@ -54,4 +54,4 @@ QString systemErrorText(int errnum) {
   return QStringLiteral("%1（エラー番号 %2）").arg(QString::fromLocal8Bit(text)).arg(errnum);
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

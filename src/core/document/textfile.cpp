@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 constexpr char CR = '\r';
@@ -124,4 +124,4 @@ cp932::EncodeResult encodeDocumentText(QStringView text, std::span<const cp932::
   return result;
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

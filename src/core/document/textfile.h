@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace koromi {
+namespace koromi::document {
 
 struct DocumentText {
   QString text;  // lines separated by CR LF
@@ -64,4 +64,4 @@ WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes);
 // The Japanese text for a system error number.
 QString systemErrorText(int errnum);
 
-}  // namespace koromi
+}  // namespace koromi::document

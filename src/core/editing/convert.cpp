@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace koromi {
+namespace koromi::editing {
 namespace {
 
 constexpr qsizetype kCaseChunk = qsizetype(1) << 24;
@@ -145,4 +145,4 @@ QString convertText(QStringView text, Conversion conversion) {
   return text.toString();
 }
 
-}  // namespace koromi
+}  // namespace koromi::editing

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace koromi {
+namespace koromi::editing {
 
 enum class Conversion { Lower, Upper, Hiragana, Katakana, Narrow, Wide };
 
@@ -23,4 +23,4 @@ QString toWide(QStringView text);
 
 QString convertText(QStringView text, Conversion conversion);
 
-}  // namespace koromi
+}  // namespace koromi::editing

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace koromi {
+namespace koromi::editing {
 namespace {
 
 constexpr char16_t kCombiningVoicedMark = 0x3099;
@@ -96,4 +96,4 @@ const WidthTables &WidthTables::get() {
   return *tables;
 }
 
-}  // namespace koromi
+}  // namespace koromi::editing

@@ -4,7 +4,7 @@
 
 #include <array>
 
-namespace koromi {
+namespace koromi::editing {
 
 struct WidthTables {
   using Table = std::array<char16_t, 0x10000>;
@@ -26,4 +26,4 @@ struct WidthTables {
 inline constexpr char16_t kHalfwidthVoicedMark = 0xFF9E;
 inline constexpr char16_t kHalfwidthSemiVoicedMark = 0xFF9F;
 
-}  // namespace koromi
+}  // namespace koromi::editing

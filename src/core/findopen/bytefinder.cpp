@@ -6,7 +6,7 @@
 #include <immintrin.h>
 #endif
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 // A rough commonness of a byte in Japanese CP932 prose: higher is commoner.
@@ -100,4 +100,4 @@ qsizetype ByteFinder::find(QByteArrayView haystack, qsizetype from) const {
 #endif
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
-namespace koromi {
+namespace koromi::findopen {
 
 class ByteFinder {
  public:
@@ -24,4 +24,4 @@ class ByteFinder {
   qsizetype second_ = 0;
 };
 
-}  // namespace koromi
+}  // namespace koromi::findopen

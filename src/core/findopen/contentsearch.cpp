@@ -8,11 +8,11 @@
 #include <memory>
 #include <thread>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 std::unique_ptr<FileSequence> sequenceFor(const SearchRequest &request) {
-  const QByteArray base = pathToBytes(withTrailingSeparator(request.folder));
+  const QByteArray base = document::pathToBytes(withTrailingSeparator(request.folder));
   if (request.scope == SearchScope::FolderTree) return std::make_unique<TreeWalk>(base);
   return std::make_unique<FileListSequence>(base, request.fileNames);
 }
@@ -32,7 +32,7 @@ class VisitHandler {
       case FileVerdict::Match:
         ++summary_.filesRead;
         ++summary_.matchedFiles;
-        askAbout(pathFromBytes(visit.path));
+        askAbout(document::pathFromBytes(visit.path));
         break;
       case FileVerdict::NoMatch:
         ++summary_.filesRead;
@@ -55,7 +55,7 @@ class VisitHandler {
 
   void noteSkipped(const Visit &visit) {
     if (summary_.skippedCount++ < kSkippedPathsNamed)
-      summary_.firstSkipped.push_back({pathFromBytes(visit.path), visit.result.error});
+      summary_.firstSkipped.push_back({document::pathFromBytes(visit.path), visit.result.error});
   }
 
   const SearchCallbacks &callbacks_;
@@ -108,7 +108,7 @@ QString skippedPathsMessage(const SearchSummary &summary) {
   QString message = QStringLiteral("読めなかったため検索できなかったファイルまたはフォルダーが %1 件あります。\n")
                         .arg(summary.skippedCount);
   for (const SkippedPath &skipped : summary.firstSkipped)
-    message += u'\n' + skipped.path + QStringLiteral("\n　") + systemErrorText(skipped.error);
+    message += u'\n' + skipped.path + QStringLiteral("\n　") + document::systemErrorText(skipped.error);
   const qsizetype unnamed = summary.skippedCount - qsizetype(summary.firstSkipped.size());
   if (unnamed > 0) message += QStringLiteral("\n\nほか %1 件").arg(unnamed);
   return message;
@@ -118,8 +118,8 @@ QString withTrailingSeparator(const QString &folder) {
   return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-CompareMode compareModeFromCheckBox(int checkBoxValue) {
-  return checkBoxValue == 0 ? TextCompare : BinaryCompare;
+search::CompareMode compareModeFromCheckBox(int checkBoxValue) {
+  return checkBoxValue == 0 ? search::TextCompare : search::BinaryCompare;
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-namespace koromi {
+namespace koromi::findopen {
 
 inline constexpr char16_t kSearchOpenTitle[] = u"検索して開く";
 inline constexpr char16_t kEmptySearchStringMessage[] = u"検索する文字列を入力してください。";
@@ -27,7 +27,7 @@ enum class Answer { Yes, No };
 struct SearchRequest {
   QString searchString;
   QString folder;  // the folder list's path
-  CompareMode mode = TextCompare;
+  search::CompareMode mode = search::TextCompare;
   SearchScope scope = SearchScope::FileList;
   QStringList fileNames;  // FileList scope: the file list's entries, in list order
   int threads = 0;        // 0: one per processor; 1: everything on the calling thread
@@ -69,6 +69,6 @@ QString withTrailingSeparator(const QString &folder);
 
 // The mode chosen by the check box chkKubetu: unchecked (0) ignores case,
 // width and kana type; any other value compares exactly.
-CompareMode compareModeFromCheckBox(int checkBoxValue);
+search::CompareMode compareModeFromCheckBox(int checkBoxValue);
 
-}  // namespace koromi
+}  // namespace koromi::findopen

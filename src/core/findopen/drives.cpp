@@ -11,7 +11,7 @@
 #include <optional>
 #include <string_view>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 // Mount tables write space, tab, newline and backslash as \ooo.
@@ -81,7 +81,7 @@ bool isPseudoFileSystem(QByteArrayView type) {
 
 bool isFolder(const QString &path) {
   struct stat st;
-  return stat(pathToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+  return stat(document::pathToBytes(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ std::vector<MountEntry> parseMountInfo(QByteArrayView text) {
   return parseLines(text, [](const std::vector<QByteArrayView> &f) -> std::optional<MountEntry> {
     const auto dash = std::find(f.begin(), f.end(), QByteArrayView("-"));
     if (f.size() < 5 || dash == f.end() || dash + 1 == f.end()) return std::nullopt;
-    return MountEntry{pathFromBytes(unescapeMountField(f[4])), (dash + 1)->toByteArray()};
+    return MountEntry{document::pathFromBytes(unescapeMountField(f[4])), (dash + 1)->toByteArray()};
   });
 }
 
@@ -99,7 +99,7 @@ std::vector<MountEntry> parseProcMounts(QByteArrayView text) {
   // source mount-point type options dump pass
   return parseLines(text, [](const std::vector<QByteArrayView> &f) -> std::optional<MountEntry> {
     if (f.size() < 3) return std::nullopt;
-    return MountEntry{pathFromBytes(unescapeMountField(f[1])), f[2].toByteArray()};
+    return MountEntry{document::pathFromBytes(unescapeMountField(f[1])), f[2].toByteArray()};
   });
 }
 
@@ -141,4 +141,4 @@ QString driveOfPath(const QString &path, const QStringList &drives) {
   return best;
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace koromi {
+namespace koromi::findopen {
 
 struct MountEntry {
   QString mountPoint;
@@ -33,4 +33,4 @@ QStringList listDrives();
 // The drive that holds path: the longest drive that is path or a folder above it.
 QString driveOfPath(const QString &path, const QStringList &drives);
 
-}  // namespace koromi
+}  // namespace koromi::findopen

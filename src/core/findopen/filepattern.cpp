@@ -1,6 +1,6 @@
 #include "findopen/filepattern.h"
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 bool holdsForbiddenCharacter(QStringView pattern) {
@@ -69,4 +69,4 @@ bool isValidFilePattern(QStringView patternList) {
   return !holdsForbiddenCharacter(patternList) && !splitPatterns(patternList).isEmpty();
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

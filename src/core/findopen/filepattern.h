@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace koromi {
+namespace koromi::findopen {
 
 class FilePattern {
  public:
@@ -28,4 +28,4 @@ class FilePattern {
 // control character, which no file name in a folder can match.
 bool isValidFilePattern(QStringView patternList);
 
-}  // namespace koromi
+}  // namespace koromi::findopen

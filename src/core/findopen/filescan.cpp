@@ -1,5 +1,7 @@
 #include "findopen/filescan.h"
 
+#include "document/posixfile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,24 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 constexpr size_t kReadSize = size_t(1) << 20;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor &) = delete;
-  FileDescriptor &operator=(const FileDescriptor &) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Reads to the end, handing the matcher every run of complete lines. The CR
 // that ends such a run stays in the buffer as the start of the next one, so
@@ -66,7 +54,7 @@ FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher
     if (!S_ISREG(st.st_mode)) return {FileVerdict::NotRegular};
   }
   // O_NONBLOCK: should the name have become a FIFO since, open must not wait.
-  FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  document::FileDescriptor fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (fd.get() < 0) return {FileVerdict::Failed, errno};
   if (::fstat(fd.get(), &st) != 0) return {FileVerdict::Failed, errno};
   if (!S_ISREG(st.st_mode)) return {FileVerdict::NotRegular};
@@ -74,4 +62,4 @@ FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher
   return scanLines(fd.get(), matcher, scratch, stop);
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

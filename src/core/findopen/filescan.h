@@ -10,7 +10,7 @@
 #include <atomic>
 #include <vector>
 
-namespace koromi {
+namespace koromi::findopen {
 
 enum class FileVerdict { Match, NoMatch, NotRegular, Failed, Stopped };
 
@@ -32,4 +32,4 @@ struct ScanScratch {
 FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher &matcher,
                     ScanScratch &scratch, const std::atomic<bool> *stop = nullptr);
 
-}  // namespace koromi
+}  // namespace koromi::findopen

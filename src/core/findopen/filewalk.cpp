@@ -9,14 +9,14 @@
 #include <cerrno>
 #include <memory>
 
-namespace koromi {
+namespace koromi::findopen {
 
 FileListSequence::FileListSequence(QByteArray baseFolder, QStringList names)
     : base_(std::move(baseFolder)), names_(std::move(names)) {}
 
 std::optional<WalkItem> FileListSequence::next() {
   if (index_ >= names_.size()) return std::nullopt;
-  return WalkItem{base_ + pathToBytes(names_[index_++])};
+  return WalkItem{base_ + document::pathToBytes(names_[index_++])};
 }
 
 TreeWalk::TreeWalk(QByteArray baseFolder) : current_(std::move(baseFolder)) {}
@@ -93,4 +93,4 @@ bool hasTxtExtension(QByteArrayView name) {
   return tail[0] == '.' && (tail[1] | 0x20) == 't' && (tail[2] | 0x20) == 'x' && (tail[3] | 0x20) == 't';
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

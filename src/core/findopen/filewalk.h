@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace koromi {
+namespace koromi::findopen {
 
 struct WalkItem {
   QByteArray path;         // full path as bytes
@@ -69,4 +69,4 @@ class TreeWalk : public FileSequence {
 // characters, lower-cased, are ".txt".
 bool hasTxtExtension(QByteArrayView name);
 
-}  // namespace koromi
+}  // namespace koromi::findopen

@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <memory>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 enum class EntryKind { Folder, File, Other };
@@ -30,7 +30,7 @@ EntryKind kindOf(int dirFd, const dirent &entry) {
 template <typename Keep>
 FolderListing listFolder(const QString &folder, Keep keep) {
   FolderListing listing;
-  std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(pathToBytes(folder).constData()), closedir);
+  std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(document::pathToBytes(folder).constData()), closedir);
   if (!dir) {
     listing.error = errno;
     return listing;
@@ -38,7 +38,7 @@ FolderListing listFolder(const QString &folder, Keep keep) {
   errno = 0;
   while (const dirent *entry = readdir(dir.get())) {
     if (entry->d_name[0] != '.') {
-      const QString name = pathFromBytes(entry->d_name);
+      const QString name = document::pathFromBytes(entry->d_name);
       if (keep(kindOf(dirfd(dir.get()), *entry), name)) listing.names.append(name);
     }
     errno = 0;
@@ -84,4 +84,4 @@ QStringList folderAncestors(const QString &folder) {
   return chain;
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace koromi {
+namespace koromi::findopen {
 
 struct FolderListing {
   bool ok = false;
@@ -30,4 +30,4 @@ void sortLikeListBox(QStringList &names);
 // "/home/user" gives "/", "/home", "/home/user".
 QStringList folderAncestors(const QString &folder);
 
-}  // namespace koromi
+}  // namespace koromi::findopen

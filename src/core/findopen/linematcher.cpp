@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 // Bytes below 0x40 are never the second byte of a CP932 character, so the
@@ -42,31 +42,31 @@ qsizetype lineEndAfter(const char *d, qsizetype n, qsizetype at) {
 
 // The byte forms in which a file can hold a unit that compares equal to
 // `unit` under the mode.
-std::vector<QByteArray> formsMatching(char16_t unit, CompareMode mode) {
+std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode) {
   std::vector<QByteArray> forms;
   auto addFormsOf = [&](char16_t u) {
     const auto &f = cp932forms::formsOf(u);
     forms.insert(forms.end(), f.bytes.begin(), f.bytes.begin() + f.count);
   };
-  if (mode == BinaryCompare) {
+  if (mode == search::BinaryCompare) {
     addFormsOf(unit);
     return forms;
   }
-  const FoldTable &fold = textFoldTable();
+  const search::FoldTable &fold = search::textFoldTable();
   for (unsigned u = 0; u < fold.size(); ++u)
     if (fold[u] == fold[unit]) addFormsOf(char16_t(u));
   return forms;
 }
 
-bool holdsUnitEqualTo(const QString &search, char16_t unit, CompareMode mode) {
-  if (mode == BinaryCompare) return search.contains(QChar(unit));
-  const FoldTable &fold = textFoldTable();
+bool holdsUnitEqualTo(const QString &search, char16_t unit, search::CompareMode mode) {
+  if (mode == search::BinaryCompare) return search.contains(QChar(unit));
+  const search::FoldTable &fold = search::textFoldTable();
   return std::any_of(search.begin(), search.end(), [&](QChar c) { return fold[c.unicode()] == fold[unit]; });
 }
 
 }  // namespace
 
-LineMatcher::LineMatcher(const QString &search, CompareMode mode)
+LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
     : search_(search),
       mode_(mode),
       searcher_(search_, mode),
@@ -192,4 +192,4 @@ bool LineMatcher::decodedMatches(QByteArrayView bytes, Scratch &scratch) const {
   return false;
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

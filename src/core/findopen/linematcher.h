@@ -22,11 +22,11 @@
 
 #include <optional>
 
-namespace koromi {
+namespace koromi::findopen {
 
 class LineMatcher {
  public:
-  LineMatcher(const QString &search, CompareMode mode);
+  LineMatcher(const QString &search, search::CompareMode mode);
   LineMatcher(const LineMatcher &) = delete;
   LineMatcher &operator=(const LineMatcher &) = delete;
 
@@ -60,8 +60,8 @@ class LineMatcher {
   bool segmentMatches(const char *data, qsizetype size, Scratch &scratch) const;
 
   const QString search_;
-  const CompareMode mode_;
-  const Searcher searcher_;
+  const search::CompareMode mode_;
+  const search::Searcher searcher_;
   const bool holdsLineFeed_;
   bool canMatch_ = true;
   std::optional<ByteFinder> anchor_;
@@ -69,4 +69,4 @@ class LineMatcher {
   qsizetype unitsAfterAnchor_ = 0;
 };
 
-}  // namespace koromi
+}  // namespace koromi::findopen

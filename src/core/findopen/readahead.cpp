@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace koromi {
+namespace koromi::findopen {
 
 ReadAhead::ReadAhead(FileSequence &sequence, const LineMatcher &matcher, int workers)
     : sequence_(sequence), matcher_(matcher), capacity_(std::max<size_t>(64, 8 * size_t(workers))) {
@@ -116,4 +116,4 @@ void ReadAhead::work() {
   }
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

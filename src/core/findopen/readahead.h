@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-namespace koromi {
+namespace koromi::findopen {
 
 struct Visit {
   QByteArray path;
@@ -58,4 +58,4 @@ class ReadAhead {
   std::vector<std::thread> threads_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::findopen

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace koromi {
+namespace koromi::printing {
 
 LineBreak LineBreaker::next(qsizetype pos, const Fits &fits) {
   const qsizetype crlf = crlfFrom(pos);
@@ -74,4 +74,4 @@ bool LineBreaker::splitsPair(qsizetype at) const {
          text_[at].isLowSurrogate();
 }
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace koromi {
+namespace koromi::printing {
 
 struct LineBreak {
   qsizetype length = 0;    // characters printed
@@ -43,4 +43,4 @@ class LineBreaker {
   qsizetype guess_ = 1;  // the first prefix too wide on the last line cut by width
 };
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -13,7 +13,7 @@
 
 #include <exception>
 
-namespace koromi {
+namespace koromi::printing {
 
 // Why a job could not go on, in Japanese, for the user.
 class PrintFailure : public std::exception {
@@ -72,4 +72,4 @@ class PrinterDevice {
   virtual void KillDoc() noexcept = 0;
 };
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace koromi {
+namespace koromi::printing {
 
 namespace {
 
@@ -161,4 +161,4 @@ void PrintJob::reportProgress(qsizetype remaining) {
   if (hooks_.progress) hooks_.progress(blocks);
 }
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -16,7 +16,7 @@
 #include <functional>
 #include <optional>
 
-namespace koromi {
+namespace koromi::printing {
 
 // What the job prints, taken when it is made; later edits do not reach it.
 struct PrintRequest {
@@ -90,4 +90,4 @@ QString shortDateText(QDate date);
 // Blocks of the progress box once `remaining` of `total` characters are left.
 int progressBlocks(qsizetype total, qsizetype remaining);
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -1,6 +1,6 @@
 #include "printing/recordingdevice.h"
 
-namespace koromi {
+namespace koromi::printing {
 
 namespace {
 
@@ -137,4 +137,4 @@ void RecordingDevice::failAt(const QString &op, int occurrence) {
   failCountdown_ = occurrence;
 }
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace koromi {
+namespace koromi::printing {
 
 struct RecordingRule {
   float scaleWidth = 190;
@@ -85,4 +85,4 @@ class RecordingDevice : public PrinterDevice {
   int failCountdown_ = 0;
 };
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace koromi {
+namespace koromi::search {
 
 qsizetype FindInText(QStringView text, QStringView search, qsizetype start, CompareMode mode) {
   return Searcher(search, mode).find(text, start - 1) + 1;
@@ -25,4 +25,4 @@ qsizetype FindNext(QStringView text, qsizetype selStart, qsizetype selLength,
   return FindInText(text, search, start, mode);
 }
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace koromi {
+namespace koromi::search {
 
 enum CompareMode { BinaryCompare = 0, TextCompare = 1 };
 
@@ -21,4 +21,4 @@ bool TextEquals(QStringView a, QStringView b, CompareMode mode);
 qsizetype FindNext(QStringView text, qsizetype selStart, qsizetype selLength,
                    QStringView search, bool fromTop, CompareMode mode);
 
-}  // namespace koromi
+}  // namespace koromi::search

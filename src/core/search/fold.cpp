@@ -5,7 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
-namespace koromi {
+namespace koromi::search {
 namespace {
 
 constexpr char16_t kHalfwidthVoicedMark = 0xFF9E;
@@ -64,4 +64,4 @@ const FoldTable &textFoldTable() {
   return table;
 }
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace koromi {
+namespace koromi::search {
 
 using FoldTable = std::array<char16_t, 0x10000>;
 
@@ -18,4 +18,4 @@ const FoldTable &textFoldTable();
 
 inline char16_t foldUnit(char16_t unit) { return textFoldTable()[unit]; }
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace koromi {
+namespace koromi::search {
 namespace {
 
 Selection clampSelection(QStringView text, qsizetype start, qsizetype length) {
@@ -157,4 +157,4 @@ ReplaceAllResult ReplaceAll(QStringView text, qsizetype selStart, qsizetype selL
   return result;
 }
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -7,7 +7,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace koromi {
+namespace koromi::search {
 
 struct Selection {
   qsizetype start = 0;
@@ -55,4 +55,4 @@ ReplaceAllResult ReplaceAll(QStringView text, qsizetype selStart, qsizetype selL
                             QStringView search, QStringView replacement, bool fromTop,
                             CompareMode mode);
 
-}  // namespace koromi
+}  // namespace koromi::search

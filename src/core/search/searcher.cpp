@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace koromi {
+namespace koromi::search {
 namespace {
 
 bool sameUnits(const char16_t *a, const char16_t *b, qsizetype length) {
@@ -113,4 +113,4 @@ qsizetype Searcher::findLinear(QStringView text, qsizetype from, Map map) const 
   return -1;
 }
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace koromi {
+namespace koromi::search {
 
 class Searcher {
  public:
@@ -44,4 +44,4 @@ class Searcher {
   std::vector<qsizetype> border_;  // longest proper border of each prefix of pattern_
 };
 
-}  // namespace koromi
+}  // namespace koromi::search

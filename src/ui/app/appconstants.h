@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace koromi {
+namespace koromi::app {
 
 // The frame's caption, the title of every message box that has none of its
 // own, and the footer of every printed page.
@@ -24,4 +24,4 @@ inline const QString KEY_SEARCH = QStringLiteral("検索");
 inline const QStringList DOCUMENT_BUTTON_KEYS = {KEY_SAVE, KEY_PRINT, KEY_CUT,
                                                  KEY_COPY, KEY_PASTE, KEY_SEARCH};
 
-}  // namespace koromi
+}  // namespace koromi::app

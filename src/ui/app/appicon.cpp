@@ -8,7 +8,7 @@
 // from code that runs keeps the linker from dropping it.
 static void loadIconResources() { Q_INIT_RESOURCE(resources); }
 
-namespace koromi {
+namespace koromi::app {
 
 QIcon koromiApplicationIcon() {
   loadIconResources();
@@ -20,4 +20,4 @@ QIcon koromiApplicationIcon() {
   return icon;
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

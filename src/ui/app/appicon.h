@@ -4,9 +4,9 @@
 
 #include <QIcon>
 
-namespace koromi {
+namespace koromi::app {
 
 // The icon in the sizes 16, 22, 24, 32, 48, 64, 128 and 256 pixels.
 QIcon koromiApplicationIcon();
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -1,6 +1,6 @@
 #include "app/commondialog.h"
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 // "*.txt" -> "*.[tT][xX][tT]": file names on this system are case-sensitive,
@@ -86,4 +86,4 @@ bool CommonDialog::ShowColor() {
   return true;
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

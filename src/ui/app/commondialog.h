@@ -11,7 +11,7 @@
 class QPrinter;
 class QWidget;
 
-namespace koromi {
+namespace koromi::app {
 
 namespace cdl {
 // Flag bits, with the meanings the file, print and font dialogs give them.
@@ -60,4 +60,4 @@ class CommonDialog {
   QWidget *owner_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -11,7 +11,7 @@
 class QPrinter;
 class QWidget;
 
-namespace koromi {
+namespace koromi::app {
 
 enum class MsgButtons { OK, YesNo, YesNoCancel, RetryCancel };
 enum class MsgIcon { None, Information, Question, Warning, Critical };
@@ -58,4 +58,4 @@ class DialogService {
   virtual std::optional<QColor> color(QWidget *owner, const QColor &initial) = 0;
 };
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-namespace koromi {
+namespace koromi::app {
 
 frmMain::frmMain(DialogService &dialogs, QWidget *parent)
     : QMainWindow(parent),
@@ -116,7 +116,7 @@ void frmMain::ButtonClick(const QString &key) {
   } else if (key == KEY_OPEN) {
     edit_.OpenDocument();
   } else if (key == KEY_SAVE) {
-    if (frmEdit *document = activeDocument()) edit_.SaveDocument(*document);
+    if (document::frmEdit *document = activeDocument()) edit_.SaveDocument(*document);
   } else if (key == KEY_PRINT) {
     printNow();
   } else if (key == KEY_CUT) {
@@ -149,21 +149,21 @@ void frmMain::toggleToolbarFromDocument() {
   toolbar_->setVisible(toolbarMark());
 }
 
-frmEdit *frmMain::activeDocument() const {
+document::frmEdit *frmMain::activeDocument() const {
   // The current sub-window stays current while a modeless dialog or a
   // message box has the focus.
   QMdiSubWindow *window = mdiArea_->currentSubWindow();
-  return window ? qobject_cast<frmEdit *>(window->widget()) : nullptr;
+  return window ? qobject_cast<document::frmEdit *>(window->widget()) : nullptr;
 }
 
-QList<frmEdit *> frmMain::documents() const {
-  QList<frmEdit *> list;
-  for (const QPointer<frmEdit> &document : documents_)
+QList<document::frmEdit *> frmMain::documents() const {
+  QList<document::frmEdit *> list;
+  for (const QPointer<document::frmEdit> &document : documents_)
     if (document && !document->isClosed()) list << document.data();
   return list;
 }
 
-void frmMain::addDocument(frmEdit *document) {
+void frmMain::addDocument(document::frmEdit *document) {
   QMdiSubWindow *window = mdiArea_->addSubWindow(document);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowIcon(windowIcon());
@@ -174,13 +174,13 @@ void frmMain::addDocument(frmEdit *document) {
   mdiArea_->setActiveSubWindow(window);
 }
 
-void frmMain::activateDocument(frmEdit *document) {
+void frmMain::activateDocument(document::frmEdit *document) {
   if (auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget()))
     mdiArea_->setActiveSubWindow(window);
 }
 
 void frmMain::subWindowActivated(QMdiSubWindow *window) {
-  frmEdit *document = window ? qobject_cast<frmEdit *>(window->widget()) : nullptr;
+  document::frmEdit *document = window ? qobject_cast<document::frmEdit *>(window->widget()) : nullptr;
   if (!document) return;  // the frame lost the focus, or the last window went
   showMenusOf(document);
   // Activate: only a change of the active window writes panel 1, not the
@@ -191,7 +191,7 @@ void frmMain::subWindowActivated(QMdiSubWindow *window) {
   }
 }
 
-void frmMain::showMenusOf(frmEdit *document) {
+void frmMain::showMenusOf(document::frmEdit *document) {
   menuBar()->clear();
   if (!document) {
     menuBar()->addMenu(mnuFile_);
@@ -202,7 +202,7 @@ void frmMain::showMenusOf(frmEdit *document) {
 }
 
 void frmMain::documentGone() {
-  documents_.removeAll(QPointer<frmEdit>());
+  documents_.removeAll(QPointer<document::frmEdit>());
   if (documents_.isEmpty()) showMenusOf(nullptr);
   else if (!mdiArea_->currentSubWindow()) activateDocument(documents_.constLast());
 }
@@ -258,19 +258,19 @@ void frmMain::closeEvent(QCloseEvent *event) {
     return;
   }
   // Every document window is asked first; one refusal and nothing closes.
-  QList<frmEdit *> open = documents();
+  QList<document::frmEdit *> open = documents();
   std::reverse(open.begin(), open.end());
-  for (frmEdit *document : open)
+  for (document::frmEdit *document : open)
     if (!document->askToClose()) {
       event->ignore();
       return;
     }
   closingAll_ = true;
-  for (frmEdit *document : open)
+  for (document::frmEdit *document : open)
     if (auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget())) window->close();
   closingAll_ = false;
   edit_.ExitApplication();
   event->accept();
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

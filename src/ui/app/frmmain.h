@@ -18,10 +18,11 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
-namespace koromi {
+namespace koromi::document { class frmEdit; }
+
+namespace koromi::app {
 
 class DialogService;
-class frmEdit;
 class StatusPanels;
 
 class frmMain : public QMainWindow {
@@ -39,11 +40,11 @@ class frmMain : public QMainWindow {
   QPrinter &printer() { return printer_; }
 
   // The active document window, or none.
-  frmEdit *activeDocument() const;
+  document::frmEdit *activeDocument() const;
   // The open document windows in the order of their creation.
-  QList<frmEdit *> documents() const;
-  void addDocument(frmEdit *document);
-  void activateDocument(frmEdit *document);
+  QList<document::frmEdit *> documents() const;
+  void addDocument(document::frmEdit *document);
+  void activateDocument(document::frmEdit *document);
 
   // Toolbar `Toolbar1`: dispatch by exact key; buttons switched by key.
   void ButtonClick(const QString &key);
@@ -93,7 +94,7 @@ class frmMain : public QMainWindow {
  private:
   void buildMenus();
   void buildToolbar();
-  void showMenusOf(frmEdit *document);
+  void showMenusOf(document::frmEdit *document);
   void subWindowActivated(QMdiSubWindow *window);
   void documentGone();
 
@@ -107,10 +108,10 @@ class frmMain : public QMainWindow {
   QMenu *mnuFile_ = nullptr;
   QMenu *mnuView_ = nullptr;
   QAction *mnuToolBar_ = nullptr;
-  QPointer<frmEdit> lastActivated_;
-  QList<QPointer<frmEdit>> documents_;
+  QPointer<document::frmEdit> lastActivated_;
+  QList<QPointer<document::frmEdit>> documents_;
   bool ended_ = false;
   bool closingAll_ = false;
 };
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -6,7 +6,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 // Words of Qt's file dialogs that Qt's Japanese catalogue leaves in English:
@@ -39,4 +39,4 @@ bool installJapaneseTranslations(QCoreApplication &app) {
   return found;
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -10,20 +10,20 @@
 
 #include <optional>
 
-namespace koromi {
+namespace koromi::app {
 
 mdlEdit::mdlEdit(frmMain &frame, DialogService &dialogs) : frame_(frame), dialogs_(dialogs) {}
 
-frmEdit *mdlEdit::NewDocument() {
-  std::optional<ReadResult> read;
+document::frmEdit *mdlEdit::NewDocument() {
+  std::optional<document::ReadResult> read;
   if (!strOpenPath.isEmpty()) {
-    read = ReadDocumentFile(strOpenPath);
+    read = document::ReadDocumentFile(strOpenPath);
     if (!read->ok) {
       tellFileError(QStringLiteral("ファイルを開けませんでした。"), strOpenPath, read->error.reason);
       return nullptr;
     }
   }
-  auto *document = new frmEdit(frame_);
+  auto *document = new document::frmEdit(frame_);
   document->Load(strOpenPath, read ? &read->document : nullptr);
   read.reset();
   frame_.addDocument(document);
@@ -31,7 +31,7 @@ frmEdit *mdlEdit::NewDocument() {
 }
 
 void mdlEdit::ExitApplication() {
-  const QList<frmEdit *> documents = frame_.documents();
+  const QList<document::frmEdit *> documents = frame_.documents();
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
     auto *window = qobject_cast<QMdiSubWindow *>((*it)->parentWidget());
     if (window && !window->close()) return;  // refused: the exit is called off
@@ -47,4 +47,4 @@ void mdlEdit::tellFileError(const QString &what, const QString &path, const QStr
   dialogs_.message(&frame_, prompt);
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

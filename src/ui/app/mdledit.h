@@ -6,10 +6,11 @@
 
 #include <QString>
 
-namespace koromi {
+namespace koromi::document { class frmEdit; }
+
+namespace koromi::app {
 
 class DialogService;
-class frmEdit;
 class frmMain;
 
 class mdlEdit {
@@ -22,12 +23,12 @@ class mdlEdit {
 
   // A new document window, loaded from strOpenPath when it is set. When the
   // file cannot be read the user is told why and no window is created.
-  frmEdit *NewDocument();
+  document::frmEdit *NewDocument();
   void OpenDocument();
   // Each returns whether the document was written.
-  bool SaveDocument(frmEdit &document);
-  bool SaveDocumentAs(frmEdit &document);
-  bool WriteDocumentFile(frmEdit &document, const QString &path);
+  bool SaveDocument(document::frmEdit &document);
+  bool SaveDocumentAs(document::frmEdit &document);
+  bool WriteDocumentFile(document::frmEdit &document, const QString &path);
 
   // Closes the document windows from the newest to the oldest, each through
   // its save prompt, and ends the program; the first refusal calls it off.
@@ -47,4 +48,4 @@ class mdlEdit {
   DialogService &dialogs_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::app

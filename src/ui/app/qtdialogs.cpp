@@ -12,7 +12,7 @@
 #include <QPrinter>
 #include <QTreeView>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 QMessageBox::StandardButton toStandard(MsgAnswer answer) {
@@ -143,4 +143,4 @@ std::optional<QColor> QtDialogs::color(QWidget *owner, const QColor &initial) {
   return chosen;
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -3,7 +3,7 @@
 
 #include "app/dialogservice.h"
 
-namespace koromi {
+namespace koromi::app {
 
 class QtDialogs final : public DialogService {
  public:
@@ -16,4 +16,4 @@ class QtDialogs final : public DialogService {
   std::optional<QColor> color(QWidget *owner, const QColor &initial) override;
 };
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -16,7 +16,7 @@
 #include <X11/XKBlib.h>
 #endif
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 constexpr int kTextPanelMinTwips = 1440;
@@ -116,4 +116,4 @@ void StatusPanels::readLocks() {
   if (const auto locks = keyboardLocks()) showLocks(locks->capsLock, locks->numLock);
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

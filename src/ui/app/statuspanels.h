@@ -11,7 +11,7 @@
 class QLabel;
 class QStatusBar;
 
-namespace koromi {
+namespace koromi::app {
 
 // Milliseconds from `now` until a clock shown in `timeFormat` changes its
 // text: the next minute, or the next second where the format shows seconds.
@@ -50,4 +50,4 @@ class StatusPanels : public QObject {
   QTimer lockPoll_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::app

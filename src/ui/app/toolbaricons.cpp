@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 // Every picture is drawn on a 16 x 16 grid. Straight strokes run through
@@ -202,4 +202,4 @@ QIcon toolbarIcon(int n) {
   return icon;
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -5,7 +5,7 @@
 
 #include <QIcon>
 
-namespace koromi {
+namespace koromi::app {
 
 // Picture n (1..8) for 16 x 16 logical pixels, crisp at device pixel ratios
 // 1, 1.5, 2 and 3. QIcon::Normal holds the black, white and grey version;
@@ -13,4 +13,4 @@ namespace koromi {
 // Outside 1..8 the icon is null.
 QIcon toolbarIcon(int n);
 
-}  // namespace koromi
+}  // namespace koromi::app

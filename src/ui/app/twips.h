@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace koromi {
+namespace koromi::app {
 
 inline int twips(int t, const QWidget *w) {
   const double dpi = w ? w->logicalDpiX() : 96.0;
@@ -18,4 +18,4 @@ inline QSize twipsSize(int width, int height, const QWidget *w) {
   return {twips(width, w), twips(height, w)};
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

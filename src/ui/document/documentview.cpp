@@ -15,7 +15,7 @@
 #include <cmath>
 #include <limits>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 constexpr qreal Margin = 4;       // left and right of the text
@@ -725,4 +725,4 @@ QVariant DocumentView::inputMethodQuery(Qt::InputMethodQuery query) const {
   }
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

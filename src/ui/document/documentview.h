@@ -16,7 +16,7 @@
 #include <memory>
 #include <unordered_map>
 
-namespace koromi {
+namespace koromi::document {
 
 class DocumentView : public QAbstractScrollArea {
   Q_OBJECT
@@ -157,4 +157,4 @@ class DocumentView : public QAbstractScrollArea {
   QBasicTimer blink_, autoScroll_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::document

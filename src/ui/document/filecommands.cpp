@@ -8,7 +8,7 @@
 #include "document/textbox.h"
 #include "document/textfile.h"
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 const QString FILE_TYPES = QStringLiteral(
@@ -36,8 +36,8 @@ qsizetype lineOf(QStringView text, qsizetype pos) {
 
 }  // namespace
 
-void mdlEdit::OpenDocument() {
-  CommonDialog &dialog = frame_.CommonDialog1;
+void app::mdlEdit::OpenDocument() {
+  app::CommonDialog &dialog = frame_.CommonDialog1;
   dialog.CancelError = true;
   dialog.Flags = cdl::FileMustExist;
   dialog.Filter = FILE_TYPES;
@@ -45,23 +45,23 @@ void mdlEdit::OpenDocument() {
   dialog.FileName.clear();
   if (!dialog.ShowOpen()) return;
   strOpenPath = dialog.FileName;
-  frmEdit *document = NewDocument();
+  document::frmEdit *document = NewDocument();
   strOpenPath.clear();
   if (document && (dialog.Flags & cdl::ReadOnly)) document->txtEdit->setLocked(true);
 }
 
-bool mdlEdit::SaveDocument(frmEdit &document) {
-  if (document.Caption() == UNTITLED_CAPTION) return SaveDocumentAs(document);
+bool app::mdlEdit::SaveDocument(document::frmEdit &document) {
+  if (document.Caption() == app::UNTITLED_CAPTION) return SaveDocumentAs(document);
   return WriteDocumentFile(document, document.Caption());
 }
 
-bool mdlEdit::SaveDocumentAs(frmEdit &document) {
-  CommonDialog &dialog = frame_.CommonDialog1;
+bool app::mdlEdit::SaveDocumentAs(document::frmEdit &document) {
+  app::CommonDialog &dialog = frame_.CommonDialog1;
   dialog.CancelError = true;
   dialog.Flags = cdl::OverwritePrompt | cdl::HideReadOnly | cdl::PathMustExist;
   dialog.Filter = FILE_TYPES;
   dialog.DialogTitle = QStringLiteral("テキストファイルの保存");
-  if (document.Caption() != UNTITLED_CAPTION) dialog.FileName = document.Caption();
+  if (document.Caption() != app::UNTITLED_CAPTION) dialog.FileName = document.Caption();
   if (!dialog.ShowSave()) return false;
   const QString previous = document.Caption();
   const QString path = dialog.FileName;  // taken as chosen: no extension is added
@@ -71,15 +71,15 @@ bool mdlEdit::SaveDocumentAs(frmEdit &document) {
   return false;
 }
 
-bool mdlEdit::WriteDocumentFile(frmEdit &document, const QString &path) {
+bool app::mdlEdit::WriteDocumentFile(document::frmEdit &document, const QString &path) {
   const QString text = document.txtEdit->Text();
-  const cp932::EncodeResult encoded = encodeDocumentText(text, document.txtEdit->altForms());
+  const cp932::EncodeResult encoded = document::encodeDocumentText(text, document.txtEdit->altForms());
   if (encoded.unmappableCount > 0) {
-    MessagePrompt prompt;
-    prompt.title = APP_TITLE;
-    prompt.icon = MsgIcon::Warning;
-    prompt.buttons = MsgButtons::YesNo;
-    prompt.defaultButton = MsgAnswer::No;
+    app::MessagePrompt prompt;
+    prompt.title = app::APP_TITLE;
+    prompt.icon = app::MsgIcon::Warning;
+    prompt.buttons = app::MsgButtons::YesNo;
+    prompt.defaultButton = app::MsgAnswer::No;
     prompt.text =
         QStringLiteral("%1 行目の文字 %2 は Shift-JIS で保存できません。\n"
                        "この文書には保存できない文字が %3 個あります。\n\n"
@@ -88,9 +88,9 @@ bool mdlEdit::WriteDocumentFile(frmEdit &document, const QString &path) {
             .arg(lineOf(text, encoded.firstUnmappablePos))
             .arg(describeCharacter(codePointAt(text, encoded.firstUnmappablePos)))
             .arg(encoded.unmappableCount);
-    if (dialogs_.message(&frame_, prompt) != MsgAnswer::Yes) return false;
+    if (dialogs_.message(&frame_, prompt) != app::MsgAnswer::Yes) return false;
   }
-  const WriteResult written = writeFileAtomically(path, encoded.bytes);
+  const document::WriteResult written = document::writeFileAtomically(path, encoded.bytes);
   if (!written.ok) {
     tellFileError(QStringLiteral("ファイルを保存できませんでした。"), path, written.error.reason);
     return false;
@@ -99,4 +99,4 @@ bool mdlEdit::WriteDocumentFile(frmEdit &document, const QString &path) {
   return true;
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

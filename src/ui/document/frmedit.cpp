@@ -13,7 +13,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 QAction *item(QMenu *menu, const QString &caption, const QKeySequence &shortcut = {}) {
@@ -27,11 +27,11 @@ QString literalCaption(QString caption) { return caption.replace(QLatin1Char('&'
 
 }  // namespace
 
-frmEdit::frmEdit(frmMain &frame, QWidget *parent) : QWidget(parent), frame_(frame) {
+frmEdit::frmEdit(app::frmMain &frame, QWidget *parent) : QWidget(parent), frame_(frame) {
   setObjectName(QStringLiteral("frmEdit"));
   txtEdit = new TextBox(this);
   txtEdit->setObjectName(QStringLiteral("txtEdit"));
-  txtEdit->setFont(startFont());
+  txtEdit->setFont(view::startFont());
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(txtEdit);  // the text box always fills the client area
@@ -44,7 +44,7 @@ frmEdit::frmEdit(frmMain &frame, QWidget *parent) : QWidget(parent), frame_(fram
 }
 
 void frmEdit::buildMenus() {
-  mdlEdit &edit = frame_.edit();
+  app::mdlEdit &edit = frame_.edit();
 
   mnuFile = new QMenu(QStringLiteral("ファイル(&F)"), this);
   mnuNew = item(mnuFile, QStringLiteral("新規作成(&N)"), Qt::CTRL | Qt::Key_N);
@@ -93,10 +93,10 @@ void frmEdit::buildMenus() {
   connect(mnuPaste, &QAction::triggered, this, [&edit] { edit.PasteText(); });
   connect(mnuSearch, &QAction::triggered, this, [this] { frame_.showSearch(); });
   connect(mnuReplace, &QAction::triggered, this, [this] { frame_.showReplace(); });
-  const std::pair<QAction *, TextConversion> conversions[] = {
-      {mnuLcase, TextConversion::Lower},       {mnuUcase, TextConversion::Upper},
-      {mnuHiragana, TextConversion::Hiragana}, {mnuKatakana, TextConversion::Katakana},
-      {mnuNarrow, TextConversion::Narrow},     {mnuWide, TextConversion::Wide}};
+  const std::pair<QAction *, editing::Conversion> conversions[] = {
+      {mnuLcase, editing::Conversion::Lower},       {mnuUcase, editing::Conversion::Upper},
+      {mnuHiragana, editing::Conversion::Hiragana}, {mnuKatakana, editing::Conversion::Katakana},
+      {mnuNarrow, editing::Conversion::Narrow},     {mnuWide, editing::Conversion::Wide}};
   for (const auto &[action, conversion] : conversions)
     connect(action, &QAction::triggered, this, [this, c = conversion] { convertText(c); });
 
@@ -157,10 +157,10 @@ void frmEdit::Load(const QString &path, const DocumentText *document) {
     setCaption(path);
     txtEdit->load(*document);
   } else {
-    setCaption(UNTITLED_CAPTION);
+    setCaption(app::UNTITLED_CAPTION);
   }
   Change();
-  for (const QString &key : DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, true);
+  for (const QString &key : app::DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, true);
   txtEdit->Tag.clear();
 }
 
@@ -170,10 +170,10 @@ void frmEdit::Change() {
                           mnuCutSC, mnuCopySC, mnuSearchSC, mnuReplaceSC,
                           mnuStrConvertSC->menuAction()})
     action->setEnabled(hasText);
-  txtEdit->Tag = MODIFIED_TAG;
+  txtEdit->Tag = app::MODIFIED_TAG;
 }
 
-bool frmEdit::isModified() const { return txtEdit->Tag == MODIFIED_TAG; }
+bool frmEdit::isModified() const { return txtEdit->Tag == app::MODIFIED_TAG; }
 
 void frmEdit::popUpContextMenu(const QPoint &globalPos) { mnuEditSC->popup(globalPos); }
 
@@ -196,15 +196,15 @@ void frmEdit::listWindows() {
 
 bool frmEdit::askToClose() {
   if (!isModified()) return true;
-  MessagePrompt prompt;
+  app::MessagePrompt prompt;
   prompt.text = Caption() + QStringLiteral(" を保存しますか？");
-  prompt.title = APP_TITLE;
-  prompt.icon = MsgIcon::Question;
-  prompt.buttons = MsgButtons::YesNoCancel;
-  prompt.defaultButton = MsgAnswer::Yes;
+  prompt.title = app::APP_TITLE;
+  prompt.icon = app::MsgIcon::Question;
+  prompt.buttons = app::MsgButtons::YesNoCancel;
+  prompt.defaultButton = app::MsgAnswer::Yes;
   switch (frame_.dialogs().message(&frame_, prompt)) {
-    case MsgAnswer::Yes: return frame_.edit().SaveDocument(*this);
-    case MsgAnswer::No: return true;
+    case app::MsgAnswer::Yes: return frame_.edit().SaveDocument(*this);
+    case app::MsgAnswer::No: return true;
     default: return false;
   }
 }
@@ -212,7 +212,7 @@ bool frmEdit::askToClose() {
 void frmEdit::closeEvent(QCloseEvent *event) {
   if (frame_.isClosingAll() || askToClose()) {
     if (frame_.documents().size() == 1)
-      for (const QString &key : DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, false);
+      for (const QString &key : app::DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, false);
     closed_ = true;
     event->accept();
   } else {
@@ -220,4 +220,4 @@ void frmEdit::closeEvent(QCloseEvent *event) {
   }
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

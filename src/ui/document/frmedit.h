@@ -3,7 +3,7 @@
 // "(無題)"), its text box `txtEdit` holds the text, the modified mark and the
 // read-only flag; there is no document object apart from the window.
 
-#include "editing/textconversion.h"
+#include "editing/convert.h"
 
 #include <QList>
 #include <QWidget>
@@ -15,16 +15,17 @@ class QAction;
 class QColor;
 class QMenu;
 
-namespace koromi {
+namespace koromi::app { class frmMain; }
 
-class frmMain;
+namespace koromi::document {
+
 class TextBox;
 struct DocumentText;
 
 class frmEdit : public QWidget {
   Q_OBJECT
  public:
-  explicit frmEdit(frmMain &frame, QWidget *parent = nullptr);
+  explicit frmEdit(app::frmMain &frame, QWidget *parent = nullptr);
 
   // Fills the window from a file that has been read, or leaves it untitled.
   void Load(const QString &path, const DocumentText *document);
@@ -66,17 +67,17 @@ class frmEdit : public QWidget {
   void Change();
   void popUpContextMenu(const QPoint &globalPos);
   // Whole-text conversion of this window's text, one undo step.
-  void convertText(TextConversion conversion);
+  void convertText(editing::Conversion conversion);
   // The font and colour dialogs, preset from the text box.
   void chooseFont();
   void chooseTextColor();
   void chooseBackColor();
   void chooseColor(const QColor &current, const std::function<void(const QColor &)> &apply);
 
-  frmMain &frame_;
+  app::frmMain &frame_;
   QList<QMenu *> menuBar_;
   QAction *windowListStart_ = nullptr;
   bool closed_ = false;
 };
 
-}  // namespace koromi
+}  // namespace koromi::document

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 bool splitsCrLf(QStringView s, qsizetype at) {
@@ -131,4 +131,4 @@ void TextBox::setViewColor(QPalette::ColorRole role, const QColor &color) {
 
 void TextBox::SetFocus() { view_->setFocus(Qt::OtherFocusReason); }
 
-}  // namespace koromi
+}  // namespace koromi::document

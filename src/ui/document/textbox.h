@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace koromi {
+namespace koromi::document {
 
 class DocumentView;
 struct DocumentText;
@@ -84,4 +84,4 @@ class TextBox : public QWidget {
   std::vector<cp932::AltForm> altForms_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::document

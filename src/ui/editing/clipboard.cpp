@@ -14,7 +14,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 const QString EXACT_TEXT_MIME = QStringLiteral("application/x-koromi-text");
@@ -52,23 +52,23 @@ QString clipboardText() {
 }  // namespace
 
 void mdlEdit::CutText() {
-  frmEdit *document = frame_.activeDocument();
+  document::frmEdit *document = frame_.activeDocument();
   if (!document || document->txtEdit->SelLength() <= 0) return;
   QGuiApplication::clipboard()->setMimeData(mimeFor(document->txtEdit->SelText()));
   document->txtEdit->setSelText(QString());
 }
 
 void mdlEdit::CopyText() {
-  frmEdit *document = frame_.activeDocument();
+  document::frmEdit *document = frame_.activeDocument();
   if (!document || document->txtEdit->SelLength() <= 0) return;
   QGuiApplication::clipboard()->setMimeData(mimeFor(document->txtEdit->SelText()));
 }
 
 void mdlEdit::PasteText() {
-  frmEdit *document = frame_.activeDocument();
+  document::frmEdit *document = frame_.activeDocument();
   if (!document) return;
   const QString text = clipboardText();
   if (!text.isEmpty()) document->txtEdit->setSelText(text);
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

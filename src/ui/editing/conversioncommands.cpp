@@ -5,25 +5,10 @@
 #include "document/textbox.h"
 #include "editing/convert.h"
 
-namespace koromi {
-namespace {
+namespace koromi::document {
 
-Conversion coreConversion(TextConversion conversion) {
-  switch (conversion) {
-    case TextConversion::Lower: return Conversion::Lower;
-    case TextConversion::Upper: return Conversion::Upper;
-    case TextConversion::Hiragana: return Conversion::Hiragana;
-    case TextConversion::Katakana: return Conversion::Katakana;
-    case TextConversion::Narrow: return Conversion::Narrow;
-    case TextConversion::Wide: return Conversion::Wide;
-  }
-  return Conversion::Lower;
+void frmEdit::convertText(editing::Conversion conversion) {
+  txtEdit->setText(editing::convertText(txtEdit->Text(), conversion));
 }
 
-}  // namespace
-
-void frmEdit::convertText(TextConversion conversion) {
-  txtEdit->setText(koromi::convertText(txtEdit->Text(), coreConversion(conversion)));
-}
-
-}  // namespace koromi
+}  // namespace koromi::document

@@ -5,7 +5,7 @@
 
 #include <QStringList>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 // Index of the next unpaired surrogate at or after from, or -1.
@@ -23,7 +23,7 @@ qsizetype nextLoneSurrogate(const QString &text, qsizetype from) {
 
 QString displayName(const QString &name) {
   if (nextLoneSurrogate(name, 0) < 0) return name;
-  const QString shiftJis = cp932::decode(pathToBytes(name));
+  const QString shiftJis = cp932::decode(document::pathToBytes(name));
   if (nextLoneSurrogate(shiftJis, 0) < 0) return shiftJis;
   QString shown = name;
   for (qsizetype i = nextLoneSurrogate(shown, 0); i >= 0; i = nextLoneSurrogate(shown, i + 1))
@@ -37,4 +37,4 @@ QString displayPath(const QString &path) {
   return components.join(u'/');
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

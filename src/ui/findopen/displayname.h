@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace koromi {
+namespace koromi::findopen {
 
 // A name that is not UTF-8 is shown as Shift-JIS when it reads as such (an
 // old archive's names); a byte that fits neither shows as U+FFFD.
@@ -12,4 +12,4 @@ QString displayName(const QString &name);
 // displayName applied to each component of a full path.
 QString displayPath(const QString &path);
 
-}  // namespace koromi
+}  // namespace koromi::findopen

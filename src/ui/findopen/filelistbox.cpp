@@ -4,7 +4,7 @@
 #include "findopen/filepattern.h"
 #include "findopen/folderlisting.h"
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 constexpr int kNameRole = Qt::UserRole;
@@ -45,4 +45,4 @@ void FileListBox::refresh() {
   }
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace koromi {
+namespace koromi::findopen {
 
 class FileListBox : public QListWidget {
   Q_OBJECT
@@ -30,4 +30,4 @@ class FileListBox : public QListWidget {
   QString pattern_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::findopen

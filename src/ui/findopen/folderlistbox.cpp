@@ -10,7 +10,7 @@
 
 #include <utility>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 constexpr int kPathRole = Qt::UserRole;
@@ -29,7 +29,7 @@ FolderListBox::FolderListBox(QWidget *parent) : QTreeWidget(parent) {
   setItemsExpandable(false);
   setExpandsOnDoubleClick(false);
   setUniformRowHeights(true);
-  setIndentation(twips(150, this));
+  setIndentation(app::twips(150, this));
   setSelectionMode(QAbstractItemView::SingleSelection);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   header()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -112,4 +112,4 @@ void FolderListBox::mouseReleaseEvent(QMouseEvent *event) {
   QTreeWidget::mouseReleaseEvent(event);
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

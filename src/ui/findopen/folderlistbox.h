@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QTreeWidget>
 
-namespace koromi {
+namespace koromi::findopen {
 
 class FolderListBox : public QTreeWidget {
   Q_OBJECT
@@ -47,4 +47,4 @@ class FolderListBox : public QTreeWidget {
   bool endingDoubleClick_ = false;
 };
 
-}  // namespace koromi
+}  // namespace koromi::findopen

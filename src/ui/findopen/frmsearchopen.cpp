@@ -25,7 +25,7 @@
 #include <algorithm>
 #include <climits>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 const QString kInitialPattern = QStringLiteral("*.txt;*.ini");
@@ -42,17 +42,17 @@ class Hourglass {
 // The process's current folder, name bytes kept; empty when it is gone.
 QString currentFolder() {
   char buffer[PATH_MAX];
-  return getcwd(buffer, sizeof buffer) ? pathFromBytes(buffer) : QString();
+  return getcwd(buffer, sizeof buffer) ? document::pathFromBytes(buffer) : QString();
 }
 
 void place(QWidget *control, int left, int top, int width, int height) {
-  control->setGeometry(twips(left, control), twips(top, control), twips(width, control),
-                       twips(height, control));
+  control->setGeometry(app::twips(left, control), app::twips(top, control), app::twips(width, control),
+                       app::twips(height, control));
 }
 
 }  // namespace
 
-frmSearchOpen::frmSearchOpen(frmMain &frame, const QStringList &drives)
+frmSearchOpen::frmSearchOpen(app::frmMain &frame, const QStringList &drives)
     : QDialog(&frame, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       frame_(frame),
@@ -60,7 +60,7 @@ frmSearchOpen::frmSearchOpen(frmMain &frame, const QStringList &drives)
   setObjectName(QStringLiteral("frmSearchOpen"));
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QString::fromUtf16(kSearchOpenTitle));
-  setFixedSize(twipsSize(6060, 4215, this));
+  setFixedSize(app::twipsSize(6060, 4215, this));
   createControls();
   placeControls();
   orderTabs();
@@ -117,7 +117,7 @@ void frmSearchOpen::placeControls() {
 // frame and the left column widen, the right column moves along with them.
 void frmSearchOpen::fitCheckBoxCaptions() {
   QWidget *const boxes[] = {chkKubetu, chkFolder};
-  const int margin = twips(120, this);
+  const int margin = app::twips(120, this);
   int missing = 0;
   for (QWidget *box : boxes)
     missing = std::max(missing, box->x() + box->sizeHint().width() + margin - Frame1->width());
@@ -180,9 +180,9 @@ void frmSearchOpen::cboPattern_Change() { File1->setPattern(cboPattern->currentT
 
 void frmSearchOpen::cmdSearch_Click() {
   if (txtSearch->text().isEmpty()) {
-    frame_.dialogs().message(this, MessagePrompt{QString::fromUtf16(kEmptySearchStringMessage),
-                                                 APP_TITLE, MsgIcon::None, MsgButtons::OK,
-                                                 MsgAnswer::OK});
+    frame_.dialogs().message(this, app::MessagePrompt{QString::fromUtf16(kEmptySearchStringMessage),
+                                                 app::APP_TITLE, app::MsgIcon::None, app::MsgButtons::OK,
+                                                 app::MsgAnswer::OK});
     txtSearch->setFocus();
     return;
   }
@@ -204,18 +204,18 @@ int frmSearchOpen::enterDrive(const QString &drive) {
 }
 
 bool frmSearchOpen::retryDrive(const QString &drive, int error) {
-  const MessagePrompt prompt{displayPath(drive) + QStringLiteral("\n\n") + systemErrorText(error),
-                             APP_TITLE, MsgIcon::Information, MsgButtons::RetryCancel,
-                             MsgAnswer::Retry};
-  return frame_.dialogs().message(this, prompt) == MsgAnswer::Retry;
+  const app::MessagePrompt prompt{displayPath(drive) + QStringLiteral("\n\n") + document::systemErrorText(error),
+                             app::APP_TITLE, app::MsgIcon::Information, app::MsgButtons::RetryCancel,
+                             app::MsgAnswer::Retry};
+  return frame_.dialogs().message(this, prompt) == app::MsgAnswer::Retry;
 }
 
 // A folder that cannot be listed is not entered; the lists stay where they were.
 void frmSearchOpen::tellFolderError(const QString &folder, int error) {
-  const MessagePrompt prompt{
+  const app::MessagePrompt prompt{
       QStringLiteral("フォルダーを開けませんでした。\n\n") + displayPath(folder) +
-          QStringLiteral("\n\n") + systemErrorText(error),
-      APP_TITLE, MsgIcon::Warning, MsgButtons::OK, MsgAnswer::OK};
+          QStringLiteral("\n\n") + document::systemErrorText(error),
+      app::APP_TITLE, app::MsgIcon::Warning, app::MsgButtons::OK, app::MsgAnswer::OK};
   frame_.dialogs().message(this, prompt);
 }
 
@@ -233,13 +233,13 @@ SearchSummary frmSearchOpen::searchWithHourglass(const SearchRequest &request) {
   const Hourglass hourglass;
   SearchCallbacks callbacks;
   callbacks.ask = [this, &request](const QString &path) {
-    const MessagePrompt prompt{searchPrompt(displayPath(path), request.searchString),
-                               QString::fromUtf16(kSearchOpenTitle), MsgIcon::None,
-                               MsgButtons::YesNo, MsgAnswer::Yes};
-    return frame_.dialogs().message(this, prompt) == MsgAnswer::Yes ? Answer::Yes : Answer::No;
+    const app::MessagePrompt prompt{searchPrompt(displayPath(path), request.searchString),
+                               QString::fromUtf16(kSearchOpenTitle), app::MsgIcon::None,
+                               app::MsgButtons::YesNo, app::MsgAnswer::Yes};
+    return frame_.dialogs().message(this, prompt) == app::MsgAnswer::Yes ? Answer::Yes : Answer::No;
   };
   callbacks.open = [this](const QString &path) {
-    mdlEdit &edit = frame_.edit();
+    app::mdlEdit &edit = frame_.edit();
     edit.strOpenPath = path;
     edit.NewDocument();
     edit.strOpenPath.clear();
@@ -250,8 +250,8 @@ SearchSummary frmSearchOpen::searchWithHourglass(const SearchRequest &request) {
 void frmSearchOpen::tellSkipped(const SearchSummary &summary) {
   const QString text = skippedPathsMessage(summary);
   if (text.isEmpty()) return;
-  frame_.dialogs().message(this, MessagePrompt{text, APP_TITLE, MsgIcon::Warning, MsgButtons::OK,
-                                               MsgAnswer::OK});
+  frame_.dialogs().message(this, app::MessagePrompt{text, app::APP_TITLE, app::MsgIcon::Warning, app::MsgButtons::OK,
+                                               app::MsgAnswer::OK});
 }
 
-}  // namespace koromi
+}  // namespace koromi::findopen

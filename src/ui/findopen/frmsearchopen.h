@@ -16,11 +16,12 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-namespace koromi {
+namespace koromi::app { class frmMain; }
+
+namespace koromi::findopen {
 
 class FileListBox;
 class FolderListBox;
-class frmMain;
 struct SearchRequest;
 struct SearchSummary;
 
@@ -28,7 +29,7 @@ class frmSearchOpen : public QDialog {
   Q_OBJECT
  public:
   // drives: the drive list's entries, "/" first.
-  explicit frmSearchOpen(frmMain &frame, const QStringList &drives = listDrives());
+  explicit frmSearchOpen(app::frmMain &frame, const QStringList &drives = listDrives());
 
   QComboBox *Drive1;
   FolderListBox *Dir1;
@@ -66,11 +67,11 @@ class frmSearchOpen : public QDialog {
   SearchSummary searchWithHourglass(const SearchRequest &request);
   void tellSkipped(const SearchSummary &summary);
 
-  frmMain &frame_;
+  app::frmMain &frame_;
   const QStringList drives_;
   // Each drive's current folder: the last one shown on it, as the drive
   // lists of old remember it for a drive change.
   QHash<QString, QString> folderOfDrive_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::findopen

@@ -9,14 +9,14 @@
 #include <QPalette>
 #include <QPushButton>
 
-namespace koromi {
+namespace koromi::printing {
 namespace {
 
 const QColor kProgressColour(0, 0, 128);
 
 }  // namespace
 
-frmPrinting::frmPrinting(frmMain &frame)
+frmPrinting::frmPrinting(app::frmMain &frame)
     : QDialog(&frame, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       Label1(new QLabel(QStringLiteral("現在、ドキュメントを印刷しています..."), this)),
@@ -25,28 +25,28 @@ frmPrinting::frmPrinting(frmMain &frame)
   setObjectName(QStringLiteral("frmPrinting"));
   setWindowTitle(QStringLiteral("印刷中"));
   setModal(false);
-  setFixedSize(twipsSize(4830, 1695, this));
+  setFixedSize(app::twipsSize(4830, 1695, this));
 
-  Label1->move(twips(120, this), twips(240, this));
+  Label1->move(app::twips(120, this), app::twips(240, this));
   Label1->adjustSize();
 
   txtProgress->setObjectName(QStringLiteral("txtProgress"));
   txtProgress->setReadOnly(true);
   txtProgress->setFocusPolicy(Qt::NoFocus);
-  txtProgress->setGeometry(QRect(QPoint(twips(120, this), twips(600, this)),
-                                 twipsSize(4590, 270, this)));
+  txtProgress->setGeometry(QRect(QPoint(app::twips(120, this), app::twips(600, this)),
+                                 app::twipsSize(4590, 270, this)));
   QPalette palette = txtProgress->palette();
   palette.setColor(QPalette::Text, kProgressColour);  // every colour group
   txtProgress->setPalette(palette);
 
   cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-  cmdCancel->setGeometry(QRect(QPoint(twips(1680, this), twips(1200, this)),
-                               twipsSize(1455, 375, this)));
+  cmdCancel->setGeometry(QRect(QPoint(app::twips(1680, this), app::twips(1200, this)),
+                               app::twipsSize(1455, 375, this)));
   cmdCancel->setDefault(true);
   connect(cmdCancel, &QPushButton::clicked, this, &frmPrinting::cancelRequested);
 }
 
-frmPrinting *frmPrinting::running(frmMain &frame) {
+frmPrinting *frmPrinting::running(app::frmMain &frame) {
   return frame.findChild<frmPrinting *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
@@ -64,4 +64,4 @@ void frmPrinting::closeEvent(QCloseEvent *event) {
   event->accept();
 }
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -9,17 +9,18 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace koromi {
+namespace koromi::app { class frmMain; }
 
-class frmMain;
+namespace koromi::printing {
+
 
 class frmPrinting : public QDialog {
   Q_OBJECT
  public:
-  explicit frmPrinting(frmMain &frame);
+  explicit frmPrinting(app::frmMain &frame);
 
   // The dialog of the job that is running, if any.
-  static frmPrinting *running(frmMain &frame);
+  static frmPrinting *running(app::frmMain &frame);
 
   // The progress box: 0 to 25 blocks, painted at once.
   void showProgress(int blocks);
@@ -39,4 +40,4 @@ class frmPrinting : public QDialog {
   void reject() override;
 };
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -15,24 +15,24 @@
 #include <QPointer>
 
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 inline constexpr int NoSelection = cdl::HideReadOnly;
 inline constexpr int CopiesByPrinter = 0x40000;
 inline constexpr int HidePrintToFile = 0x100000;
 
-void tellUser(frmMain &frame, const QString &text, MsgIcon icon) {
-  frame.dialogs().message(&frame, MessagePrompt{text, APP_TITLE, icon, MsgButtons::OK,
-                                                MsgAnswer::OK});
+void tellUser(app::frmMain &frame, const QString &text, app::MsgIcon icon) {
+  frame.dialogs().message(&frame, app::MessagePrompt{text, app::APP_TITLE, icon, MsgButtons::OK,
+                                                app::MsgAnswer::OK});
 }
 
 // A job on the one printer must end before the printer is used again.
-bool refusedWhilePrinting(frmMain &frame) {
-  if (!frmPrinting::running(frame)) return false;
+bool refusedWhilePrinting(app::frmMain &frame) {
+  if (!printing::frmPrinting::running(frame)) return false;
   tellUser(frame,
            QStringLiteral("ほかの文書を印刷しています。\n印刷が終わってからもう一度実行してください。"),
-           MsgIcon::Information);
+           app::MsgIcon::Information);
   return true;
 }
 
@@ -45,7 +45,7 @@ bool nowhereToPrint(const QPrinter &printer) {
 
 }  // namespace
 
-void frmMain::printWithDialog() {
+void app::frmMain::printWithDialog() {
   if (refusedWhilePrinting(*this)) return;
   CommonDialog1.CancelError = true;
   CommonDialog1.Flags = NoSelection | CopiesByPrinter | HidePrintToFile;
@@ -53,7 +53,7 @@ void frmMain::printWithDialog() {
   edit_.PrintDocument();
 }
 
-void frmMain::printNow() {
+void app::frmMain::printNow() {
   if (nowhereToPrint(printer_)) {
     printWithDialog();
     return;
@@ -61,31 +61,31 @@ void frmMain::printNow() {
   edit_.PrintDocument();
 }
 
-void frmMain::showPageSetup() {
+void app::frmMain::showPageSetup() {
   if (refusedWhilePrinting(*this)) return;
   CommonDialog1.CancelError = false;
   CommonDialog1.Flags = cdl::PrintSetup;
   CommonDialog1.ShowPrinter();
 }
 
-void mdlEdit::PrintDocument() {
-  frmEdit *document = frame_.activeDocument();
+void app::mdlEdit::PrintDocument() {
+  document::frmEdit *document = frame_.activeDocument();
   if (!document || refusedWhilePrinting(frame_)) return;
 
   // Only the face and size of the window's font are printed.
   const QFont font = document->txtEdit->Font();
-  PrintRequest request{document->txtEdit->Text(), font.family(), float(font.pointSizeF()),
-                       APP_TITLE};
+  printing::PrintRequest request{document->txtEdit->Text(), font.family(), float(font.pointSizeF()),
+                       app::APP_TITLE};
 
-  QPointer<frmPrinting> progress = new frmPrinting(frame_);
+  QPointer<printing::frmPrinting> progress = new printing::frmPrinting(frame_);
   progress->show();
   progress->repaint();
 
-  frmMain &frame = frame_;
-  PrintJob *job = nullptr;
-  PrintHooks hooks{
+  app::frmMain &frame = frame_;
+  printing::PrintJob *job = nullptr;
+  printing::PrintHooks hooks{
       .caption = [&frame]() -> std::optional<QString> {
-        if (frmEdit *active = frame.activeDocument()) return active->Caption();
+        if (document::frmEdit *active = frame.activeDocument()) return active->Caption();
         return std::nullopt;
       },
       .progress = [progress](int blocks) {
@@ -97,14 +97,14 @@ void mdlEdit::PrintDocument() {
         if (frame.programEnded()) job->blnPrintCancel = true;
       },
   };
-  QPrinterDevice device(frame_.printer());
-  PrintJob printJob(device, std::move(request), std::move(hooks));
+  printing::QPrinterDevice device(frame_.printer());
+  printing::PrintJob printJob(device, std::move(request), std::move(hooks));
   job = &printJob;
-  QObject::connect(progress, &frmPrinting::cancelRequested, progress,
+  QObject::connect(progress, &printing::frmPrinting::cancelRequested, progress,
                    [&printJob] { printJob.blnPrintCancel = true; });
-  const PrintOutcome outcome = printJob.run();
+  const printing::PrintOutcome outcome = printJob.run();
   delete progress;
-  if (outcome.status == PrintOutcome::Failed) tellUser(frame_, outcome.message, MsgIcon::Warning);
+  if (outcome.status == printing::PrintOutcome::Failed) tellUser(frame_, outcome.message, app::MsgIcon::Warning);
 }
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -6,7 +6,7 @@
 #include <QPageSize>
 #include <QProcess>
 
-namespace koromi {
+namespace koromi::printing {
 
 namespace {
 
@@ -108,4 +108,4 @@ void PrintSpool::submit() {
   }
 }
 
-}  // namespace koromi
+}  // namespace koromi::printing

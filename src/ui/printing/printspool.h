@@ -10,7 +10,7 @@
 #include <QStringList>
 #include <QTemporaryFile>
 
-namespace koromi {
+namespace koromi::printing {
 
 // Whether the printer sends its output to a system print queue.
 bool printsToQueue(const QPrinter &printer);
@@ -57,4 +57,4 @@ class PrintSpool {
   QPrinter pdf_{QPrinter::HighResolution};
 };
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -7,7 +7,7 @@
 #include <QPen>
 #include <QPrinter>
 
-namespace koromi {
+namespace koromi::printing {
 
 namespace {
 
@@ -139,7 +139,7 @@ QPrinter &QPrinterDevice::output() { return spool_ ? spool_->pdf() : printer_; }
 void QPrinterDevice::beginJobIfIdle() {
   if (painter_.isActive()) return;
   if (printsToQueue(printer_))
-    spool_ = std::make_unique<PrintSpool>(printer_, QueueOrder::of(printer_, APP_TITLE),
+    spool_ = std::make_unique<PrintSpool>(printer_, QueueOrder::of(printer_, app::APP_TITLE),
                                           lpProgram_);
   if (!painter_.begin(&output())) {
     spool_.reset();
@@ -154,4 +154,4 @@ void QPrinterDevice::checkPrinter() {
     throw PrintFailure(QStringLiteral("プリンターがエラーを知らせました。"));
 }
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -17,7 +17,7 @@
 
 class QPrinter;
 
-namespace koromi {
+namespace koromi::printing {
 
 class PrintSpool;
 
@@ -73,4 +73,4 @@ class QPrinterDevice : public PrinterDevice {
   int drawWidth_ = 1;
 };
 
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -9,14 +9,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace koromi {
+namespace koromi::search {
 namespace {
 
 const QString END_MESSAGE = QStringLiteral("文書の検索と置換が終わりました。");
 
 }  // namespace
 
-frmReplace::frmReplace(frmMain &frame)
+frmReplace::frmReplace(app::frmMain &frame)
     : SearchDialog(frame, QStringLiteral("文字列の置換"), 5445, 2295) {
   setObjectName(QStringLiteral("frmReplace"));
   lblSearch = addLabel(QStringLiteral("検索文字列(&F)："), 120, 165, 1215, 180, Qt::AlignRight);
@@ -47,15 +47,15 @@ void frmReplace::Load() {
 }
 
 void frmReplace::cmdNext_Click() {
-  if (frmEdit *active = document()) findNext(*active, END_MESSAGE);
+  if (document::frmEdit *active = document()) findNext(*active, END_MESSAGE);
 }
 
 // The selection is replaced when it is an occurrence; the next occurrence is
 // then looked for from the selection start, or from the top once.
 void frmReplace::cmdReplace_Click() {
-  frmEdit *active = document();
+  document::frmEdit *active = document();
   if (!active) return;
-  TextBox &box = *active->txtEdit;
+  document::TextBox &box = *active->txtEdit;
   const QString search = txtSearch->text();
   const CompareMode compare = mode();
   // An empty search text has no occurrences, so it never replaces anything.
@@ -79,9 +79,9 @@ void frmReplace::cmdReplace_Click() {
 // one pass and applied as one edit, so it is one undo step and stays fast on
 // a large text with many occurrences.
 void frmReplace::cmdReplaceAll_Click() {
-  frmEdit *active = document();
+  document::frmEdit *active = document();
   if (!active) return;
-  TextBox &box = *active->txtEdit;
+  document::TextBox &box = *active->txtEdit;
   blnReplaceDone = false;
   const ReplaceAllResult result =
       ReplaceAll(box.Text(), box.SelStart(), box.SelLength(), txtSearch->text(),
@@ -98,4 +98,4 @@ void frmReplace::cmdReplaceAll_Click() {
   focusDocument();
 }
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -4,12 +4,12 @@
 
 #include "search/searchdialog.h"
 
-namespace koromi {
+namespace koromi::search {
 
 class frmReplace : public SearchDialog {
   Q_OBJECT
  public:
-  explicit frmReplace(frmMain &frame);
+  explicit frmReplace(app::frmMain &frame);
 
   // Prefill from the document's selection; unlike Find, not from the top.
   void Load();
@@ -31,4 +31,4 @@ class frmReplace : public SearchDialog {
   void cmdReplaceAll_Click();
 };
 
-}  // namespace koromi
+}  // namespace koromi::search

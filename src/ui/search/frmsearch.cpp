@@ -5,9 +5,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace koromi {
+namespace koromi::search {
 
-frmSearch::frmSearch(frmMain &frame)
+frmSearch::frmSearch(app::frmMain &frame)
     : SearchDialog(frame, QStringLiteral("文字列の検索"), 6285, 1590) {
   setObjectName(QStringLiteral("frmSearch"));
   lblSearch = addLabel(QStringLiteral("検索する文字列(&F)："), 120, 120, 1575, 255);
@@ -31,8 +31,8 @@ void frmSearch::Load() {
 }
 
 void frmSearch::cmdSearch_Click() {
-  if (frmEdit *active = document())
+  if (document::frmEdit *active = document())
     findNext(*active, QStringLiteral("文書の検索が終わりました。"));
 }
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -4,12 +4,12 @@
 
 #include "search/searchdialog.h"
 
-namespace koromi {
+namespace koromi::search {
 
 class frmSearch : public SearchDialog {
   Q_OBJECT
  public:
-  explicit frmSearch(frmMain &frame);
+  explicit frmSearch(app::frmMain &frame);
 
   // Prefill from the document's selection; the first search starts at the top.
   void Load();
@@ -22,4 +22,4 @@ class frmSearch : public SearchDialog {
   void cmdSearch_Click();
 };
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -4,12 +4,12 @@
 #include "search/frmreplace.h"
 #include "search/frmsearch.h"
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 template <typename Dialog>
-void showDialog(frmMain &frame) {
-  Dialog *dialog = openDialog<Dialog>(frame);
+void showDialog(app::frmMain &frame) {
+  Dialog *dialog = search::openDialog<Dialog>(frame);
   if (!dialog) {
     dialog = new Dialog(frame);
     dialog->Load();
@@ -21,7 +21,7 @@ void showDialog(frmMain &frame) {
 
 }  // namespace
 
-void frmMain::showSearch() { showDialog<frmSearch>(*this); }
-void frmMain::showReplace() { showDialog<frmReplace>(*this); }
+void app::frmMain::showSearch() { showDialog<search::frmSearch>(*this); }
+void app::frmMain::showReplace() { showDialog<search::frmReplace>(*this); }
 
-}  // namespace koromi
+}  // namespace koromi::app

@@ -15,7 +15,7 @@
 
 #include <limits>
 
-namespace koromi {
+namespace koromi::search {
 namespace {
 
 // The dialogs were drawn for a 9 pt proportional Japanese face; the first
@@ -36,7 +36,7 @@ QFont dialogFont() {
 
 }  // namespace
 
-SearchDialog::SearchDialog(frmMain &frame, const QString &caption, int widthTwips,
+SearchDialog::SearchDialog(app::frmMain &frame, const QString &caption, int widthTwips,
                            int heightTwips)
     : QDialog(&frame, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
@@ -45,7 +45,7 @@ SearchDialog::SearchDialog(frmMain &frame, const QString &caption, int widthTwip
   setModal(false);
   setWindowTitle(caption);
   setFont(dialogFont());
-  setFixedSize(twipsSize(widthTwips, heightTwips, this));
+  setFixedSize(app::twipsSize(widthTwips, heightTwips, this));
 }
 
 // Cancel, Esc and the close box all end here.
@@ -58,7 +58,7 @@ QLabel *SearchDialog::addLabel(const QString &caption, int left, int top, int wi
                                Qt::Alignment alignment) {
   auto *label = new QLabel(caption, this);
   label->setAlignment(alignment | Qt::AlignVCenter);
-  label->setGeometry(twips(left, this), twips(top, this), twips(width, this), twips(height, this));
+  label->setGeometry(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this));
   return label;
 }
 
@@ -66,21 +66,21 @@ QLineEdit *SearchDialog::addTextBox(int left, int top, int width, int height) {
   auto *box = new QLineEdit(this);
   // A long selection taken over as search text must not be cut short.
   box->setMaxLength(std::numeric_limits<int>::max());
-  box->setGeometry(twips(left, this), twips(top, this), twips(width, this), twips(height, this));
+  box->setGeometry(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this));
   return box;
 }
 
 QCheckBox *SearchDialog::addCheckBox(const QString &caption, int left, int top, int width,
                                      int height) {
   auto *box = new QCheckBox(caption, this);
-  box->setGeometry(twips(left, this), twips(top, this), twips(width, this), twips(height, this));
+  box->setGeometry(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this));
   return box;
 }
 
 QPushButton *SearchDialog::addButton(const QString &caption, int left, int top, int width,
                                      int height) {
   auto *button = new QPushButton(caption, this);
-  button->setGeometry(twips(left, this), twips(top, this), twips(width, this), twips(height, this));
+  button->setGeometry(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this));
   return button;
 }
 
@@ -89,7 +89,7 @@ void SearchDialog::setTabOrder(const QList<QWidget *> &order) {
 }
 
 QString SearchDialog::selectedTextOfDocument() const {
-  const frmEdit *active = document();
+  const document::frmEdit *active = document();
   return active ? active->txtEdit->SelText() : QString();
 }
 
@@ -97,10 +97,10 @@ CompareMode SearchDialog::mode() const {
   return chkKubetu->isChecked() ? BinaryCompare : TextCompare;
 }
 
-frmEdit *SearchDialog::document() const { return frame_.activeDocument(); }
+document::frmEdit *SearchDialog::document() const { return frame_.activeDocument(); }
 
-void SearchDialog::findNext(frmEdit &document, const QString &endMessage) {
-  TextBox &box = *document.txtEdit;
+void SearchDialog::findNext(document::frmEdit &document, const QString &endMessage) {
+  document::TextBox &box = *document.txtEdit;
   const QString search = txtSearch->text();
   const qsizetype found = FindNext(box.Text(), box.SelStart(), box.SelLength(), search,
                                    chkTop->isChecked(), mode());
@@ -115,15 +115,15 @@ void SearchDialog::findNext(frmEdit &document, const QString &endMessage) {
 }
 
 void SearchDialog::tellEnd(const QString &message) {
-  frame_.dialogs().message(this, MessagePrompt{message, APP_TITLE, MsgIcon::Information,
-                                               MsgButtons::OK, MsgAnswer::OK});
+  frame_.dialogs().message(this, app::MessagePrompt{message, app::APP_TITLE, app::MsgIcon::Information,
+                                               app::MsgButtons::OK, app::MsgAnswer::OK});
 }
 
 void SearchDialog::focusDocument() {
-  frmEdit *active = document();
+  document::frmEdit *active = document();
   if (!active) return;
   frame_.activateWindow();
   active->txtEdit->SetFocus();
 }
 
-}  // namespace koromi
+}  // namespace koromi::search

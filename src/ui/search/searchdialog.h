@@ -13,10 +13,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace koromi {
+namespace koromi::document { class frmEdit; }
+namespace koromi::app { class frmMain; }
 
-class frmEdit;
-class frmMain;
+namespace koromi::search {
+
 
 class SearchDialog : public QDialog {
   Q_OBJECT
@@ -32,7 +33,7 @@ class SearchDialog : public QDialog {
   QCheckBox *chkTop = nullptr;
 
  protected:
-  SearchDialog(frmMain &frame, const QString &caption, int widthTwips, int heightTwips);
+  SearchDialog(app::frmMain &frame, const QString &caption, int widthTwips, int heightTwips);
 
   // Controls placed at left, top with width × height, all in twips.
   QLabel *addLabel(const QString &caption, int left, int top, int width, int height,
@@ -46,16 +47,16 @@ class SearchDialog : public QDialog {
   QString selectedTextOfDocument() const;
   // Checked distinguishes case, width and kana: the exact comparison.
   CompareMode mode() const;
-  frmEdit *document() const;
+  document::frmEdit *document() const;
 
   // The Find button: selects the next occurrence behind the document's
   // selection (or from the top once), or tells that there is none.
-  void findNext(frmEdit &document, const QString &endMessage);
+  void findNext(document::frmEdit &document, const QString &endMessage);
   void tellEnd(const QString &message);
   // Back to the document's text box, so typing goes on where the match is.
   void focusDocument();
 
-  frmMain &frame_;
+  app::frmMain &frame_;
 
  private:
   bool closed_ = false;
@@ -69,4 +70,4 @@ T *openDialog(QObject &owner) {
   return nullptr;
 }
 
-}  // namespace koromi
+}  // namespace koromi::search

@@ -3,7 +3,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 
-namespace koromi {
+namespace koromi::view {
 namespace {
 
 QString japaneseMonospaceFamily() {
@@ -33,4 +33,4 @@ QFont startFont() {
   return font;
 }
 
-}  // namespace koromi
+}  // namespace koromi::view

@@ -6,7 +6,7 @@
 #include "document/frmedit.h"
 #include "document/textbox.h"
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 inline constexpr int ScreenAndPrinterFonts = 0x3;
@@ -15,7 +15,7 @@ inline constexpr int StartAtColorNoCustom = 0x5;
 }  // namespace
 
 void frmEdit::chooseFont() {
-  CommonDialog &dialog = frame_.CommonDialog1;
+  app::CommonDialog &dialog = frame_.CommonDialog1;
   const QFont current = txtEdit->Font();
   dialog.CancelError = true;
   dialog.Flags = ScreenAndPrinterFonts;
@@ -41,11 +41,11 @@ void frmEdit::chooseBackColor() {
 }
 
 void frmEdit::chooseColor(const QColor &current, const std::function<void(const QColor &)> &apply) {
-  CommonDialog &dialog = frame_.CommonDialog1;
+  app::CommonDialog &dialog = frame_.CommonDialog1;
   dialog.CancelError = true;
   dialog.Flags = StartAtColorNoCustom;
   dialog.Color = current;
   if (dialog.ShowColor()) apply(dialog.Color);
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 using test::entryNames;
@@ -136,4 +136,4 @@ TEST_F(WriteFileAtomicallyTest, LongNameGetsAWorkingTemporaryName) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document

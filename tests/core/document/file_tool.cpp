@@ -13,7 +13,7 @@
 
 namespace {
 
-int report(const koromi::FileError &error) {
+int report(const koromi::document::FileError &error) {
   std::printf("%d\n", error.code);
   return 1;
 }
@@ -22,14 +22,14 @@ int report(const koromi::FileError &error) {
 
 int main(int argc, char **argv) {
   if (argc == 3 && std::strcmp(argv[1], "read") == 0) {
-    const koromi::ReadResult result = koromi::ReadDocumentFile(QString::fromLocal8Bit(argv[2]));
+    const koromi::document::ReadResult result = koromi::document::ReadDocumentFile(QString::fromLocal8Bit(argv[2]));
     if (!result.ok) return report(result.error);
     std::printf("%lld\n", static_cast<long long>(result.document.text.size()));
     return 0;
   }
   if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
-    const koromi::WriteResult result =
-        koromi::writeFileAtomically(QString::fromLocal8Bit(argv[2]), QByteArrayView(argv[3]));
+    const koromi::document::WriteResult result =
+        koromi::document::writeFileAtomically(QString::fromLocal8Bit(argv[2]), QByteArrayView(argv[3]));
     return result.ok ? 0 : report(result.error);
   }
   std::fprintf(stderr, "usage: %s read PATH | write PATH BYTES\n", argv[0]);

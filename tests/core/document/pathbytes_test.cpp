@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 struct NameCase {
@@ -77,4 +77,4 @@ TEST(PathBytes, FilesWithShiftJisNamesAreWrittenAndReadUnderTheirOwnName) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 using test::FileTest;
@@ -176,4 +176,4 @@ TEST(SystemErrorTextTest, OtherErrorsFallBackToTheSystemTextAndNumber) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document

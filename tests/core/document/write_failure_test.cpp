@@ -19,7 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 using test::entryNames;
@@ -273,4 +273,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-namespace koromi {
+namespace koromi::editing {
 namespace {
 
 struct ConverterCloser {
@@ -73,4 +73,4 @@ TEST(ConvertCp932, EveryConversionOfEveryCharacterStaysEncodable) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::editing

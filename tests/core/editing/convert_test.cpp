@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace koromi {
+namespace koromi::editing {
 namespace {
 
 struct ConvertCase {
@@ -88,4 +88,4 @@ TEST(ConvertText, EmptyTextStaysEmpty) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::editing

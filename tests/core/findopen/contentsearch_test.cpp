@@ -21,7 +21,7 @@
 #include <functional>
 #include <stdexcept>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 const QByteArray kNeedleLine = "\x8C\x9F\x8D\xF5\x82\xB7\x82\xE9\r\n";  // 検索する
@@ -77,7 +77,7 @@ QStringList definedTreeOrder(const QByteArray &folder) {
     if (S_ISDIR(st.st_mode))
       subFolders.push_back(full);
     else if (name.toLower().endsWith(".txt"))
-      files.append(pathFromBytes(full));
+      files.append(document::pathFromBytes(full));
   }
   if (dir) closedir(dir);
   for (auto it = subFolders.rbegin(); it != subFolders.rend(); ++it) files += definedTreeOrder(*it);
@@ -87,17 +87,17 @@ QStringList definedTreeOrder(const QByteArray &folder) {
 class ContentSearch : public testing::TestWithParam<int> {
  protected:
   SearchSummary search(SearchScope scope, const QString &needle = kNeedle,
-                       CompareMode mode = BinaryCompare, QStringList names = {}) {
+                       search::CompareMode mode = search::BinaryCompare, QStringList names = {}) {
     SearchRequest request;
     request.searchString = needle;
-    request.folder = pathFromBytes(tree_.root());
+    request.folder = document::pathFromBytes(tree_.root());
     request.mode = mode;
     request.scope = scope;
     request.fileNames = std::move(names);
     request.threads = GetParam();
     return SearchFiles(request, recorder_.callbacks());
   }
-  QString path(const QByteArray &relative) const { return pathFromBytes(tree_.path(relative)); }
+  QString path(const QByteArray &relative) const { return document::pathFromBytes(tree_.path(relative)); }
 
   Tree tree_;
   Recorder recorder_;
@@ -116,8 +116,8 @@ TEST_P(ContentSearch, TreeOrderIsFilesAsListedThenSubFoldersLastFirst) {
 TEST_P(ContentSearch, FileListScopeReadsTheListedIniFilesTheTreeNever) {
   for (const char *name : {"a.txt", "c.ini", "d.htm"}) tree_.file(name);
   const QStringList listed =
-      listMatchingFiles(pathFromBytes(tree_.root()), FilePattern(u"*.txt;*.ini")).names;
-  search(SearchScope::FileList, kNeedle, BinaryCompare, listed);
+      listMatchingFiles(document::pathFromBytes(tree_.root()), FilePattern(u"*.txt;*.ini")).names;
+  search(SearchScope::FileList, kNeedle, search::BinaryCompare, listed);
   EXPECT_EQ(recorder_.asked, (QStringList{path("a.txt"), path("c.ini")}));
   recorder_.asked.clear();
   search(SearchScope::FolderTree);
@@ -126,7 +126,7 @@ TEST_P(ContentSearch, FileListScopeReadsTheListedIniFilesTheTreeNever) {
 
 TEST_P(ContentSearch, FileListScopeFollowsListOrder) {
   for (const char *name : {"1.txt", "2.txt", "3.txt"}) tree_.file(name);
-  search(SearchScope::FileList, kNeedle, BinaryCompare, {"3.txt", "1.txt", "2.txt"});
+  search(SearchScope::FileList, kNeedle, search::BinaryCompare, {"3.txt", "1.txt", "2.txt"});
   EXPECT_EQ(recorder_.asked, (QStringList{path("3.txt"), path("1.txt"), path("2.txt")}));
 }
 
@@ -159,7 +159,7 @@ TEST_P(ContentSearch, OnlyYesOpensAndTheSearchGoesOnAfterBoth) {
   recorder_.answer = [&](const QString &p) {
     return p == path("2.txt") || p == path("4.txt") ? Answer::Yes : Answer::No;
   };
-  search(SearchScope::FileList, kNeedle, BinaryCompare, {"1.txt", "2.txt", "3.txt", "4.txt"});
+  search(SearchScope::FileList, kNeedle, search::BinaryCompare, {"1.txt", "2.txt", "3.txt", "4.txt"});
   EXPECT_EQ(recorder_.asked.size(), 4);
   EXPECT_EQ(recorder_.opened, (QStringList{path("2.txt"), path("4.txt")}));
 }
@@ -167,17 +167,17 @@ TEST_P(ContentSearch, OnlyYesOpensAndTheSearchGoesOnAfterBoth) {
 TEST_P(ContentSearch, TextCompareIgnoresCaseBinaryCompareDoesNot) {
   tree_.file("upper.txt", "ABC\r\n");
   tree_.file("wide.txt", "\x82\x60\x82\x61\x82\x62\r\n");  // ＡＢＣ
-  search(SearchScope::FolderTree, "abc", TextCompare);
+  search(SearchScope::FolderTree, "abc", search::TextCompare);
   EXPECT_EQ(recorder_.asked.size(), 2);
   recorder_.asked.clear();
-  search(SearchScope::FolderTree, "abc", BinaryCompare);
+  search(SearchScope::FolderTree, "abc", search::BinaryCompare);
   EXPECT_TRUE(recorder_.asked.isEmpty());
 }
 
 TEST_P(ContentSearch, SingleSpaceIsSearchedFor) {
   tree_.file("spaced.txt", "a b\r\n");
   tree_.file("solid.txt", "ab\r\n");
-  search(SearchScope::FolderTree, " ", TextCompare);
+  search(SearchScope::FolderTree, " ", search::TextCompare);
   EXPECT_EQ(recorder_.asked, QStringList{path("spaced.txt")});
 }
 
@@ -207,7 +207,7 @@ TEST_P(ContentSearch, FifoIsPassedOverInBothScopes) {
   ASSERT_EQ(mkfifo(tree_.path("pipe.txt").constData(), 0644), 0);
   tree_.file("a.txt");
   const SearchSummary tree = search(SearchScope::FolderTree);
-  const SearchSummary list = search(SearchScope::FileList, kNeedle, BinaryCompare, {"pipe.txt", "a.txt"});
+  const SearchSummary list = search(SearchScope::FileList, kNeedle, search::BinaryCompare, {"pipe.txt", "a.txt"});
   EXPECT_EQ(recorder_.asked, (QStringList{path("a.txt"), path("a.txt")}));
   EXPECT_EQ(tree.skippedCount + list.skippedCount, 0);
 }
@@ -215,7 +215,7 @@ TEST_P(ContentSearch, FifoIsPassedOverInBothScopes) {
 TEST_P(ContentSearch, FileGoneSinceListingIsReportedAndTheSearchGoesOn) {
   tree_.file("here.txt");
   const SearchSummary summary =
-      search(SearchScope::FileList, kNeedle, BinaryCompare, {"gone.txt", "here.txt"});
+      search(SearchScope::FileList, kNeedle, search::BinaryCompare, {"gone.txt", "here.txt"});
   EXPECT_EQ(recorder_.asked, QStringList{path("here.txt")});
   ASSERT_EQ(summary.skippedCount, 1);
   EXPECT_EQ(summary.firstSkipped.at(0).path, path("gone.txt"));
@@ -228,8 +228,8 @@ TEST_P(ContentSearch, NameThatIsNotUtf8IsFoundAndOpens) {
   tree_.file(name);
   recorder_.answer = [](const QString &) { return Answer::Yes; };
   search(SearchScope::FolderTree);
-  ASSERT_EQ(recorder_.opened, QStringList{pathFromBytes(tree_.path(name))});
-  const int fd = ::open(pathToBytes(recorder_.opened.at(0)).constData(), O_RDONLY);
+  ASSERT_EQ(recorder_.opened, QStringList{document::pathFromBytes(tree_.path(name))});
+  const int fd = ::open(document::pathToBytes(recorder_.opened.at(0)).constData(), O_RDONLY);
   EXPECT_GE(fd, 0);
   if (fd >= 0) ::close(fd);
 }
@@ -282,7 +282,7 @@ TEST(ContentSearchOneThread, FileRemovedDuringAPromptIsReported) {
   };
   SearchRequest request;
   request.searchString = kNeedle;
-  request.folder = pathFromBytes(tree.root());
+  request.folder = document::pathFromBytes(tree.root());
   request.scope = SearchScope::FolderTree;
   request.threads = 1;
   const SearchSummary summary = SearchFiles(request, recorder.callbacks());
@@ -339,7 +339,7 @@ TEST(ContentSearchPermissions, UnreadableFolderIsReportedAndTheRestSearched) {
     Recorder recorder;
     SearchRequest request;
     request.searchString = kNeedle;
-    request.folder = pathFromBytes(tree.root());
+    request.folder = document::pathFromBytes(tree.root());
     request.scope = SearchScope::FolderTree;
     request.threads = 2;
     const SearchSummary summary = SearchFiles(request, recorder.callbacks());
@@ -352,8 +352,8 @@ TEST(ContentSearchPermissions, UnreadableFolderIsReportedAndTheRestSearched) {
   chmod(tree.path("locked").constData(), 0755);
   ASSERT_TRUE(result.has_value()) << "the search did not end";
   if (*result == "cannot drop privileges") GTEST_SKIP() << *result;
-  const std::string expected = pathFromBytes(tree.path("open.txt")).toStdString() + "|1|" +
-                               pathFromBytes(tree.path("locked")).toStdString() + "|" +
+  const std::string expected = document::pathFromBytes(tree.path("open.txt")).toStdString() + "|1|" +
+                               document::pathFromBytes(tree.path("locked")).toStdString() + "|" +
                                std::to_string(EACCES);
   EXPECT_EQ(*result, expected);
 }
@@ -364,9 +364,9 @@ TEST(SearchTexts, PromptAndSeparatorAndMode) {
   EXPECT_EQ(withTrailingSeparator("/"), "/");
   EXPECT_EQ(withTrailingSeparator("/home/memo"), "/home/memo/");
   EXPECT_EQ(withTrailingSeparator("/home/memo/"), "/home/memo/");
-  EXPECT_EQ(compareModeFromCheckBox(0), TextCompare);
-  EXPECT_EQ(compareModeFromCheckBox(1), BinaryCompare);
-  EXPECT_EQ(compareModeFromCheckBox(2), BinaryCompare);
+  EXPECT_EQ(compareModeFromCheckBox(0), search::TextCompare);
+  EXPECT_EQ(compareModeFromCheckBox(1), search::BinaryCompare);
+  EXPECT_EQ(compareModeFromCheckBox(2), search::BinaryCompare);
 }
 
 TEST(SearchTexts, SkippedMessageNamesTheFirstFewAndCountsTheRest) {
@@ -383,4 +383,4 @@ TEST(SearchTexts, SkippedMessageNamesTheFirstFewAndCountsTheRest) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::findopen

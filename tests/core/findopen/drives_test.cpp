@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 const char kMountInfo[] =
@@ -48,4 +48,4 @@ TEST(Drives, DriveOfAPathIsItsLongestDriveAbove) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::findopen

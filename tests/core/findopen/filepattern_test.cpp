@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 struct PatternCase {
@@ -52,4 +52,4 @@ TEST(FilePattern, ValidityOfPatternLists) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::findopen

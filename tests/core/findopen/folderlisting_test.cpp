@@ -13,7 +13,7 @@
 
 #include <cerrno>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 class FolderListingTest : public testing::Test {
@@ -24,9 +24,9 @@ class FolderListingTest : public testing::Test {
       ASSERT_TRUE(QDir(root()).mkdir(folder));
     for (const char *file : {"b.txt", "A.TXT", "c.ini", "d.htm", ".secret.txt", "readme"})
       touch(root() + "/" + file);
-    ASSERT_EQ(symlink("Alpha", pathToBytes(root() + "/linked").constData()), 0);
-    ASSERT_EQ(symlink("b.txt", pathToBytes(root() + "/link.txt").constData()), 0);
-    ASSERT_EQ(mkfifo(pathToBytes(root() + "/pipe.txt").constData(), 0600), 0);
+    ASSERT_EQ(symlink("Alpha", document::pathToBytes(root() + "/linked").constData()), 0);
+    ASSERT_EQ(symlink("b.txt", document::pathToBytes(root() + "/link.txt").constData()), 0);
+    ASSERT_EQ(mkfifo(document::pathToBytes(root() + "/pipe.txt").constData(), 0600), 0);
   }
 
   static void touch(const QString &path) {
@@ -54,13 +54,13 @@ TEST_F(FolderListingTest, FilesMatchingThePatternOnlyRegularOnes) {
 
 TEST_F(FolderListingTest, NameThatIsNotUtf8IsListedAndRoundTrips) {
   const QByteArray name = "\x83\x81\x83\x82.txt";  // メモ in Shift-JIS
-  const QByteArray path = pathToBytes(root()) + "/" + name;
+  const QByteArray path = document::pathToBytes(root()) + "/" + name;
   const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0600);
   ASSERT_GE(fd, 0);
   ::close(fd);
   const FolderListing listing = listMatchingFiles(root(), FilePattern(u"*.txt"));
-  ASSERT_TRUE(listing.names.contains(pathFromBytes(name)));
-  EXPECT_EQ(pathToBytes(root() + "/" + pathFromBytes(name)), path);
+  ASSERT_TRUE(listing.names.contains(document::pathFromBytes(name)));
+  EXPECT_EQ(document::pathToBytes(root() + "/" + document::pathFromBytes(name)), path);
 }
 
 TEST_F(FolderListingTest, MissingFolderReportsItsError) {
@@ -77,4 +77,4 @@ TEST(FolderAncestors, FromTheRootDown) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::findopen

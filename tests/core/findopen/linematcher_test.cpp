@@ -11,24 +11,24 @@
 
 #include <random>
 
-namespace koromi {
+namespace koromi::findopen {
 namespace {
 
 // The definition: each line (up to CR, CR LF or the end) decoded on its own
 // and searched with FindInText from position 1.
-bool referenceMatches(QByteArrayView bytes, const QString &search, CompareMode mode) {
+bool referenceMatches(QByteArrayView bytes, const QString &search, search::CompareMode mode) {
   qsizetype pos = 0;
   while (pos < bytes.size()) {
     qsizetype end = bytes.indexOf('\r', pos);
     if (end < 0) end = bytes.size();
-    if (FindInText(cp932::decode(bytes.sliced(pos, end - pos)), search, 1, mode) > 0) return true;
+    if (search::FindInText(cp932::decode(bytes.sliced(pos, end - pos)), search, 1, mode) > 0) return true;
     pos = end + 1;
     if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
   return false;
 }
 
-bool matcherMatches(QByteArrayView bytes, const QString &search, CompareMode mode) {
+bool matcherMatches(QByteArrayView bytes, const QString &search, search::CompareMode mode) {
   LineMatcher matcher(search, mode);
   LineMatcher::Scratch scratch;
   return matcher.matches(bytes, scratch);
@@ -50,7 +50,7 @@ struct MatchCase {
   const char *label;
   QByteArray bytes;
   QString search;
-  CompareMode mode;
+  search::CompareMode mode;
   bool expected;
 };
 
@@ -67,45 +67,45 @@ const QByteArray kLongKanjiRun = QByteArray("\x88\x9F").repeated(1500);  // 亜 
 INSTANTIATE_TEST_SUITE_P(
     Table, LineMatcherCases,
     testing::Values(
-        MatchCase{"plain", "first\r\nsecond line\r\n", "second", BinaryCompare, true},
-        MatchCase{"acrossLineEnd", "ab\r\ncd", "b\r\nc", BinaryCompare, false},
-        MatchCase{"acrossLoneCr", "ab\rcd", "bc", BinaryCompare, false},
-        MatchCase{"loneLfIsText", "ab\ncd", "b\nc", BinaryCompare, true},
-        MatchCase{"lfOfCrLfIsNotText", "ab\r\ncd", "\ncd", BinaryCompare, false},
-        MatchCase{"kanji", "\x93\xFA\x96\x7B\x8C\xEA\r\n", sjis("\x96\x7B"), BinaryCompare, true},
+        MatchCase{"plain", "first\r\nsecond line\r\n", "second", search::BinaryCompare, true},
+        MatchCase{"acrossLineEnd", "ab\r\ncd", "b\r\nc", search::BinaryCompare, false},
+        MatchCase{"acrossLoneCr", "ab\rcd", "bc", search::BinaryCompare, false},
+        MatchCase{"loneLfIsText", "ab\ncd", "b\nc", search::BinaryCompare, true},
+        MatchCase{"lfOfCrLfIsNotText", "ab\r\ncd", "\ncd", search::BinaryCompare, false},
+        MatchCase{"kanji", "\x93\xFA\x96\x7B\x8C\xEA\r\n", sjis("\x96\x7B"), search::BinaryCompare, true},
         // 0x82 0xA0 0x82 0xA0: あ あ; the bytes A0 82 straddle two characters.
-        MatchCase{"misaligned", "\x82\xA0\x82\xA0", sjis("\xA0\x82"), BinaryCompare, false},
-        MatchCase{"misalignedKanji", "\x88\x9F\x88\x9F", sjis("\x9F\x88\x9F"), BinaryCompare, false},
-        MatchCase{"necDuplicate", "x\x87\x90y", sjis("\x81\xE0") + QStringLiteral("y"), BinaryCompare, true},
-        MatchCase{"ibmDuplicate", "\xFA\x4A\x88\x9F", sjis("\x87\x54\x88\x9F"), BinaryCompare, true},
-        MatchCase{"caseExact", "ABC", "abc", BinaryCompare, false},
-        MatchCase{"caseText", "ABC", "abc", TextCompare, true},
-        MatchCase{"widthText", "\x82\x60\x82\x61\x82\x62", "abc", TextCompare, true},
-        MatchCase{"kanaText", "\x83\x4A\x83\x69", sjis("\x82\xA9\x82\xC8"), TextCompare, true},
-        MatchCase{"halfKanaText", "\xB6\xC5", sjis("\x82\xA9\x82\xC8"), TextCompare, true},
-        MatchCase{"kanjiWithKanaText", "\x83\x4A\x88\x9F", sjis("\x82\xA9\x88\x9F"), TextCompare, true},
-        MatchCase{"space", "a b", " ", BinaryCompare, true},
-        MatchCase{"noSpace", "ab\r\n", " ", TextCompare, false},
-        MatchCase{"invalidByteFound", "a\x80z", QString(QChar(0xDC80)) + QStringLiteral("z"), BinaryCompare, true},
-        MatchCase{"leadBeforeAscii", "\x88" "A", QString(QChar(0xDC88)) + QStringLiteral("A"), BinaryCompare, true},
-        MatchCase{"unmappable", "abc", QString::fromUtf8("é"), BinaryCompare, false},
+        MatchCase{"misaligned", "\x82\xA0\x82\xA0", sjis("\xA0\x82"), search::BinaryCompare, false},
+        MatchCase{"misalignedKanji", "\x88\x9F\x88\x9F", sjis("\x9F\x88\x9F"), search::BinaryCompare, false},
+        MatchCase{"necDuplicate", "x\x87\x90y", sjis("\x81\xE0") + QStringLiteral("y"), search::BinaryCompare, true},
+        MatchCase{"ibmDuplicate", "\xFA\x4A\x88\x9F", sjis("\x87\x54\x88\x9F"), search::BinaryCompare, true},
+        MatchCase{"caseExact", "ABC", "abc", search::BinaryCompare, false},
+        MatchCase{"caseText", "ABC", "abc", search::TextCompare, true},
+        MatchCase{"widthText", "\x82\x60\x82\x61\x82\x62", "abc", search::TextCompare, true},
+        MatchCase{"kanaText", "\x83\x4A\x83\x69", sjis("\x82\xA9\x82\xC8"), search::TextCompare, true},
+        MatchCase{"halfKanaText", "\xB6\xC5", sjis("\x82\xA9\x82\xC8"), search::TextCompare, true},
+        MatchCase{"kanjiWithKanaText", "\x83\x4A\x88\x9F", sjis("\x82\xA9\x88\x9F"), search::TextCompare, true},
+        MatchCase{"space", "a b", " ", search::BinaryCompare, true},
+        MatchCase{"noSpace", "ab\r\n", " ", search::TextCompare, false},
+        MatchCase{"invalidByteFound", "a\x80z", QString(QChar(0xDC80)) + QStringLiteral("z"), search::BinaryCompare, true},
+        MatchCase{"leadBeforeAscii", "\x88" "A", QString(QChar(0xDC88)) + QStringLiteral("A"), search::BinaryCompare, true},
+        MatchCase{"unmappable", "abc", QString::fromUtf8("é"), search::BinaryCompare, false},
         MatchCase{"longRunFound", kLongKanjiRun + "\x82\xA0" + kLongKanjiRun,
-                  sjis("\x88\x9F\x82\xA0"), BinaryCompare, true},
-        MatchCase{"longRunMisaligned", "\x89" + kLongKanjiRun, sjis("\x88\x9F"), BinaryCompare, false},
+                  sjis("\x88\x9F\x82\xA0"), search::BinaryCompare, true},
+        MatchCase{"longRunMisaligned", "\x89" + kLongKanjiRun, sjis("\x88\x9F"), search::BinaryCompare, false},
         MatchCase{"longRunText", kLongKanjiRun + "\x83\x41" + kLongKanjiRun,
-                  sjis("\x88\x9F\x82\xA0\x88\x9F"), TextCompare, true}),
+                  sjis("\x88\x9F\x82\xA0\x88\x9F"), search::TextCompare, true}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(LineMatcher, SearchStringWithCrNeverMatches) {
-  EXPECT_FALSE(LineMatcher("a\rb", BinaryCompare).canMatch());
-  EXPECT_FALSE(LineMatcher("", TextCompare).canMatch());
+  EXPECT_FALSE(LineMatcher("a\rb", search::BinaryCompare).canMatch());
+  EXPECT_FALSE(LineMatcher("", search::TextCompare).canMatch());
 }
 
 TEST(LineMatcher, KanjiAreSearchedAsBytesInBothModes) {
-  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), BinaryCompare).searchesBytes());
-  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), TextCompare).searchesBytes());
-  EXPECT_TRUE(LineMatcher("debian", BinaryCompare).searchesBytes());
-  EXPECT_FALSE(LineMatcher("debian", TextCompare).searchesBytes());
+  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::BinaryCompare).searchesBytes());
+  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::TextCompare).searchesBytes());
+  EXPECT_TRUE(LineMatcher("debian", search::BinaryCompare).searchesBytes());
+  EXPECT_FALSE(LineMatcher("debian", search::TextCompare).searchesBytes());
 }
 
 // Random byte soups made of pieces that trip byte searching up: lead bytes
@@ -126,7 +126,7 @@ TEST(LineMatcher, AgreesWithTheDefinitionOnRandomText) {
     QString search = cp932::decode(soup(1 + int(random() % 3)));
     search.remove(u'\r');
     if (search.isEmpty()) continue;
-    for (CompareMode mode : {BinaryCompare, TextCompare}) {
+    for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
       const bool expected = referenceMatches(text, search, mode);
       matched += expected;
       ASSERT_EQ(matcherMatches(text, search, mode), expected)
@@ -142,7 +142,7 @@ TEST(LineMatcher, AgreesWithTheDefinitionOnRandomText) {
 // boundary of two reads must be found, or not, exactly as in one piece.
 class FileScanPieces : public testing::Test {
  protected:
-  FileResult scan(const QByteArray &bytes, const QString &search, CompareMode mode = BinaryCompare) {
+  FileResult scan(const QByteArray &bytes, const QString &search, search::CompareMode mode = search::BinaryCompare) {
     const QString path = dir_.filePath("file.txt");
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -159,7 +159,7 @@ class FileScanPieces : public testing::Test {
 TEST_F(FileScanPieces, MatchAcrossTheFirstReadIsFound) {
   const QByteArray bytes = QByteArray(kPiece - 4, 'x') + "\r\x93\xFA\x96\x7B\x8C\xEA";
   EXPECT_EQ(scan(bytes, sjis("\x93\xFA\x96\x7B")).verdict, FileVerdict::Match);
-  EXPECT_EQ(scan(bytes, sjis("\x93\xFA\x96\x7B"), TextCompare).verdict, FileVerdict::Match);
+  EXPECT_EQ(scan(bytes, sjis("\x93\xFA\x96\x7B"), search::TextCompare).verdict, FileVerdict::Match);
 }
 
 TEST_F(FileScanPieces, CrLfSplitBetweenReadsIsOneLineEnd) {
@@ -182,4 +182,4 @@ TEST_F(FileScanPieces, EmptyFileAndLastLineWithoutEnd) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::findopen

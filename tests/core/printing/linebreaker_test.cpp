@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-namespace koromi {
+namespace koromi::printing {
 namespace {
 
 constexpr float kWidth = 50;  // W
@@ -94,4 +94,4 @@ TEST(LineBreaker, OneHugeLineCostsLogarithmicMeasurements) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
-namespace koromi {
+namespace koromi::printing {
 namespace {
 
 const QString kTitle = u"ＫＯＲＯＭＩ"_qs;
@@ -327,4 +327,4 @@ TEST(PrintJob, PitchOfZeroFailsBeforeAnyOutput) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::printing

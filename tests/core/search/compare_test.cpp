@@ -6,7 +6,7 @@
 
 #include <random>
 
-namespace koromi {
+namespace koromi::search {
 namespace {
 
 struct FindCase {
@@ -140,4 +140,4 @@ TEST(FindInText, FindsInHighlyRepetitiveTexts) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::search

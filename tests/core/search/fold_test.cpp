@@ -12,7 +12,7 @@
 #include <set>
 #include <string>
 
-namespace koromi {
+namespace koromi::search {
 namespace {
 
 std::set<char16_t> unitsFoldingTo(char16_t target) {
@@ -133,4 +133,4 @@ TEST(FoldTable, KeepsDifferentLettersApart) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::search

@@ -6,7 +6,7 @@
 
 #include <random>
 
-namespace koromi {
+namespace koromi::search {
 
 void PrintTo(const Selection &s, std::ostream *os) {
   *os << "(" << s.start << "," << s.length << ")";
@@ -200,4 +200,4 @@ TEST(ReplaceAll, AgreesWithTheRepeatedButtonOnRandomTexts) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::search

@@ -7,7 +7,7 @@ namespace koromi::test {
 
 void FrameTest::SetUp() {
   ASSERT_TRUE(dir.isValid());
-  frame = std::make_unique<frmMain>(dialogs);
+  frame = std::make_unique<app::frmMain>(dialogs);
   frame->onProgramEnd = [this] { ++programEnds; };
   frame->show();
   frame->Load();
@@ -40,8 +40,8 @@ QByteArray FrameTest::readFile(const QString &path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-frmEdit *FrameTest::open(const QString &path, bool readOnly) {
-  dialogs.then(OpenAnswer{OpenFileAnswer{path, readOnly}});
+document::frmEdit *FrameTest::open(const QString &path, bool readOnly) {
+  dialogs.then(OpenAnswer{app::OpenFileAnswer{path, readOnly}});
   frame->edit().OpenDocument();
   settle();
   return active();

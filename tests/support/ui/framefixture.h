@@ -22,15 +22,15 @@ class FrameTest : public ::testing::Test {
  protected:
   void SetUp() override;
   void TearDown() override;
-  frmEdit *active() const { return frame->activeDocument(); }
+  document::frmEdit *active() const { return frame->activeDocument(); }
   QString path(const QString &name) const { return dir.filePath(name); }
   static void writeFile(const QString &path, const QByteArray &bytes);
   static QByteArray readFile(const QString &path);
   // Opens a file through the Open command, answering its dialog.
-  frmEdit *open(const QString &path, bool readOnly = false);
+  document::frmEdit *open(const QString &path, bool readOnly = false);
 
   ScriptedDialogs dialogs;
-  std::unique_ptr<frmMain> frame;
+  std::unique_ptr<app::frmMain> frame;
   int programEnds = 0;
   QTemporaryDir dir;
 };

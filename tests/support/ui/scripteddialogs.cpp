@@ -13,8 +13,8 @@ ScriptedDialogs &ScriptedDialogs::then(Answer answer) {
   return *this;
 }
 
-std::vector<MessagePrompt> ScriptedDialogs::messages() const {
-  std::vector<MessagePrompt> list;
+std::vector<app::MessagePrompt> ScriptedDialogs::messages() const {
+  std::vector<app::MessagePrompt> list;
   for (const Shown &s : shown_)
     if (s.kind == Shown::Message) list.push_back(s.message);
   return list;
@@ -31,19 +31,19 @@ std::optional<T> ScriptedDialogs::next(const char *what, const QString &detail) 
   return answer;
 }
 
-MsgAnswer ScriptedDialogs::message(QWidget *, const MessagePrompt &prompt) {
+app::MsgAnswer ScriptedDialogs::message(QWidget *, const app::MessagePrompt &prompt) {
   shown_.push_back({Shown::Message, prompt, {}, {}, {}});
   const auto answer = next<MessageAnswer>("message box", prompt.text);
-  return answer ? answer->answer : MsgAnswer::Cancel;
+  return answer ? answer->answer : app::MsgAnswer::Cancel;
 }
 
-std::optional<OpenFileAnswer> ScriptedDialogs::openFile(QWidget *, const FileDialogRequest &request) {
+std::optional<app::OpenFileAnswer> ScriptedDialogs::openFile(QWidget *, const app::FileDialogRequest &request) {
   shown_.push_back({Shown::Open, {}, request, {}, {}});
   const auto answer = next<OpenAnswer>("open dialog", request.title);
   return answer ? answer->answer : std::nullopt;
 }
 
-std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const FileDialogRequest &request) {
+std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const app::FileDialogRequest &request) {
   shown_.push_back({Shown::Save, {}, request, {}, {}});
   const auto answer = next<SaveAnswer>("save dialog", request.title);
   return answer ? answer->path : std::nullopt;
@@ -61,7 +61,7 @@ bool ScriptedDialogs::pageSetup(QWidget *, QPrinter &) {
   return answer && answer->accepted;
 }
 
-std::optional<FontChoice> ScriptedDialogs::font(QWidget *, const FontChoice &initial) {
+std::optional<app::FontChoice> ScriptedDialogs::font(QWidget *, const app::FontChoice &initial) {
   shown_.push_back({Shown::Font, {}, {}, initial, {}});
   const auto answer = next<FontAnswer>("font dialog", initial.name);
   return answer ? answer->font : std::nullopt;

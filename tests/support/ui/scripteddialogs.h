@@ -14,12 +14,12 @@
 
 namespace koromi::test {
 
-struct OpenAnswer { std::optional<OpenFileAnswer> answer; };
+struct OpenAnswer { std::optional<app::OpenFileAnswer> answer; };
 struct SaveAnswer { std::optional<QString> path; };
-struct MessageAnswer { MsgAnswer answer; };
+struct MessageAnswer { app::MsgAnswer answer; };
 struct PrintAnswer { bool accepted; };
 struct PageSetupAnswer { bool accepted; };
-struct FontAnswer { std::optional<FontChoice> font; };
+struct FontAnswer { std::optional<app::FontChoice> font; };
 struct ColorAnswer { std::optional<QColor> color; };
 
 using Answer = std::variant<MessageAnswer, OpenAnswer, SaveAnswer, PrintAnswer, PageSetupAnswer,
@@ -27,30 +27,30 @@ using Answer = std::variant<MessageAnswer, OpenAnswer, SaveAnswer, PrintAnswer, 
 
 struct Shown {
   enum Kind { Message, Open, Save, Print, PageSetup, Font, Color } kind;
-  MessagePrompt message;
-  FileDialogRequest file;
-  FontChoice font;
+  app::MessagePrompt message;
+  app::FileDialogRequest file;
+  app::FontChoice font;
   QColor color;
 };
 
-class ScriptedDialogs final : public DialogService {
+class ScriptedDialogs final : public app::DialogService {
  public:
   ~ScriptedDialogs() override;
 
   // The answers to the next prompts, in the order they will be shown.
   ScriptedDialogs &then(Answer answer);
-  ScriptedDialogs &message(MsgAnswer answer) { return then(MessageAnswer{answer}); }
+  ScriptedDialogs &message(app::MsgAnswer answer) { return then(MessageAnswer{answer}); }
 
   const std::vector<Shown> &shown() const { return shown_; }
-  std::vector<MessagePrompt> messages() const;
+  std::vector<app::MessagePrompt> messages() const;
   bool scriptDone() const { return script_.empty(); }
 
-  MsgAnswer message(QWidget *owner, const MessagePrompt &prompt) override;
-  std::optional<OpenFileAnswer> openFile(QWidget *owner, const FileDialogRequest &request) override;
-  std::optional<QString> saveFile(QWidget *owner, const FileDialogRequest &request) override;
+  app::MsgAnswer message(QWidget *owner, const app::MessagePrompt &prompt) override;
+  std::optional<app::OpenFileAnswer> openFile(QWidget *owner, const app::FileDialogRequest &request) override;
+  std::optional<QString> saveFile(QWidget *owner, const app::FileDialogRequest &request) override;
   bool printDialog(QWidget *owner, QPrinter &printer) override;
   bool pageSetup(QWidget *owner, QPrinter &printer) override;
-  std::optional<FontChoice> font(QWidget *owner, const FontChoice &initial) override;
+  std::optional<app::FontChoice> font(QWidget *owner, const app::FontChoice &initial) override;
   std::optional<QColor> color(QWidget *owner, const QColor &initial) override;
 
  private:

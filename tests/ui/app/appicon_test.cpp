@@ -4,7 +4,7 @@
 
 #include <QImage>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 class AppIconSize : public ::testing::TestWithParam<int> {};
@@ -23,4 +23,4 @@ TEST_P(AppIconSize, BuiltInPictureHasTheSizeItIsNamedFor) {
 INSTANTIATE_TEST_SUITE_P(EverySize, AppIconSize, ::testing::Values(16, 22, 24, 32, 48, 64, 128, 256));
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::app

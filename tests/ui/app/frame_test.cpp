@@ -22,26 +22,26 @@ QStringList menuTitles(QMenuBar *bar) {
 class FrameStart : public FrameTest {};
 
 TEST_F(FrameStart, OpensOneUntitledWindowWithEverythingInPlace) {
-  EXPECT_EQ(frame->windowTitle(), APP_TITLE);
+  EXPECT_EQ(frame->windowTitle(), app::APP_TITLE);
   ASSERT_EQ(frame->documents().size(), 1);
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   ASSERT_NE(doc, nullptr);
-  EXPECT_EQ(doc->Caption(), UNTITLED_CAPTION);
-  EXPECT_EQ(frame->panel1(), UNTITLED_CAPTION);
+  EXPECT_EQ(doc->Caption(), app::UNTITLED_CAPTION);
+  EXPECT_EQ(frame->panel1(), app::UNTITLED_CAPTION);
   EXPECT_FALSE(doc->isModified());
   EXPECT_EQ(menuTitles(frame->menuBar()),
             (QStringList{"ファイル(&F)", "編集(&E)", "表示(&V)", "ウィンドウ(&W)"}));
-  for (const QString &key : {KEY_NEW, KEY_OPEN, KEY_SAVE, KEY_PRINT, KEY_CUT, KEY_COPY,
-                             KEY_PASTE, KEY_SEARCH})
+  for (const QString &key : {app::KEY_NEW, app::KEY_OPEN, app::KEY_SAVE, app::KEY_PRINT, app::KEY_CUT, app::KEY_COPY,
+                             app::KEY_PASTE, app::KEY_SEARCH})
     EXPECT_TRUE(frame->isButtonEnabled(key)) << key.toStdString();
   EXPECT_TRUE(frame->toolbar()->isVisible());
   EXPECT_TRUE(frame->frameToolbarItem()->isChecked());
   EXPECT_EQ(frame->toolbar()->actions().size(), 11);
-  EXPECT_EQ(frame->toolbarButton(KEY_NEW)->toolTip(), QStringLiteral("[ファイル］-[新規作成]"));
+  EXPECT_EQ(frame->toolbarButton(app::KEY_NEW)->toolTip(), QStringLiteral("[ファイル］-[新規作成]"));
 }
 
 TEST_F(FrameStart, ToolbarDispatchesByExactKeyOnly) {
-  frame->ButtonClick(KEY_NEW);
+  frame->ButtonClick(app::KEY_NEW);
   EXPECT_EQ(frame->documents().size(), 2);
   frame->ButtonClick(QStringLiteral("新規作成 "));
   frame->ButtonClick(QStringLiteral("ｺﾋﾟｰ"));
@@ -49,8 +49,8 @@ TEST_F(FrameStart, ToolbarDispatchesByExactKeyOnly) {
 }
 
 TEST_F(FrameStart, ToolbarMarksOfTwoWindows) {
-  frmEdit *a = active();
-  frmEdit *b = frame->edit().NewDocument();
+  document::frmEdit *a = active();
+  document::frmEdit *b = frame->edit().NewDocument();
   settle();
   frame->activateDocument(a);
   a->mnuToolBar->trigger();
@@ -69,7 +69,7 @@ TEST_F(FrameStart, ToolbarMarksOfTwoWindows) {
 TEST_F(FrameStart, WindowOpenedWhileToolbarHiddenStartsChecked) {
   frame->frameToolbarItem()->trigger();
   EXPECT_FALSE(frame->toolbar()->isVisibleTo(frame.get()));
-  frmEdit *c = frame->edit().NewDocument();
+  document::frmEdit *c = frame->edit().NewDocument();
   settle();
   EXPECT_TRUE(c->mnuToolBar->isChecked());
   c->mnuToolBar->trigger();
@@ -83,27 +83,27 @@ TEST_F(FrameStart, LastWindowClosedGivesBackTheFrameMenus) {
   settle();
   EXPECT_TRUE(frame->documents().isEmpty());
   EXPECT_EQ(menuTitles(frame->menuBar()), (QStringList{"ファイル(&F)", "表示(&V)"}));
-  for (const QString &key : DOCUMENT_BUTTON_KEYS)
+  for (const QString &key : app::DOCUMENT_BUTTON_KEYS)
     EXPECT_FALSE(frame->isButtonEnabled(key)) << key.toStdString();
-  EXPECT_TRUE(frame->isButtonEnabled(KEY_NEW));
-  EXPECT_TRUE(frame->isButtonEnabled(KEY_OPEN));
-  EXPECT_EQ(frame->panel1(), UNTITLED_CAPTION);
-  frame->ButtonClick(KEY_CUT);  // no document: nothing happens, nothing fails
-  frame->ButtonClick(KEY_NEW);
+  EXPECT_TRUE(frame->isButtonEnabled(app::KEY_NEW));
+  EXPECT_TRUE(frame->isButtonEnabled(app::KEY_OPEN));
+  EXPECT_EQ(frame->panel1(), app::UNTITLED_CAPTION);
+  frame->ButtonClick(app::KEY_CUT);  // no document: nothing happens, nothing fails
+  frame->ButtonClick(app::KEY_NEW);
   settle();
-  EXPECT_TRUE(frame->isButtonEnabled(KEY_SAVE));
+  EXPECT_TRUE(frame->isButtonEnabled(app::KEY_SAVE));
 }
 
 TEST_F(FrameStart, PanelOneFollowsActivationOnly) {
-  frmEdit *a = active();
+  document::frmEdit *a = active();
   const QString file = path("a.txt");
   dialogs.then(SaveAnswer{file});
   ASSERT_TRUE(frame->edit().SaveDocumentAs(*a));
   EXPECT_EQ(a->Caption(), file);
-  EXPECT_EQ(frame->panel1(), UNTITLED_CAPTION);  // not yet activated again
+  EXPECT_EQ(frame->panel1(), app::UNTITLED_CAPTION);  // not yet activated again
   frame->edit().NewDocument();
   settle();
-  EXPECT_EQ(frame->panel1(), UNTITLED_CAPTION);
+  EXPECT_EQ(frame->panel1(), app::UNTITLED_CAPTION);
   frame->activateDocument(a);
   settle();
   EXPECT_EQ(frame->panel1(), file);
@@ -116,9 +116,9 @@ class Exit : public FrameTest {
     for (int i = 0; i < 2; ++i) frame->edit().NewDocument();
     settle();
     docs = frame->documents();
-    for (frmEdit *d : docs) d->txtEdit->setText(QStringLiteral("x"));
+    for (document::frmEdit *d : docs) d->txtEdit->setText(QStringLiteral("x"));
   }
-  QList<frmEdit *> docs;
+  QList<document::frmEdit *> docs;
 };
 
 TEST_F(Exit, UnmodifiedWindowsCloseWithoutQuestions) {
@@ -131,19 +131,19 @@ TEST_F(Exit, UnmodifiedWindowsCloseWithoutQuestions) {
 
 TEST_F(Exit, AsksNewestFirstAndStopsAtTheFirstRefusal) {
   makeThree();
-  dialogs.message(MsgAnswer::No).message(MsgAnswer::Cancel);
+  dialogs.message(app::MsgAnswer::No).message(app::MsgAnswer::Cancel);
   frame->edit().ExitApplication();
   settle();
   EXPECT_EQ(programEnds, 0);
   ASSERT_EQ(dialogs.messages().size(), 2u);
-  EXPECT_EQ(frame->documents(), (QList<frmEdit *>{docs[0], docs[1]}));
+  EXPECT_EQ(frame->documents(), (QList<document::frmEdit *>{docs[0], docs[1]}));
   EXPECT_TRUE(docs[1]->isModified());
 }
 
 TEST_F(Exit, FailedSaveCallsTheExitOff) {
   makeThree();
   docs[2]->setCaption(path("missing-folder/c.txt"));
-  dialogs.message(MsgAnswer::Yes).message(MsgAnswer::OK);  // the save prompt, then the failure
+  dialogs.message(app::MsgAnswer::Yes).message(app::MsgAnswer::OK);  // the save prompt, then the failure
   frame->edit().ExitApplication();
   settle();
   EXPECT_EQ(programEnds, 0);
@@ -154,14 +154,14 @@ TEST_F(Exit, FailedSaveCallsTheExitOff) {
 
 TEST_F(Exit, ClosingTheFrameWithARefusalLeavesEveryWindowInPlace) {
   makeThree();
-  dialogs.message(MsgAnswer::No).message(MsgAnswer::Cancel);
+  dialogs.message(app::MsgAnswer::No).message(app::MsgAnswer::Cancel);
   EXPECT_FALSE(frame->close());
   settle();
   EXPECT_EQ(programEnds, 0);
   EXPECT_EQ(frame->documents().size(), 3);
   for (QMdiSubWindow *w : frame->mdiArea()->subWindowList()) EXPECT_TRUE(w->isVisible());
   // The next exit asks the window that had agreed once more.
-  dialogs.message(MsgAnswer::No).message(MsgAnswer::No).message(MsgAnswer::No);
+  dialogs.message(app::MsgAnswer::No).message(app::MsgAnswer::No).message(app::MsgAnswer::No);
   EXPECT_TRUE(frame->close());
   settle();
   EXPECT_EQ(programEnds, 1);
@@ -181,7 +181,7 @@ TEST_F(Exit, ArrangementTilesOneWindowOverTheWholeArea) {
 }
 
 TEST_F(Exit, CascadeKeepsTheActiveWindowInFrontAndEveryTitleInSight) {
-  frmEdit *first = active();
+  document::frmEdit *first = active();
   frame->edit().NewDocument();
   frame->edit().NewDocument();
   settle();

@@ -9,7 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 TEST(Japanese, QtsOwnButtonsSpeakJapanese) {
@@ -29,4 +29,4 @@ TEST(Japanese, FileDialogsNameFoldersAndDrivesInJapanese) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::app

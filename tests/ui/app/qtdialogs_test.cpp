@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QTreeView>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 bool everyTextFitsItsColumn(const QTreeView &details) {
@@ -50,4 +50,4 @@ TEST(QtDialogs, FileDialogWidensItsDetailColumnsToTheirTexts) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::app

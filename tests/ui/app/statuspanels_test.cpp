@@ -10,7 +10,7 @@
 #include <QLocale>
 #include <QStatusBar>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 class StatusPanelsTest : public ::testing::Test {
@@ -115,4 +115,4 @@ TEST(StatusPanelsClock, TicksWhenTheShownTextNextChanges) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::app

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace koromi {
+namespace koromi::app {
 namespace {
 
 constexpr qreal kRatios[] = {1.0, 1.5, 2.0, 3.0};
@@ -74,4 +74,4 @@ TEST(ToolbarIcon, PicturesDifferFromOneAnother) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::app

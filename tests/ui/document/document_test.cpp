@@ -12,14 +12,14 @@
 namespace koromi::test {
 namespace {
 
-bool closeWindow(frmEdit *doc) {
+bool closeWindow(document::frmEdit *doc) {
   auto *window = qobject_cast<QMdiSubWindow *>(doc->parentWidget());
   const bool closed = window->close();
   FrameTest::settle();
   return closed;
 }
 
-QList<QAction *> textItems(frmEdit *d) {
+QList<QAction *> textItems(document::frmEdit *d) {
   return {d->mnuCut, d->mnuCopy, d->mnuSearch, d->mnuReplace, d->mnuStrConvert->menuAction(),
           d->mnuCutSC, d->mnuCopySC, d->mnuSearchSC, d->mnuReplaceSC,
           d->mnuStrConvertSC->menuAction()};
@@ -28,7 +28,7 @@ QList<QAction *> textItems(frmEdit *d) {
 using Document = FrameTest;
 
 TEST_F(Document, TextDependentItemsFollowTheText) {
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   for (QAction *a : textItems(doc)) EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
   EXPECT_TRUE(doc->mnuPaste->isEnabled());
   EXPECT_TRUE(doc->mnuPasteSC->isEnabled());
@@ -42,11 +42,11 @@ TEST_F(Document, TextDependentItemsFollowTheText) {
 TEST_F(Document, LoadingAFileLeavesItUnmodified) {
   writeFile(path("empty.txt"), {});
   writeFile(path("a.txt"), "a\r\nb");
-  frmEdit *empty = open(path("empty.txt"));
+  document::frmEdit *empty = open(path("empty.txt"));
   EXPECT_EQ(empty->Caption(), path("empty.txt"));
   EXPECT_FALSE(empty->isModified());
   EXPECT_FALSE(empty->mnuCut->isEnabled());
-  frmEdit *a = open(path("a.txt"));
+  document::frmEdit *a = open(path("a.txt"));
   EXPECT_EQ(a->txtEdit->Text(), QStringLiteral("a\r\nb\r\n"));
   EXPECT_FALSE(a->isModified());
   EXPECT_TRUE(a->mnuCut->isEnabled());
@@ -56,12 +56,12 @@ TEST_F(Document, LoadingAFileLeavesItUnmodified) {
 }
 
 TEST_F(Document, OpenThatFailsTellsWhyAndLeavesNoWindow) {
-  dialogs.then(OpenAnswer{OpenFileAnswer{path("nowhere.txt"), false}}).message(MsgAnswer::OK);
+  dialogs.then(OpenAnswer{app::OpenFileAnswer{path("nowhere.txt"), false}}).message(app::MsgAnswer::OK);
   frame->edit().OpenDocument();
   EXPECT_EQ(frame->documents().size(), 1);
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_TRUE(dialogs.messages()[0].text.contains(path("nowhere.txt")));
-  EXPECT_EQ(dialogs.messages()[0].title, APP_TITLE);
+  EXPECT_EQ(dialogs.messages()[0].title, app::APP_TITLE);
   EXPECT_TRUE(frame->edit().strOpenPath.isEmpty());
 }
 
@@ -69,7 +69,7 @@ TEST_F(Document, OpenCancelledDoesNothing) {
   dialogs.then(OpenAnswer{std::nullopt});
   frame->edit().OpenDocument();
   EXPECT_EQ(frame->documents().size(), 1);
-  const FileDialogRequest &asked = dialogs.shown()[0].file;
+  const app::FileDialogRequest &asked = dialogs.shown()[0].file;
   EXPECT_EQ(asked.title, QStringLiteral("テキストファイルを開く"));
   EXPECT_TRUE(asked.showReadOnly);
   ASSERT_EQ(asked.nameFilters.size(), 3);
@@ -78,51 +78,51 @@ TEST_F(Document, OpenCancelledDoesNothing) {
 
 TEST_F(Document, SavePromptYesWritesTheClosingWindowsOwnFile) {
   writeFile(path("a.txt"), "old\r\n");
-  frmEdit *a = open(path("a.txt"));
+  document::frmEdit *a = open(path("a.txt"));
   a->txtEdit->setText(QStringLiteral("新しい"));
-  frmEdit *b = frame->edit().NewDocument();
+  document::frmEdit *b = frame->edit().NewDocument();
   settle();
   ASSERT_EQ(active(), b);
-  dialogs.message(MsgAnswer::Yes);
+  dialogs.message(app::MsgAnswer::Yes);
   EXPECT_TRUE(closeWindow(a));
   ASSERT_EQ(dialogs.messages().size(), 1u);
-  const MessagePrompt asked = dialogs.messages()[0];
+  const app::MessagePrompt asked = dialogs.messages()[0];
   EXPECT_EQ(asked.text, path("a.txt") + QStringLiteral(" を保存しますか？"));
-  EXPECT_EQ(asked.icon, MsgIcon::Question);
-  EXPECT_EQ(asked.buttons, MsgButtons::YesNoCancel);
-  EXPECT_EQ(asked.defaultButton, MsgAnswer::Yes);
+  EXPECT_EQ(asked.icon, app::MsgIcon::Question);
+  EXPECT_EQ(asked.buttons, app::MsgButtons::YesNoCancel);
+  EXPECT_EQ(asked.defaultButton, app::MsgAnswer::Yes);
   EXPECT_EQ(readFile(path("a.txt")), QByteArray("\x90\x56\x82\xb5\x82\xa2\r\n"));
   EXPECT_FALSE(frame->documents().contains(a));
   EXPECT_TRUE(frame->documents().contains(b));
 }
 
 TEST_F(Document, SavePromptNoAndCancel) {
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   doc->txtEdit->setText(QStringLiteral("x"));
-  dialogs.message(MsgAnswer::Cancel);
+  dialogs.message(app::MsgAnswer::Cancel);
   EXPECT_FALSE(closeWindow(doc));
   EXPECT_TRUE(doc->isModified());
-  dialogs.message(MsgAnswer::No);
+  dialogs.message(app::MsgAnswer::No);
   EXPECT_TRUE(closeWindow(doc));
 }
 
 TEST_F(Document, UntitledYesThenCancelledSaveAsKeepsTheWindow) {
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   doc->txtEdit->setText(QStringLiteral("text"));
-  dialogs.message(MsgAnswer::Yes).then(SaveAnswer{std::nullopt});
+  dialogs.message(app::MsgAnswer::Yes).then(SaveAnswer{std::nullopt});
   EXPECT_FALSE(closeWindow(doc));
   EXPECT_TRUE(doc->isModified());
-  EXPECT_EQ(doc->Caption(), UNTITLED_CAPTION);
+  EXPECT_EQ(doc->Caption(), app::UNTITLED_CAPTION);
   EXPECT_EQ(dialogs.shown()[1].file.title, QStringLiteral("テキストファイルの保存"));
 }
 
 TEST_F(Document, FailedSaveAsTellsWhyAndRestoresTheCaption) {
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   doc->txtEdit->setText(QStringLiteral("text"));
   const QString target = path("no/such/folder.txt");
-  dialogs.then(SaveAnswer{target}).message(MsgAnswer::OK);
+  dialogs.then(SaveAnswer{target}).message(app::MsgAnswer::OK);
   EXPECT_FALSE(frame->edit().SaveDocument(*doc));
-  EXPECT_EQ(doc->Caption(), UNTITLED_CAPTION);
+  EXPECT_EQ(doc->Caption(), app::UNTITLED_CAPTION);
   EXPECT_TRUE(doc->isModified());
   EXPECT_TRUE(dialogs.messages()[0].text.contains(target));
 }
@@ -130,7 +130,7 @@ TEST_F(Document, FailedSaveAsTellsWhyAndRestoresTheCaption) {
 TEST_F(Document, SaveAsPresetsTheLastPathAndTakesTheNameAsTyped) {
   writeFile(path("x.txt"), "x");
   open(path("x.txt"));
-  frmEdit *untitled = frame->edit().NewDocument();
+  document::frmEdit *untitled = frame->edit().NewDocument();
   settle();
   untitled->txtEdit->setText(QStringLiteral("y"));
   dialogs.then(SaveAnswer{path("noext")});
@@ -146,25 +146,25 @@ TEST_F(Document, SaveAsPresetsTheLastPathAndTakesTheNameAsTyped) {
 }
 
 TEST_F(Document, CharactersShiftJisCannotHoldAreAskedAbout) {
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   doc->setCaption(path("q.txt"));
   doc->txtEdit->setText(QStringLiteral("一\r\n二\u200B三😀\r\n"));
-  dialogs.message(MsgAnswer::No);
+  dialogs.message(app::MsgAnswer::No);
   EXPECT_FALSE(frame->edit().SaveDocument(*doc));
   EXPECT_FALSE(QFile::exists(path("q.txt")));
-  const MessagePrompt asked = dialogs.messages()[0];
+  const app::MessagePrompt asked = dialogs.messages()[0];
   EXPECT_TRUE(asked.text.contains(QStringLiteral("2 行目"))) << asked.text.toStdString();
   EXPECT_TRUE(asked.text.contains(QStringLiteral("U+200B")));
   EXPECT_TRUE(asked.text.contains(QStringLiteral("2 個")));
-  EXPECT_EQ(asked.buttons, MsgButtons::YesNo);
-  dialogs.message(MsgAnswer::Yes);
+  EXPECT_EQ(asked.buttons, app::MsgButtons::YesNo);
+  dialogs.message(app::MsgAnswer::Yes);
   EXPECT_TRUE(frame->edit().SaveDocument(*doc));
   EXPECT_EQ(readFile(path("q.txt")), QByteArray("\x88\xea\r\n\x93\xf1?\x8e\x4f?\r\n"));
 }
 
 TEST_F(Document, ReadOnlyRefusesTypingButCommandsStillWork) {
   writeFile(path("r.txt"), "abc\r\n");
-  frmEdit *doc = open(path("r.txt"), true);
+  document::frmEdit *doc = open(path("r.txt"), true);
   EXPECT_TRUE(doc->txtEdit->Locked());
   doc->txtEdit->SetFocus();
   QTest::keyClicks(doc->txtEdit->view(), QStringLiteral("zz"));
@@ -183,7 +183,7 @@ TEST_F(Document, ReadOnlyRefusesTypingButCommandsStillWork) {
 }
 
 TEST_F(Document, RightButtonPopsUpTheContextMenuOnThePress) {
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   QTest::mousePress(doc->txtEdit->view()->viewport(), Qt::RightButton, {}, QPoint(10, 10));
   EXPECT_TRUE(doc->mnuEditSC->isVisible());
   doc->mnuEditSC->hide();
@@ -192,7 +192,7 @@ TEST_F(Document, RightButtonPopsUpTheContextMenuOnThePress) {
 TEST_F(Document, TwoUntitledWindowsBothShowUntitled) {
   frame->edit().NewDocument();
   settle();
-  for (frmEdit *d : frame->documents()) EXPECT_EQ(d->Caption(), UNTITLED_CAPTION);
+  for (document::frmEdit *d : frame->documents()) EXPECT_EQ(d->Caption(), app::UNTITLED_CAPTION);
   QMenu *windowMenu = active()->mnuWindow;
   emit windowMenu->aboutToShow();
   QStringList entries;
@@ -201,7 +201,7 @@ TEST_F(Document, TwoUntitledWindowsBothShowUntitled) {
     entries << items[i]->text() + (items[i]->isCheckable() ? "+" : "") +
                    (items[i]->isChecked() ? "*" : "");
   // Only the active window's entry carries a mark, and no other shows an empty box.
-  EXPECT_EQ(entries, (QStringList{UNTITLED_CAPTION, UNTITLED_CAPTION + "+*"}));
+  EXPECT_EQ(entries, (QStringList{app::UNTITLED_CAPTION, app::UNTITLED_CAPTION + "+*"}));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 struct Box {
@@ -247,4 +247,4 @@ TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document

@@ -11,15 +11,17 @@
 #include <QMimeData>
 #include <QTest>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
+
+using namespace std::string_view_literals;
 
 TEST(TextBox, KeepsEveryCharacterExactly) {
   const QString cases[] = {
       QString(),
       QStringLiteral("a\r\nb\r\n"),
       QStringLiteral("lone\nLF and lone\rCR\r\n\r\n"),
-      QString::fromUtf16(u"nbsp\u00A0 nul\0 ls\u2028 ps\u2029 fdd0\uFDD0\uFDD1 end", 32),
+      QStringView(u"nbsp\u00A0 nul\0 ls\u2028 ps\u2029 fdd0\uFDD0\uFDD1 end"sv).toString(),
       QString::fromUtf16(u"\xDC85\xDCFF escaped bytes\r"),
       QStringLiteral("\r\n\r\n\n\r\r\n"),
   };
@@ -141,9 +143,9 @@ TEST(TextBox, EnterAndShiftEnterBreakLinesWithCrLf) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 TEST(TextBox, InputMethodCompositionShowsAtTheCaretThenCommits) {
@@ -163,9 +165,9 @@ TEST(TextBox, InputMethodCompositionShowsAtTheCaretThenCommits) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 TEST(TextBox, LockedTakesNoInputMethodComposition) {
@@ -178,4 +180,4 @@ TEST(TextBox, LockedTakesNoInputMethodComposition) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document

@@ -16,7 +16,7 @@ namespace {
 
 QClipboard *clipboard() { return QGuiApplication::clipboard(); }
 
-void select(frmEdit *doc, qsizetype start, qsizetype length) {
+void select(document::frmEdit *doc, qsizetype start, qsizetype length) {
   doc->txtEdit->setSelStart(start);
   doc->txtEdit->setSelLength(length);
 }
@@ -25,10 +25,10 @@ enum class Command { Cut, Copy, Paste };
 
 struct Route {
   const char *name;
-  std::function<void(frmMain &, frmEdit &, Command)> run;
+  std::function<void(app::frmMain &, document::frmEdit &, Command)> run;
 };
 
-void pressShortcut(frmMain &frame, frmEdit &doc, Command command) {
+void pressShortcut(app::frmMain &frame, document::frmEdit &doc, Command command) {
   frame.activateWindow();
   doc.txtEdit->SetFocus();
   QTest::qWaitFor([&] { return QApplication::focusWidget() == doc.txtEdit->view(); }, 2000);
@@ -39,17 +39,17 @@ void pressShortcut(frmMain &frame, frmEdit &doc, Command command) {
 
 const Route ROUTES[] = {
     {"Menu",
-     [](frmMain &, frmEdit &doc, Command c) {
+     [](app::frmMain &, document::frmEdit &doc, Command c) {
        (c == Command::Cut ? doc.mnuCut : c == Command::Copy ? doc.mnuCopy : doc.mnuPaste)->trigger();
      }},
     {"ContextMenu",
-     [](frmMain &, frmEdit &doc, Command c) {
+     [](app::frmMain &, document::frmEdit &doc, Command c) {
        (c == Command::Cut ? doc.mnuCutSC : c == Command::Copy ? doc.mnuCopySC : doc.mnuPasteSC)
            ->trigger();
      }},
     {"Toolbar",
-     [](frmMain &frame, frmEdit &, Command c) {
-       frame.toolbarButton(c == Command::Cut ? KEY_CUT : c == Command::Copy ? KEY_COPY : KEY_PASTE)
+     [](app::frmMain &frame, document::frmEdit &, Command c) {
+       frame.toolbarButton(c == Command::Cut ? app::KEY_CUT : c == Command::Copy ? app::KEY_COPY : app::KEY_PASTE)
            ->trigger();
      }},
     {"Shortcut", pressShortcut}};
@@ -63,7 +63,7 @@ class ClipboardRoutes : public FrameTest, public ::testing::WithParamInterface<R
 
 TEST_P(ClipboardRoutes, CutCopyAndPasteOnALockedDocument) {
   writeFile(path("a.txt"), "abc def");
-  frmEdit *doc = open(path("a.txt"), true);
+  document::frmEdit *doc = open(path("a.txt"), true);
   ASSERT_TRUE(doc->txtEdit->Locked());
   select(doc, 0, 3);
   run(Command::Copy);
@@ -106,7 +106,7 @@ TEST_F(Clipboard, PasteWithoutTextChangesNothing) {
   imageOnly->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n", 8));
   const std::function<void()> fillings[] = {[] { clipboard()->clear(); },
                                             [imageOnly] { clipboard()->setMimeData(imageOnly); }};
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   doc->txtEdit->setText(QStringLiteral("abc"));
   select(doc, 1, 1);
   doc->txtEdit->Tag.clear();
@@ -122,7 +122,7 @@ TEST_F(Clipboard, PasteWithoutTextChangesNothing) {
 // Other programs get LF line ends; the document gets its own text back.
 TEST_F(Clipboard, LineBreaksTravelExactlyAndOthersSeeLf) {
   const QString text = QStringLiteral("a\r\nb\nc\rd\r\n");  // lone LF and CR are characters
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   doc->txtEdit->setText(text);
   select(doc, 0, text.size());
   doc->mnuCut->trigger();
@@ -138,7 +138,7 @@ TEST_F(Clipboard, PlainTextFromElsewhereGetsCrLfLines) {
   const Case cases[] = {{"x\ny\n", "x\r\ny\r\n"}, {"x\r\ny", "x\r\ny"}, {"\n\n", "\r\n\r\n"},
                         {"かな", "かな"}};
   for (const Case &c : cases) {
-    frmEdit *doc = active();
+    document::frmEdit *doc = active();
     doc->txtEdit->setText({});
     clipboard()->setText(c.plain);
     doc->mnuPaste->trigger();

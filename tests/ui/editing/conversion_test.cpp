@@ -12,18 +12,18 @@ const QString MIXED = QStringLiteral("Abc ＸＹＺ ｘ１ かなカナ ｶﾞ�
 
 struct ConversionCase {
   const char *name;
-  QAction *frmEdit::*menuItem;
-  QAction *frmEdit::*contextItem;
-  Conversion conversion;
+  QAction *document::frmEdit::*menuItem;
+  QAction *document::frmEdit::*contextItem;
+  editing::Conversion conversion;
 };
 
 const ConversionCase CONVERSIONS[] = {
-    {"Lower", &frmEdit::mnuLcase, &frmEdit::mnuLcaseSC, Conversion::Lower},
-    {"Upper", &frmEdit::mnuUcase, &frmEdit::mnuUcaseSC, Conversion::Upper},
-    {"Hiragana", &frmEdit::mnuHiragana, &frmEdit::mnuHiraganaSC, Conversion::Hiragana},
-    {"Katakana", &frmEdit::mnuKatakana, &frmEdit::mnuKatakanaSC, Conversion::Katakana},
-    {"Narrow", &frmEdit::mnuNarrow, &frmEdit::mnuNarrowSC, Conversion::Narrow},
-    {"Wide", &frmEdit::mnuWide, &frmEdit::mnuWideSC, Conversion::Wide}};
+    {"Lower", &document::frmEdit::mnuLcase, &document::frmEdit::mnuLcaseSC, editing::Conversion::Lower},
+    {"Upper", &document::frmEdit::mnuUcase, &document::frmEdit::mnuUcaseSC, editing::Conversion::Upper},
+    {"Hiragana", &document::frmEdit::mnuHiragana, &document::frmEdit::mnuHiraganaSC, editing::Conversion::Hiragana},
+    {"Katakana", &document::frmEdit::mnuKatakana, &document::frmEdit::mnuKatakanaSC, editing::Conversion::Katakana},
+    {"Narrow", &document::frmEdit::mnuNarrow, &document::frmEdit::mnuNarrowSC, editing::Conversion::Narrow},
+    {"Wide", &document::frmEdit::mnuWide, &document::frmEdit::mnuWideSC, editing::Conversion::Wide}};
 
 void PrintTo(const ConversionCase &c, std::ostream *os) { *os << c.name; }
 
@@ -31,11 +31,11 @@ class Conversions : public FrameTest, public ::testing::WithParamInterface<Conve
 
 TEST_P(Conversions, MenuItemAndTwinConvertTheWholeTextInOneUndoStep) {
   const ConversionCase &c = GetParam();
-  const QString expected = convertText(MIXED, c.conversion);
+  const QString expected = editing::convertText(MIXED, c.conversion);
   ASSERT_NE(expected, MIXED);
   writeFile(path("a.txt"), {});
-  for (QAction *frmEdit::*route : {c.menuItem, c.contextItem}) {
-    frmEdit *doc = open(path("a.txt"), true);  // read-only documents are converted too
+  for (QAction *document::frmEdit::*route : {c.menuItem, c.contextItem}) {
+    document::frmEdit *doc = open(path("a.txt"), true);  // read-only documents are converted too
     doc->txtEdit->setText(MIXED);
     doc->txtEdit->clearUndo();
     doc->txtEdit->Tag.clear();
@@ -50,7 +50,7 @@ TEST_P(Conversions, MenuItemAndTwinConvertTheWholeTextInOneUndoStep) {
 
 TEST_P(Conversions, TextItLeavesAsItIsStaysUnmodified) {
   writeFile(path("kanji.txt"), "\x8a\xbf\x8e\x9a\r\n");  // 漢字
-  frmEdit *doc = open(path("kanji.txt"));
+  document::frmEdit *doc = open(path("kanji.txt"));
   (doc->*GetParam().menuItem)->trigger();
   EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("漢字\r\n"));
   EXPECT_FALSE(doc->isModified());

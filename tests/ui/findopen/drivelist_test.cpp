@@ -21,14 +21,14 @@ class DriveList : public FindOpenTest {
   }
 
   // The dialog with "/" and the medium as its drives.
-  frmSearchOpen *showWithMedium() {
-    auto *d = new frmSearchOpen(*frame, {QStringLiteral("/"), medium});
+  findopen::frmSearchOpen *showWithMedium() {
+    auto *d = new findopen::frmSearchOpen(*frame, {QStringLiteral("/"), medium});
     d->show();
     settle();
     return d;
   }
 
-  static void pick(frmSearchOpen *d, const QString &drive) {
+  static void pick(findopen::frmSearchOpen *d, const QString &drive) {
     d->Drive1->setCurrentIndex(d->Drive1->findData(drive));
     settle();
   }
@@ -37,18 +37,18 @@ class DriveList : public FindOpenTest {
 };
 
 TEST_F(DriveList, FailureAsksRetryOrCancelAndCancelGoesBack) {
-  frmSearchOpen *d = showWithMedium();
+  findopen::frmSearchOpen *d = showWithMedium();
   ASSERT_EQ(d->Drive1->currentData().toString(), QStringLiteral("/"));
-  dialogs.message(MsgAnswer::Retry).message(MsgAnswer::Cancel);
+  dialogs.message(app::MsgAnswer::Retry).message(app::MsgAnswer::Cancel);
   pick(d, medium);
 
-  const std::vector<MessagePrompt> shown = dialogs.messages();
+  const std::vector<app::MessagePrompt> shown = dialogs.messages();
   ASSERT_EQ(shown.size(), 2u) << "Retry tries again and fails again";
-  for (const MessagePrompt &m : shown) {
-    EXPECT_TRUE(m.text.contains(systemErrorText(ENOENT))) << m.text.toStdString();
-    EXPECT_EQ(m.title, APP_TITLE);
-    EXPECT_EQ(m.icon, MsgIcon::Information);
-    EXPECT_EQ(m.buttons, MsgButtons::RetryCancel);
+  for (const app::MessagePrompt &m : shown) {
+    EXPECT_TRUE(m.text.contains(document::systemErrorText(ENOENT))) << m.text.toStdString();
+    EXPECT_EQ(m.title, app::APP_TITLE);
+    EXPECT_EQ(m.icon, app::MsgIcon::Information);
+    EXPECT_EQ(m.buttons, app::MsgButtons::RetryCancel);
   }
   EXPECT_EQ(d->Drive1->currentData().toString(), QStringLiteral("/"));
   EXPECT_EQ(d->Dir1->path(), base);
@@ -56,12 +56,12 @@ TEST_F(DriveList, FailureAsksRetryOrCancelAndCancelGoesBack) {
 }
 
 TEST_F(DriveList, RetryOnceTheMediumIsInMovesTheListsThere) {
-  frmSearchOpen *d = showWithMedium();
-  hooked.beforeAnswer = [this](const MessagePrompt &) {
+  findopen::frmSearchOpen *d = showWithMedium();
+  hooked.beforeAnswer = [this](const app::MessagePrompt &) {
     makeFolder(QStringLiteral("medium"));
     writeFile(medium + QStringLiteral("/on-medium.ini"), "x\r\n");
   };
-  dialogs.message(MsgAnswer::Retry);
+  dialogs.message(app::MsgAnswer::Retry);
   pick(d, medium);
   EXPECT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(d->Drive1->currentData().toString(), medium);
@@ -72,7 +72,7 @@ TEST_F(DriveList, RetryOnceTheMediumIsInMovesTheListsThere) {
 TEST_F(DriveList, EachDriveKeepsItsFolderAndTheListFollowsTheFolder) {
   makeFolder(QStringLiteral("medium/photos"));
   makeFolder(QStringLiteral("other"));
-  frmSearchOpen *d = showWithMedium();
+  findopen::frmSearchOpen *d = showWithMedium();
   clickEntry(d->Dir1, at(QStringLiteral("other")));
   pick(d, medium);
   clickEntry(d->Dir1, medium + QStringLiteral("/photos"));

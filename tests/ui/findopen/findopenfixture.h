@@ -16,20 +16,20 @@
 
 namespace koromi::test {
 
-class HookedDialogs final : public DialogService {
+class HookedDialogs final : public app::DialogService {
  public:
   explicit HookedDialogs(ScriptedDialogs &script) : script_(script) {}
-  std::function<void(const MessagePrompt &)> beforeAnswer;
+  std::function<void(const app::MessagePrompt &)> beforeAnswer;
 
-  MsgAnswer message(QWidget *owner, const MessagePrompt &prompt) override {
+  app::MsgAnswer message(QWidget *owner, const app::MessagePrompt &prompt) override {
     if (beforeAnswer) beforeAnswer(prompt);
     return script_.message(owner, prompt);
   }
-  std::optional<OpenFileAnswer> openFile(QWidget *o, const FileDialogRequest &r) override { return script_.openFile(o, r); }
-  std::optional<QString> saveFile(QWidget *o, const FileDialogRequest &r) override { return script_.saveFile(o, r); }
+  std::optional<app::OpenFileAnswer> openFile(QWidget *o, const app::FileDialogRequest &r) override { return script_.openFile(o, r); }
+  std::optional<QString> saveFile(QWidget *o, const app::FileDialogRequest &r) override { return script_.saveFile(o, r); }
   bool printDialog(QWidget *o, QPrinter &p) override { return script_.printDialog(o, p); }
   bool pageSetup(QWidget *o, QPrinter &p) override { return script_.pageSetup(o, p); }
-  std::optional<FontChoice> font(QWidget *o, const FontChoice &f) override { return script_.font(o, f); }
+  std::optional<app::FontChoice> font(QWidget *o, const app::FontChoice &f) override { return script_.font(o, f); }
   std::optional<QColor> color(QWidget *o, const QColor &c) override { return script_.color(o, c); }
 
  private:
@@ -42,10 +42,10 @@ class FindOpenTest : public FrameTest {
   void TearDown() override;
 
   // The dialog through the frame's command, and the open instance.
-  frmSearchOpen *show();
-  frmSearchOpen *dialog() const;
+  findopen::frmSearchOpen *show();
+  findopen::frmSearchOpen *dialog() const;
   // A real mouse click on the folder list's entry for folder.
-  static void clickEntry(FolderListBox *list, const QString &folder);
+  static void clickEntry(findopen::FolderListBox *list, const QString &folder);
   void makeFolder(const QString &name) const { ASSERT_TRUE(QDir(base).mkpath(name)); }
   QString at(const QString &name) const { return base + u'/' + name; }
 

@@ -9,7 +9,7 @@ namespace koromi::test {
 void FindOpenTest::SetUp() {
   FrameTest::SetUp();
   // The same frame again, now with prompts that can run a hook first.
-  frame = std::make_unique<frmMain>(hooked);
+  frame = std::make_unique<app::frmMain>(hooked);
   frame->onProgramEnd = [this] { ++programEnds; };
   frame->show();
   frame->Load();
@@ -24,19 +24,19 @@ void FindOpenTest::TearDown() {
   FrameTest::TearDown();
 }
 
-frmSearchOpen *FindOpenTest::show() {
+findopen::frmSearchOpen *FindOpenTest::show() {
   frame->showFindOpen();
   settle();
   return dialog();
 }
 
-frmSearchOpen *FindOpenTest::dialog() const {
-  for (frmSearchOpen *open : frame->findChildren<frmSearchOpen *>())
+findopen::frmSearchOpen *FindOpenTest::dialog() const {
+  for (findopen::frmSearchOpen *open : frame->findChildren<findopen::frmSearchOpen *>())
     if (open->isVisible()) return open;
   return nullptr;
 }
 
-void FindOpenTest::clickEntry(FolderListBox *list, const QString &folder) {
+void FindOpenTest::clickEntry(findopen::FolderListBox *list, const QString &folder) {
   const int index = int(list->entryPaths().indexOf(folder));
   ASSERT_GE(index, 0) << folder.toStdString();
   QTreeWidgetItem *entry = list->entryAt(index);

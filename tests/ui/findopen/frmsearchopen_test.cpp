@@ -33,7 +33,7 @@ class SearchOpenDialog : public FindOpenTest {
     writeFile(at(QStringLiteral("sub/inner.txt")), "x\r\n");
   }
 
-  static QStringList tabChain(frmSearchOpen *d) {
+  static QStringList tabChain(findopen::frmSearchOpen *d) {
     const QList<QWidget *> named = {d->Drive1, d->Dir1, d->File1, d->cboPattern, d->txtSearch,
                                     d->chkKubetu, d->chkFolder, d->cmdSearch, d->cmdCancel};
     QStringList chain;
@@ -45,14 +45,14 @@ class SearchOpenDialog : public FindOpenTest {
     return chain;
   }
 
-  static void typePattern(frmSearchOpen *d, const QString &text) {
+  static void typePattern(findopen::frmSearchOpen *d, const QString &text) {
     d->cboPattern->lineEdit()->selectAll();
     QTest::keyClicks(d->cboPattern->lineEdit(), text);
   }
 };
 
 TEST_F(SearchOpenDialog, StartsInTheCurrentFolderFromTheDesignValues) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(d->windowTitle(), QStringLiteral("検索して開く"));
   EXPECT_EQ(d->parentWidget(), frame.get());
@@ -62,12 +62,12 @@ TEST_F(SearchOpenDialog, StartsInTheCurrentFolderFromTheDesignValues) {
                                       "chkKubetu", "cmdSearch", "cmdCancel", "chkFolder"}));
 
   EXPECT_EQ(d->Dir1->path(), base);
-  QStringList entries = folderAncestors(base);
+  QStringList entries = findopen::folderAncestors(base);
   entries << at(QStringLiteral("sub"));
   EXPECT_EQ(d->Dir1->entryPaths(), entries);
   EXPECT_EQ(d->File1->path(), base);
   EXPECT_EQ(d->File1->fileNames(), (QStringList{"a.txt", "b.INI", "D.TXT"}));
-  EXPECT_EQ(d->Drive1->currentData().toString(), driveOfPath(base, listDrives()));
+  EXPECT_EQ(d->Drive1->currentData().toString(), findopen::driveOfPath(base, findopen::listDrives()));
 
   EXPECT_EQ(d->cboPattern->currentText(), QStringLiteral("*.txt;*.ini"));
   ASSERT_EQ(d->cboPattern->count(), 1);
@@ -84,13 +84,13 @@ TEST_F(SearchOpenDialog, StartsInTheCurrentFolderFromTheDesignValues) {
 }
 
 TEST_F(SearchOpenDialog, SizedFromTwipsAndNoCaptionIsCut) {
-  frmSearchOpen *d = show();
-  EXPECT_EQ(d->height(), twips(4215, d));
-  EXPECT_GE(d->width(), twips(6060, d));
+  findopen::frmSearchOpen *d = show();
+  EXPECT_EQ(d->height(), app::twips(4215, d));
+  EXPECT_GE(d->width(), app::twips(6060, d));
   EXPECT_EQ(d->minimumSize(), d->maximumSize());
-  EXPECT_EQ(d->Drive1->pos(), QPoint(twips(120, d), twips(120, d)));
-  EXPECT_EQ(d->Dir1->geometry().top(), twips(480, d));
-  EXPECT_EQ(d->txtSearch->pos(), QPoint(twips(120, d), twips(360, d)));
+  EXPECT_EQ(d->Drive1->pos(), QPoint(app::twips(120, d), app::twips(120, d)));
+  EXPECT_EQ(d->Dir1->geometry().top(), app::twips(480, d));
+  EXPECT_EQ(d->txtSearch->pos(), QPoint(app::twips(120, d), app::twips(360, d)));
   for (QWidget *captioned : QList<QWidget *>{d->chkKubetu, d->chkFolder, d->cmdSearch, d->cmdCancel}) {
     EXPECT_GE(captioned->width(), captioned->sizeHint().width()) << captioned->objectName().toStdString();
     EXPECT_LE(captioned->geometry().right(), captioned->parentWidget()->width());
@@ -99,7 +99,7 @@ TEST_F(SearchOpenDialog, SizedFromTwipsAndNoCaptionIsCut) {
 }
 
 TEST_F(SearchOpenDialog, OneClickEntersASubFolderAndOneGoesUp) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   clickEntry(d->Dir1, at(QStringLiteral("sub")));
   EXPECT_EQ(d->Dir1->path(), at(QStringLiteral("sub")));
   EXPECT_EQ(d->File1->path(), at(QStringLiteral("sub")));
@@ -114,7 +114,7 @@ TEST_F(SearchOpenDialog, DoubleClickEntersOnlyTheFolderClicked) {
   makeFolder(QStringLiteral("sub/deeper"));
   makeFolder(QStringLiteral("zz"));
   makeFolder(QStringLiteral("zz/below"));
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   // After entering zz, its own sub-folder lies where zz was.
   QTreeWidgetItem *zz = d->Dir1->entryAt(int(d->Dir1->entryPaths().indexOf(at("zz"))));
   const QPoint where = d->Dir1->visualItemRect(zz).center();
@@ -134,7 +134,7 @@ TEST_F(SearchOpenDialog, DoubleClickEntersOnlyTheFolderClicked) {
 }
 
 TEST_F(SearchOpenDialog, EnterOnTheSelectedEntryEntersIt) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   d->Dir1->setFocus();
   d->Dir1->setCurrentItem(d->Dir1->entryAt(int(d->Dir1->entryPaths().indexOf(at("sub")))));
   QTest::keyClick(d->Dir1, Qt::Key_Return);
@@ -144,21 +144,21 @@ TEST_F(SearchOpenDialog, EnterOnTheSelectedEntryEntersIt) {
 }
 
 TEST_F(SearchOpenDialog, FolderGoneSinceListedIsToldAndNotEntered) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   ASSERT_TRUE(QDir(at(QStringLiteral("sub"))).removeRecursively());
-  dialogs.message(MsgAnswer::OK);
+  dialogs.message(app::MsgAnswer::OK);
   clickEntry(d->Dir1, at(QStringLiteral("sub")));
   ASSERT_EQ(dialogs.messages().size(), 1u);
-  const MessagePrompt told = dialogs.messages()[0];
+  const app::MessagePrompt told = dialogs.messages()[0];
   EXPECT_TRUE(told.text.contains(at(QStringLiteral("sub"))));
-  EXPECT_TRUE(told.text.contains(systemErrorText(ENOENT)));
-  EXPECT_EQ(told.title, APP_TITLE);
+  EXPECT_TRUE(told.text.contains(document::systemErrorText(ENOENT)));
+  EXPECT_EQ(told.title, app::APP_TITLE);
   EXPECT_EQ(d->Dir1->path(), base);
   EXPECT_EQ(d->File1->path(), base);
 }
 
 TEST_F(SearchOpenDialog, PatternEditsFilterAtOnceWithoutRegardToCase) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   const struct {
     const char *typed;
     QStringList shown;
@@ -175,7 +175,7 @@ TEST_F(SearchOpenDialog, PatternEditsFilterAtOnceWithoutRegardToCase) {
 }
 
 TEST_F(SearchOpenDialog, InvalidPatternLeavesTheListAsItWas) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   typePattern(d, QStringLiteral("*.htm"));
   for (const char *invalid : {"", "*.htm/", ";"}) {
     d->cboPattern->setEditText(QString::fromLatin1(invalid));
@@ -186,10 +186,10 @@ TEST_F(SearchOpenDialog, InvalidPatternLeavesTheListAsItWas) {
 }
 
 TEST_F(SearchOpenDialog, EveryRouteShowsTheOneInstanceAsItWas) {
-  frmSearchOpen *first = show();
+  findopen::frmSearchOpen *first = show();
   first->txtSearch->setText(QStringLiteral("探す"));
   first->chkFolder->setChecked(true);
-  frmEdit *doc = active();
+  document::frmEdit *doc = active();
   ASSERT_NE(doc, nullptr);
   QAction *frameItem = nullptr;
   for (QAction *a : frame->frameFileMenu()->actions())
@@ -198,7 +198,7 @@ TEST_F(SearchOpenDialog, EveryRouteShowsTheOneInstanceAsItWas) {
   for (QAction *route : {frameItem, doc->mnuFindOpen, doc->mnuFindOpenSC}) {
     route->trigger();
     settle();
-    EXPECT_EQ(frame->findChildren<frmSearchOpen *>().size(), 1);
+    EXPECT_EQ(frame->findChildren<findopen::frmSearchOpen *>().size(), 1);
     EXPECT_EQ(dialog(), first);
     EXPECT_EQ(first->txtSearch->text(), QStringLiteral("探す"));
     EXPECT_TRUE(first->chkFolder->isChecked());
@@ -206,13 +206,13 @@ TEST_F(SearchOpenDialog, EveryRouteShowsTheOneInstanceAsItWas) {
 }
 
 TEST_F(SearchOpenDialog, EveryWayOfClosingUnloadsAndTheNextShowingStartsAfresh) {
-  const std::pair<const char *, std::function<void(frmSearchOpen *)>> ways[] = {
-      {"Esc", [](frmSearchOpen *d) { QTest::keyClick(d->txtSearch, Qt::Key_Escape); }},
-      {"Cancel", [](frmSearchOpen *d) { QTest::mouseClick(d->cmdCancel, Qt::LeftButton); }},
-      {"close box", [](frmSearchOpen *d) { d->close(); }},
+  const std::pair<const char *, std::function<void(findopen::frmSearchOpen *)>> ways[] = {
+      {"Esc", [](findopen::frmSearchOpen *d) { QTest::keyClick(d->txtSearch, Qt::Key_Escape); }},
+      {"Cancel", [](findopen::frmSearchOpen *d) { QTest::mouseClick(d->cmdCancel, Qt::LeftButton); }},
+      {"close box", [](findopen::frmSearchOpen *d) { d->close(); }},
   };
   for (const auto &[name, closeIt] : ways) {
-    frmSearchOpen *d = show();
+    findopen::frmSearchOpen *d = show();
     clickEntry(d->Dir1, at(QStringLiteral("sub")));
     typePattern(d, QStringLiteral("*.htm"));
     d->txtSearch->setText(QStringLiteral("abc"));
@@ -220,7 +220,7 @@ TEST_F(SearchOpenDialog, EveryWayOfClosingUnloadsAndTheNextShowingStartsAfresh) 
     d->chkFolder->setChecked(true);
     closeIt(d);
     settle();
-    EXPECT_TRUE(frame->findChildren<frmSearchOpen *>().isEmpty()) << name;
+    EXPECT_TRUE(frame->findChildren<findopen::frmSearchOpen *>().isEmpty()) << name;
 
     d = show();
     EXPECT_EQ(d->Dir1->path(), base) << name;

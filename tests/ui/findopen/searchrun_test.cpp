@@ -32,13 +32,13 @@ class SearchRun : public FindOpenTest {
     makeFolder(QStringLiteral("sub"));
     writeFile(at(QStringLiteral("sub/x.txt")), "xyz abc\r\n");
     // The pointer at every prompt, as the user saw it.
-    hooked.beforeAnswer = [this](const MessagePrompt &) {
+    hooked.beforeAnswer = [this](const app::MessagePrompt &) {
       const QCursor *cursor = QApplication::overrideCursor();
       pointers.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
     };
   }
 
-  void search(frmSearchOpen *d, const QString &text) {
+  void search(findopen::frmSearchOpen *d, const QString &text) {
     d->txtSearch->setText(text);
     QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
     settle();
@@ -46,26 +46,26 @@ class SearchRun : public FindOpenTest {
 
   QStringList asked() const {
     QStringList paths;
-    for (const MessagePrompt &m : dialogs.messages())
+    for (const app::MessagePrompt &m : dialogs.messages())
       if (m.title == QStringLiteral("検索して開く")) paths << m.text;
     return paths;
   }
 
-  QString prompt(const QString &name, const QString &text) const { return searchPrompt(at(name), text); }
+  QString prompt(const QString &name, const QString &text) const { return findopen::searchPrompt(at(name), text); }
 
   std::vector<Qt::CursorShape> pointers;
 };
 
 TEST_F(SearchRun, EmptyStringIsRefusedAndTheDialogStays) {
-  frmSearchOpen *d = show();
-  dialogs.message(MsgAnswer::OK);
+  findopen::frmSearchOpen *d = show();
+  dialogs.message(app::MsgAnswer::OK);
   search(d, QString());
   ASSERT_EQ(dialogs.messages().size(), 1u);
-  const MessagePrompt told = dialogs.messages()[0];
+  const app::MessagePrompt told = dialogs.messages()[0];
   EXPECT_EQ(told.text, QStringLiteral("検索する文字列を入力してください。"));
-  EXPECT_EQ(told.title, APP_TITLE);
-  EXPECT_EQ(told.icon, MsgIcon::None);
-  EXPECT_EQ(told.buttons, MsgButtons::OK);
+  EXPECT_EQ(told.title, app::APP_TITLE);
+  EXPECT_EQ(told.icon, app::MsgIcon::None);
+  EXPECT_EQ(told.buttons, app::MsgButtons::OK);
   EXPECT_EQ(pointers, std::vector<Qt::CursorShape>{Qt::ArrowCursor});
   EXPECT_EQ(dialog(), d);
   EXPECT_EQ(d->focusWidget(), d->txtSearch);
@@ -73,22 +73,22 @@ TEST_F(SearchRun, EmptyStringIsRefusedAndTheDialogStays) {
 }
 
 TEST_F(SearchRun, YesOpensAWindowAtOnceNoDoesNotAndTheDialogCloses) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   const int before = int(frame->documents().size());
   int windowsAtSecondPrompt = -1;
-  hooked.beforeAnswer = [&, this](const MessagePrompt &m) {
+  hooked.beforeAnswer = [&, this](const app::MessagePrompt &m) {
     pointers.push_back(QApplication::overrideCursor() ? QApplication::overrideCursor()->shape()
                                                       : Qt::ArrowCursor);
     if (m.text == prompt("b.ini", "abc")) windowsAtSecondPrompt = int(frame->documents().size());
   };
-  dialogs.message(MsgAnswer::Yes).message(MsgAnswer::No);
+  dialogs.message(app::MsgAnswer::Yes).message(app::MsgAnswer::No);
   search(d, QStringLiteral("abc"));
 
   EXPECT_EQ(asked(), (QStringList{prompt("a.txt", "abc"), prompt("b.ini", "abc")}));
-  const MessagePrompt first = dialogs.messages()[0];
-  EXPECT_EQ(first.buttons, MsgButtons::YesNo);
-  EXPECT_EQ(first.defaultButton, MsgAnswer::Yes);
-  EXPECT_EQ(first.icon, MsgIcon::None);
+  const app::MessagePrompt first = dialogs.messages()[0];
+  EXPECT_EQ(first.buttons, app::MsgButtons::YesNo);
+  EXPECT_EQ(first.defaultButton, app::MsgAnswer::Yes);
+  EXPECT_EQ(first.icon, app::MsgIcon::None);
   EXPECT_EQ(windowsAtSecondPrompt, before + 1) << "the accepted file opens while the search goes on";
   EXPECT_EQ(pointers, (std::vector<Qt::CursorShape>{Qt::WaitCursor, Qt::WaitCursor}));
 
@@ -98,14 +98,14 @@ TEST_F(SearchRun, YesOpensAWindowAtOnceNoDoesNotAndTheDialogCloses) {
   EXPECT_EQ(active()->txtEdit->Text(), QStringLiteral("first\r\nabc here\r\nabc again\r\n"));
   EXPECT_TRUE(frame->edit().strOpenPath.isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-  EXPECT_TRUE(frame->findChildren<frmSearchOpen *>().isEmpty());
+  EXPECT_TRUE(frame->findChildren<findopen::frmSearchOpen *>().isEmpty());
 }
 
 TEST_F(SearchRun, NoMatchClosesWithoutAWord) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   search(d, QStringLiteral("見つからない"));
   EXPECT_TRUE(dialogs.messages().empty());
-  EXPECT_TRUE(frame->findChildren<frmSearchOpen *>().isEmpty());
+  EXPECT_TRUE(frame->findChildren<findopen::frmSearchOpen *>().isEmpty());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -124,7 +124,7 @@ TEST_F(SearchRun, InputsComeFromTheDialog) {
       {"sub-folders: .txt files only", "*.ini", false, true, "abc", {"a.txt", "sub/x.txt"}},
   };
   for (const auto &c : cases) {
-    frmSearchOpen *d = show();
+    findopen::frmSearchOpen *d = show();
     d->cboPattern->setEditText(QString::fromLatin1(c.pattern));
     d->chkKubetu->setChecked(c.exact);
     d->chkFolder->setChecked(c.subFolders);
@@ -132,37 +132,37 @@ TEST_F(SearchRun, InputsComeFromTheDialog) {
     QStringList expected;
     for (const QString &file : c.files) {
       expected << prompt(file, text);
-      dialogs.message(MsgAnswer::No);
+      dialogs.message(app::MsgAnswer::No);
     }
     const size_t shownBefore = dialogs.messages().size();
     search(d, text);
     QStringList seen = asked().mid(qsizetype(shownBefore));
     if (c.subFolders) seen.sort();  // the file system orders the tree's listing
     EXPECT_EQ(seen, expected) << c.name;
-    EXPECT_TRUE(frame->findChildren<frmSearchOpen *>().isEmpty()) << c.name;
+    EXPECT_TRUE(frame->findChildren<findopen::frmSearchOpen *>().isEmpty()) << c.name;
   }
 }
 
 TEST_F(SearchRun, FilesThatCouldNotBeReadAreNamedOnceAtTheEnd) {
-  frmSearchOpen *d = show();
+  findopen::frmSearchOpen *d = show();
   ASSERT_TRUE(QFile::remove(at(QStringLiteral("c.txt"))));  // listed, then gone
-  dialogs.message(MsgAnswer::No).message(MsgAnswer::No).message(MsgAnswer::OK);
+  dialogs.message(app::MsgAnswer::No).message(app::MsgAnswer::No).message(app::MsgAnswer::OK);
   search(d, QStringLiteral("abc"));
-  const std::vector<MessagePrompt> shown = dialogs.messages();
+  const std::vector<app::MessagePrompt> shown = dialogs.messages();
   ASSERT_EQ(shown.size(), 3u);
-  const MessagePrompt summary = shown.back();
-  EXPECT_EQ(summary.title, APP_TITLE);
-  EXPECT_EQ(summary.buttons, MsgButtons::OK);
+  const app::MessagePrompt summary = shown.back();
+  EXPECT_EQ(summary.title, app::APP_TITLE);
+  EXPECT_EQ(summary.buttons, app::MsgButtons::OK);
   EXPECT_TRUE(summary.text.contains(QStringLiteral(" 1 件"))) << summary.text.toStdString();
   EXPECT_TRUE(summary.text.contains(at(QStringLiteral("c.txt"))));
   EXPECT_EQ(pointers.back(), Qt::ArrowCursor) << "the search is over when the summary shows";
-  EXPECT_TRUE(frame->findChildren<frmSearchOpen *>().isEmpty());
+  EXPECT_TRUE(frame->findChildren<findopen::frmSearchOpen *>().isEmpty());
 }
 
 TEST_F(SearchRun, ShiftJisNamedFileIsShownReadableAndOpens) {
   const QByteArray memo("\x83\x81\x83\x82.txt");  // "メモ.txt" in Shift-JIS
-  const QString onDisk = at(pathFromBytes(memo));
-  const QByteArray onDiskBytes = pathToBytes(onDisk);
+  const QString onDisk = at(document::pathFromBytes(memo));
+  const QByteArray onDiskBytes = document::pathToBytes(onDisk);
   // QTemporaryDir cannot remove a name that is not UTF-8.
   const std::unique_ptr<const char, void (*)(const char *)> removeAtEnd(
       onDiskBytes.constData(), [](const char *name) { unlink(name); });
@@ -171,15 +171,15 @@ TEST_F(SearchRun, ShiftJisNamedFileIsShownReadableAndOpens) {
   fputs("abc\r\n", f);
   fclose(f);
 
-  frmSearchOpen *d = show();
-  ASSERT_TRUE(d->File1->fileNames().contains(pathFromBytes(memo)));
+  findopen::frmSearchOpen *d = show();
+  ASSERT_TRUE(d->File1->fileNames().contains(document::pathFromBytes(memo)));
   QStringList shownNames;
   for (int i = 0; i < d->File1->count(); ++i) shownNames << d->File1->item(i)->text();
   EXPECT_TRUE(shownNames.contains(QStringLiteral("メモ.txt")));
 
-  dialogs.message(MsgAnswer::No).message(MsgAnswer::No).message(MsgAnswer::Yes);
+  dialogs.message(app::MsgAnswer::No).message(app::MsgAnswer::No).message(app::MsgAnswer::Yes);
   search(d, QStringLiteral("abc"));
-  EXPECT_EQ(asked().last(), searchPrompt(base + QStringLiteral("/メモ.txt"), QStringLiteral("abc")));
+  EXPECT_EQ(asked().last(), findopen::searchPrompt(base + QStringLiteral("/メモ.txt"), QStringLiteral("abc")));
   ASSERT_NE(active(), nullptr);
   EXPECT_EQ(active()->Caption(), onDisk);
   EXPECT_EQ(active()->txtEdit->Text(), QStringLiteral("abc\r\n"));

@@ -30,11 +30,11 @@ class ProgressWatch : public QObject {
   int dialogsShown = 0;
   QStringList texts;
   // Runs once, on the next pass of the print loop after `blocks` showed.
-  void at(int blocks, std::function<void(frmPrinting &)> action) { actions_[blocks] = action; }
+  void at(int blocks, std::function<void(printing::frmPrinting &)> action) { actions_[blocks] = action; }
 
  protected:
   bool eventFilter(QObject *object, QEvent *event) override {
-    auto *dialog = qobject_cast<frmPrinting *>(object);
+    auto *dialog = qobject_cast<printing::frmPrinting *>(object);
     if (dialog && event->type() == QEvent::Show && !watched_.contains(dialog)) {
       ++dialogsShown;
       watched_ << dialog;
@@ -45,18 +45,18 @@ class ProgressWatch : public QObject {
   }
 
  private:
-  void progressed(frmPrinting &dialog, const QString &text) {
+  void progressed(printing::frmPrinting &dialog, const QString &text) {
     texts << text;
     auto action = actions_.find(int(text.size()));
     if (action == actions_.end()) return;
-    QPointer<frmPrinting> target = &dialog;
+    QPointer<printing::frmPrinting> target = &dialog;
     QMetaObject::invokeMethod(
         qApp, [target, run = action->second] { if (target) run(*target); }, Qt::QueuedConnection);
     actions_.erase(action);
   }
 
   QList<QObject *> watched_;
-  std::map<int, std::function<void(frmPrinting &)>> actions_;
+  std::map<int, std::function<void(printing::frmPrinting &)>> actions_;
 };
 
 // 25 lines of equal length: each printed line is one more block.
@@ -87,9 +87,9 @@ class PrintCommands : public FrameTest {
   }
   QString pdf() const { return path(QStringLiteral("out.pdf")); }
   bool printed() const { return QFile::exists(pdf()); }
-  void printFromToolbar() { frame->ButtonClick(KEY_PRINT); settle(); }
+  void printFromToolbar() { frame->ButtonClick(app::KEY_PRINT); settle(); }
   // `then`: the answer to a message the job shows afterwards.
-  void printFromMenu(bool accept, std::optional<MsgAnswer> then = std::nullopt) {
+  void printFromMenu(bool accept, std::optional<app::MsgAnswer> then = std::nullopt) {
     dialogs.then(PrintAnswer{accept});
     if (then) dialogs.message(*then);
     active()->mnuPrint->trigger();
@@ -105,7 +105,7 @@ class PrintCommands : public FrameTest {
     const QString n = QString::number(page);
     return poppler(QStringLiteral("pdftotext"), {QStringLiteral("-f"), n, QStringLiteral("-l"), n, pdf(), QStringLiteral("-")});
   }
-  bool jobRunning() { return frmPrinting::running(*frame) != nullptr; }
+  bool jobRunning() { return printing::frmPrinting::running(*frame) != nullptr; }
 
   ProgressWatch watch;
 };
@@ -167,14 +167,14 @@ TEST_F(PrintCommands, AnEmptyDocumentPrintsOnePageWithItsFrame) {
   const auto text = pageText(1);
   if (!count || !text) GTEST_SKIP() << "poppler tools are not installed";
   EXPECT_EQ(*count, 1);
-  for (const QString &part : {UNTITLED_CAPTION, QStringLiteral("1頁"), APP_TITLE})
+  for (const QString &part : {app::UNTITLED_CAPTION, QStringLiteral("1頁"), app::APP_TITLE})
     EXPECT_TRUE(text->contains(part)) << part.toStdString() << " missing in " << text->toStdString();
 }
 
 // Cancel, Esc and the close box all stop the job before its next line.
 struct CancelWay {
   const char *name;
-  std::function<void(frmPrinting &)> press;
+  std::function<void(printing::frmPrinting &)> press;
 };
 
 class CancellingTheJob : public PrintCommands, public ::testing::WithParamInterface<CancelWay> {};
@@ -191,15 +191,15 @@ TEST_P(CancellingTheJob, StopsBeforeTheNextLineWithoutEndingTheJob) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, CancellingTheJob,
-    ::testing::Values(CancelWay{"CancelButton", [](frmPrinting &d) { d.cmdCancel->click(); }},
-                      CancelWay{"Escape", [](frmPrinting &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
-                      CancelWay{"CloseBox", [](frmPrinting &d) { d.close(); }}),
+    ::testing::Values(CancelWay{"CancelButton", [](printing::frmPrinting &d) { d.cmdCancel->click(); }},
+                      CancelWay{"Escape", [](printing::frmPrinting &d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+                      CancelWay{"CloseBox", [](printing::frmPrinting &d) { d.close(); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PrintCommands, TheProgressDialogIsLaidOutForTheJob) {
   active()->txtEdit->setText(twentyFiveLines());
   bool checked = false;
-  watch.at(1, [&](frmPrinting &d) {
+  watch.at(1, [&](printing::frmPrinting &d) {
     checked = true;
     EXPECT_EQ(d.windowTitle(), QStringLiteral("印刷中"));
     EXPECT_EQ(d.Label1->text(), QStringLiteral("現在、ドキュメントを印刷しています..."));
@@ -235,14 +235,14 @@ TEST_P(FailedJobs, EndCleanlyWithAMessage) {
     active()->txtEdit->setFont(tiny);
   }
   if (failing.fromMenu) {
-    printFromMenu(true, MsgAnswer::OK);
+    printFromMenu(true, app::MsgAnswer::OK);
   } else {
-    dialogs.message(MsgAnswer::OK);
+    dialogs.message(app::MsgAnswer::OK);
     printFromToolbar();
   }
   ASSERT_EQ(dialogs.messages().size(), 1u);
   EXPECT_TRUE(dialogs.messages()[0].text.startsWith(QStringLiteral("印刷できませんでした。")));
-  EXPECT_EQ(dialogs.messages()[0].title, APP_TITLE);
+  EXPECT_EQ(dialogs.messages()[0].title, app::APP_TITLE);
   EXPECT_FALSE(jobRunning());
   EXPECT_FALSE(printed());
   // The printer is free again: the next job prints.
@@ -261,15 +261,15 @@ INSTANTIATE_TEST_SUITE_P(Routes, FailedJobs,
 
 TEST_F(PrintCommands, ASecondPrintWhileAJobRunsIsRefused) {
   active()->txtEdit->setText(twentyFiveLines());
-  dialogs.message(MsgAnswer::OK).message(MsgAnswer::OK).message(MsgAnswer::OK);
-  watch.at(2, [&](frmPrinting &) {
-    frame->ButtonClick(KEY_PRINT);
+  dialogs.message(app::MsgAnswer::OK).message(app::MsgAnswer::OK).message(app::MsgAnswer::OK);
+  watch.at(2, [&](printing::frmPrinting &) {
+    frame->ButtonClick(app::KEY_PRINT);
     active()->mnuPrint->trigger();
     active()->mnuPageStyle->trigger();
   });
   printFromToolbar();
   ASSERT_EQ(dialogs.messages().size(), 3u);
-  for (const MessagePrompt &refusal : dialogs.messages())
+  for (const app::MessagePrompt &refusal : dialogs.messages())
     EXPECT_TRUE(refusal.text.startsWith(QStringLiteral("ほかの文書を印刷しています。")));
   EXPECT_EQ(watch.dialogsShown, 1);
   EXPECT_EQ(watch.texts.constLast(), QString(25, u'■'));  // the first job went on to the end
@@ -281,11 +281,11 @@ TEST_F(PrintCommands, ClosingEveryDocumentMidJobKeepsTheTextAndTheLastCaption) {
   writeFile(file, "x\r\n");
   open(file);
   active()->txtEdit->setText(manyPages());
-  watch.at(1, [&](frmPrinting &) {
-    for (frmEdit *document : frame->documents())
+  watch.at(1, [&](printing::frmPrinting &) {
+    for (document::frmEdit *document : frame->documents())
       qobject_cast<QWidget *>(document->parent())->close();
   });
-  dialogs.message(MsgAnswer::No);  // the changed document is closed without saving
+  dialogs.message(app::MsgAnswer::No);  // the changed document is closed without saving
   printFromToolbar();
   EXPECT_TRUE(frame->documents().isEmpty());
   ASSERT_TRUE(printed());
@@ -299,8 +299,8 @@ TEST_F(PrintCommands, ClosingEveryDocumentMidJobKeepsTheTextAndTheLastCaption) {
 
 TEST_F(PrintCommands, EndingTheProgramMidJobAbandonsTheJob) {
   active()->txtEdit->setText(manyPages());
-  watch.at(1, [&](frmPrinting &) { frame->edit().ExitApplication(); });
-  dialogs.message(MsgAnswer::No);
+  watch.at(1, [&](printing::frmPrinting &) { frame->edit().ExitApplication(); });
+  dialogs.message(app::MsgAnswer::No);
   printFromToolbar();
   EXPECT_EQ(programEnds, 1);
   EXPECT_FALSE(jobRunning());
@@ -312,7 +312,7 @@ TEST_F(PrintCommands, TheJobPrintsInTheWindowsFontSize) {
   printFromToolbar();
   const auto small = pages();
   if (!small) GTEST_SKIP() << "pdfinfo is not installed";
-  dialogs.then(FontAnswer{FontChoice{QStringLiteral("IPAGothic"), 40, true, true}});
+  dialogs.then(FontAnswer{app::FontChoice{QStringLiteral("IPAGothic"), 40, true, true}});
   active()->mnuFont->trigger();
   printFromToolbar();
   EXPECT_EQ(*small, 1);

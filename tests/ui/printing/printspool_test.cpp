@@ -16,13 +16,13 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-namespace koromi {
+namespace koromi::printing {
 namespace {
 
 using test::poppler;
 
 PrintRequest requestFor(const QString &text) {
-  return {text, u"IPAGothic"_qs, 10.5f, APP_TITLE};
+  return {text, u"IPAGothic"_qs, 10.5f, app::APP_TITLE};
 }
 
 PrintHooks captionHooks() {
@@ -119,7 +119,7 @@ TEST_F(QueueJobTest, FinishedJobGoesToTheQueueOnceAsAWholePdf) {
   const QStringList &arguments = calls.first().arguments;
   ASSERT_GE(arguments.size(), 8);
   EXPECT_EQ(arguments.mid(0, 4), (QStringList{u"-d"_qs, queue_, u"-n"_qs, u"1"_qs}));
-  EXPECT_EQ(arguments.at(arguments.indexOf(u"-t"_qs) + 1), APP_TITLE);
+  EXPECT_EQ(arguments.at(arguments.indexOf(u"-t"_qs) + 1), app::APP_TITLE);
   EXPECT_EQ(arguments.at(arguments.size() - 2), u"--"_qs);
   EXPECT_EQ(QFileInfo(arguments.last()).absolutePath(), QFileInfo(tmpDir()).absoluteFilePath());
   EXPECT_GT(calls.first().fileSize, 0);
@@ -194,7 +194,7 @@ TEST(PrintSpool, LaysTheSpoolFileOutLikeThePrinter) {
                                       QMarginsF(12, 15, 18, 21), QPageLayout::Millimeter));
     printer.setFullPage(fullPage);
     printer.setColorMode(QPrinter::GrayScale);
-    PrintSpool spool(printer, QueueOrder::of(printer, APP_TITLE), u"lp"_qs);
+    PrintSpool spool(printer, QueueOrder::of(printer, app::APP_TITLE), u"lp"_qs);
 
     EXPECT_EQ(spool.pdf().outputFormat(), QPrinter::PdfFormat);
     EXPECT_EQ(spool.pdf().outputFileName(), spool.fileName());
@@ -259,4 +259,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::printing

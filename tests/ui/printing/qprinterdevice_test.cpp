@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-namespace koromi {
+namespace koromi::printing {
 namespace {
 
 using test::poppler;
@@ -126,4 +126,4 @@ TEST(QPrinterDevice, CancelledJobLeavesNoFile) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::printing

@@ -13,12 +13,12 @@ using Find = SearchTest;
 
 TEST_F(Find, DialogIsLaidOutAsDrawn) {
   document(QStringLiteral("abc"));
-  frmSearch *dlg = showSearch();
+  search::frmSearch *dlg = showSearch();
   ASSERT_TRUE(dlg);
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("文字列の検索"));
   EXPECT_EQ(dlg->parent(), frame.get());
   EXPECT_FALSE(dlg->isModal());
-  EXPECT_EQ(dlg->size(), twipsSize(6285, 1590, dlg));
+  EXPECT_EQ(dlg->size(), app::twipsSize(6285, 1590, dlg));
   EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
   const Qt::WindowFlags flags = dlg->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
@@ -31,8 +31,8 @@ TEST_F(Find, DialogIsLaidOutAsDrawn) {
                               {dlg->cmdSearch, 4920, 120, 1215, 375},
                               {dlg->cmdCancel, 4920, 600, 1215, 375}};
   for (const Control &c : controls) {
-    EXPECT_EQ(c.widget->geometry(), QRect(twips(c.left, dlg), twips(c.top, dlg),
-                                          twips(c.width, dlg), twips(c.height, dlg)))
+    EXPECT_EQ(c.widget->geometry(), QRect(app::twips(c.left, dlg), app::twips(c.top, dlg),
+                                          app::twips(c.width, dlg), app::twips(c.height, dlg)))
         << c.widget->metaObject()->className();
   }
   for (int i = 1; i < 5; ++i)  // tab order follows the table
@@ -48,8 +48,8 @@ TEST_F(Find, DialogIsLaidOutAsDrawn) {
 }
 
 TEST_F(Find, MatchesDoNotOverlapAndTheEndIsTold) {
-  frmEdit *doc = document(QStringLiteral("aaaa"));
-  frmSearch *dlg = showSearch();
+  document::frmEdit *doc = document(QStringLiteral("aaaa"));
+  search::frmSearch *dlg = showSearch();
   dlg->txtSearch->setText(QStringLiteral("aa"));
   dlg->cmdSearch->click();
   EXPECT_EQ(selectionOf(doc), Sel(0, 2));
@@ -66,8 +66,8 @@ TEST_F(Find, MatchesDoNotOverlapAndTheEndIsTold) {
 }
 
 TEST_F(Find, CaretAtTheEndOrAnEmptyDocumentFindsNothing) {
-  frmEdit *doc = document(QStringLiteral("abc"), 3);
-  frmSearch *dlg = showSearch();
+  document::frmEdit *doc = document(QStringLiteral("abc"), 3);
+  search::frmSearch *dlg = showSearch();
   dlg->txtSearch->setText(QStringLiteral("c"));
   dlg->chkTop->setChecked(false);
   clickToEnd(dlg->cmdSearch);
@@ -79,8 +79,8 @@ TEST_F(Find, CaretAtTheEndOrAnEmptyDocumentFindsNothing) {
 }
 
 TEST_F(Find, SelectionBecomesTheSearchTextAndTheFirstSearchStartsAtTheTop) {
-  frmEdit *doc = document(QStringLiteral("abc xyz abc"), 8, 3);
-  frmSearch *dlg = showSearch();
+  document::frmEdit *doc = document(QStringLiteral("abc xyz abc"), 8, 3);
+  search::frmSearch *dlg = showSearch();
   EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("abc"));
   EXPECT_EQ(dlg->txtSearch->selectedText(), QStringLiteral("abc"));
   EXPECT_TRUE(dlg->chkTop->isChecked());
@@ -90,8 +90,8 @@ TEST_F(Find, SelectionBecomesTheSearchTextAndTheFirstSearchStartsAtTheTop) {
 }
 
 TEST_F(Find, ASelectionOverALineBreakIsFoundWhole) {
-  frmEdit *doc = document(QStringLiteral("x\r\ny x\r\ny"), 5, 4);
-  frmSearch *dlg = showSearch();
+  document::frmEdit *doc = document(QStringLiteral("x\r\ny x\r\ny"), 5, 4);
+  search::frmSearch *dlg = showSearch();
   EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("x\r\ny"));
   dlg->cmdSearch->click();
   EXPECT_EQ(selectionOf(doc), Sel(0, 4));
@@ -102,8 +102,8 @@ TEST_F(Find, TextComparisonIgnoresCaseWidthAndKana) {
   for (const Case c : {Case{"abc", "ABC"}, Case{"abc", "ＡＢＣ"}, Case{"abc", "ａｂｃ"},
                        Case{"かな", "カナ"}}) {
     const QString text = QStringLiteral("-- ") + QString::fromUtf8(c.text);
-    frmEdit *doc = document(text);
-    frmSearch *dlg = showSearch();
+    document::frmEdit *doc = document(text);
+    search::frmSearch *dlg = showSearch();
     dlg->txtSearch->setText(QString::fromUtf8(c.search));
     dlg->chkKubetu->setChecked(false);
     dlg->chkTop->setChecked(true);
@@ -118,11 +118,11 @@ TEST_F(Find, TextComparisonIgnoresCaseWidthAndKana) {
 }
 
 TEST_F(Find, EachClickSearchesTheActiveWindowFromItsOwnSelection) {
-  frmEdit *first = document(QStringLiteral("x-x-x"), 2, 1);
-  frmEdit *second = frame->edit().NewDocument();
+  document::frmEdit *first = document(QStringLiteral("x-x-x"), 2, 1);
+  document::frmEdit *second = frame->edit().NewDocument();
   settle();
   second->txtEdit->setText(QStringLiteral("..x"));
-  frmSearch *dlg = showSearch();
+  search::frmSearch *dlg = showSearch();
   dlg->txtSearch->setText(QStringLiteral("x"));
   dlg->chkTop->setChecked(false);
   frame->activateDocument(first);
@@ -138,8 +138,8 @@ TEST_F(Find, EachClickSearchesTheActiveWindowFromItsOwnSelection) {
 }
 
 TEST_F(Find, FocusGoesBackToTheDocumentAfterEveryClick) {
-  frmEdit *doc = document(QStringLiteral("ab"));
-  frmSearch *dlg = showSearch();
+  document::frmEdit *doc = document(QStringLiteral("ab"));
+  search::frmSearch *dlg = showSearch();
   dlg->txtSearch->setText(QStringLiteral("b"));
   dlg->cmdSearch->click();
   EXPECT_TRUE(hasFocus(doc));
@@ -152,15 +152,15 @@ TEST_F(Find, FocusGoesBackToTheDocumentAfterEveryClick) {
 
 TEST_F(Find, ShowingItAgainKeepsItsContents) {
   document(QStringLiteral("abc"), 0, 1);
-  frmSearch *dlg = showSearch();
+  search::frmSearch *dlg = showSearch();
   dlg->txtSearch->setText(QStringLiteral("typed"));
   dlg->chkKubetu->setChecked(true);
   dlg->chkTop->setChecked(false);
-  frame->ButtonClick(KEY_SEARCH);
+  frame->ButtonClick(app::KEY_SEARCH);
   active()->mnuSearchSC->trigger();
   settle();
-  ASSERT_EQ(frame->findChildren<frmSearch *>().size(), 1);
-  EXPECT_EQ(openDialog<frmSearch>(*frame), dlg);
+  ASSERT_EQ(frame->findChildren<search::frmSearch *>().size(), 1);
+  EXPECT_EQ(search::openDialog<search::frmSearch>(*frame), dlg);
   EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("typed"));
   EXPECT_TRUE(dlg->chkKubetu->isChecked());
   EXPECT_FALSE(dlg->chkTop->isChecked());
@@ -168,23 +168,23 @@ TEST_F(Find, ShowingItAgainKeepsItsContents) {
 
 // Cancel, Esc and the close box destroy the dialog; the next one starts anew.
 TEST_F(Find, ClosingDestroysItAndTheNextOneStartsAfresh) {
-  const std::function<void(frmSearch *)> closings[] = {
-      [](frmSearch *d) { d->cmdCancel->click(); },
-      [](frmSearch *d) { QTest::keyClick(d->txtSearch, Qt::Key_Escape); },
-      [](frmSearch *d) { d->close(); }};
+  const std::function<void(search::frmSearch *)> closings[] = {
+      [](search::frmSearch *d) { d->cmdCancel->click(); },
+      [](search::frmSearch *d) { QTest::keyClick(d->txtSearch, Qt::Key_Escape); },
+      [](search::frmSearch *d) { d->close(); }};
   for (const auto &closeIt : closings) {
     document(QStringLiteral("abc def"), 0, 3);
-    frmSearch *dlg = showSearch();
+    search::frmSearch *dlg = showSearch();
     dlg->txtSearch->setText(QStringLiteral("typed"));
     dlg->chkKubetu->setChecked(true);
     dlg->chkTop->setChecked(false);
-    QPointer<frmSearch> closed = dlg;
+    QPointer<search::frmSearch> closed = dlg;
     closeIt(dlg);
     settle();
     EXPECT_FALSE(closed);
     select(active(), 4, 3);
     active()->mnuSearch->trigger();  // reopened before the old one is gone
-    dlg = openDialog<frmSearch>(*frame);
+    dlg = search::openDialog<search::frmSearch>(*frame);
     ASSERT_TRUE(dlg);
     EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("def"));
     EXPECT_FALSE(dlg->chkKubetu->isChecked());
@@ -196,11 +196,11 @@ TEST_F(Find, ClosingDestroysItAndTheNextOneStartsAfresh) {
 
 TEST_F(Find, ReopenedAtOnceAfterCancelIsANewDialog) {
   document(QStringLiteral("abc"));
-  frmSearch *dlg = showSearch();
+  search::frmSearch *dlg = showSearch();
   dlg->txtSearch->setText(QStringLiteral("typed"));
   dlg->cmdCancel->click();
   frame->showSearch();  // the old one has not been deleted yet
-  frmSearch *again = openDialog<frmSearch>(*frame);
+  search::frmSearch *again = search::openDialog<search::frmSearch>(*frame);
   ASSERT_TRUE(again);
   EXPECT_NE(again, dlg);
   EXPECT_TRUE(again->isVisible());
@@ -209,8 +209,8 @@ TEST_F(Find, ReopenedAtOnceAfterCancelIsANewDialog) {
 
 TEST_F(Find, ClickWithoutADocumentDoesNothing) {
   document(QStringLiteral("abc"), 0, 1);
-  frmSearch *dlg = showSearch();
-  dialogs.message(MsgAnswer::No);  // not saved
+  search::frmSearch *dlg = showSearch();
+  dialogs.message(app::MsgAnswer::No);  // not saved
   auto *window = qobject_cast<QWidget *>(active()->parentWidget());
   ASSERT_TRUE(window->close());
   settle();
@@ -218,7 +218,7 @@ TEST_F(Find, ClickWithoutADocumentDoesNothing) {
   dlg->cmdSearch->click();
   EXPECT_TRUE(dlg->isVisible());
   EXPECT_EQ(dialogs.messages().size(), 1u);  // the save prompt alone
-  EXPECT_FALSE(frame->isButtonEnabled(KEY_SEARCH));
+  EXPECT_FALSE(frame->isButtonEnabled(app::KEY_SEARCH));
 }
 
 }  // namespace

@@ -12,11 +12,11 @@ using Replace = SearchTest;
 
 TEST_F(Replace, DialogIsLaidOutAsDrawn) {
   document(QStringLiteral("abc"));
-  frmReplace *dlg = showReplace();
+  search::frmReplace *dlg = showReplace();
   ASSERT_TRUE(dlg);
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("文字列の置換"));
   EXPECT_EQ(dlg->parent(), frame.get());
-  EXPECT_EQ(dlg->size(), twipsSize(5445, 2295, dlg));
+  EXPECT_EQ(dlg->size(), app::twipsSize(5445, 2295, dlg));
   EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
   struct Control { QWidget *widget; int left, top, width, height; };
   const Control controls[] = {{dlg->lblSearch, 120, 165, 1215, 180},
@@ -30,8 +30,8 @@ TEST_F(Replace, DialogIsLaidOutAsDrawn) {
                               {dlg->cmdReplaceAll, 2760, 1800, 1215, 375},
                               {dlg->cmdCancel, 4080, 1800, 1215, 375}};
   for (const Control &c : controls) {
-    EXPECT_EQ(c.widget->geometry(), QRect(twips(c.left, dlg), twips(c.top, dlg),
-                                          twips(c.width, dlg), twips(c.height, dlg)))
+    EXPECT_EQ(c.widget->geometry(), QRect(app::twips(c.left, dlg), app::twips(c.top, dlg),
+                                          app::twips(c.width, dlg), app::twips(c.height, dlg)))
         << c.widget->metaObject()->className();
   }
   const QList<QWidget *> tabs = {dlg->txtSearch, dlg->txtReplace, dlg->chkKubetu, dlg->chkTop,
@@ -52,7 +52,7 @@ TEST_F(Replace, DialogIsLaidOutAsDrawn) {
 
 TEST_F(Replace, PrefillLeavesTheOtherControlsAsDrawn) {
   document(QStringLiteral("cat dog"), 4, 3);
-  frmReplace *dlg = showReplace();
+  search::frmReplace *dlg = showReplace();
   EXPECT_EQ(dlg->txtSearch->text(), QStringLiteral("dog"));
   EXPECT_EQ(dlg->txtSearch->selectedText(), QStringLiteral("dog"));
   EXPECT_TRUE(dlg->txtReplace->text().isEmpty());
@@ -62,8 +62,8 @@ TEST_F(Replace, PrefillLeavesTheOtherControlsAsDrawn) {
 }
 
 TEST_F(Replace, EachClickReplacesTheSelectedOccurrenceAndSelectsTheNext) {
-  frmEdit *doc = document(QStringLiteral("cat dog cat cat"), 0, 3);
-  frmReplace *dlg = showReplace();
+  document::frmEdit *doc = document(QStringLiteral("cat dog cat cat"), 0, 3);
+  search::frmReplace *dlg = showReplace();
   dlg->txtReplace->setText(QStringLiteral("ox"));
   dlg->cmdReplace->click();
   EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("ox dog cat cat"));
@@ -83,8 +83,8 @@ TEST_F(Replace, EachClickReplacesTheSelectedOccurrenceAndSelectsTheNext) {
 
 // Replace looks from the selection start, Find next from behind the selection.
 TEST_F(Replace, ReplaceAndFindNextStartAtDifferentPlaces) {
-  frmEdit *doc = document(QStringLiteral("ab ab ab"), 1, 3);  // "b a" is no occurrence
-  frmReplace *dlg = showReplace();
+  document::frmEdit *doc = document(QStringLiteral("ab ab ab"), 1, 3);  // "b a" is no occurrence
+  search::frmReplace *dlg = showReplace();
   dlg->txtSearch->setText(QStringLiteral("ab"));
   dlg->txtReplace->setText(QStringLiteral("X"));
   dlg->blnReplaceDone = true;
@@ -130,10 +130,10 @@ void PrintTo(const AllCase &c, std::ostream *os) { *os << c.name; }
 
 class ReplaceAllCases : public SearchTest, public ::testing::WithParamInterface<AllCase> {
  protected:
-  frmReplace *setUpCase(frmEdit *doc, const AllCase &c) {
+  search::frmReplace *setUpCase(document::frmEdit *doc, const AllCase &c) {
     doc->txtEdit->setText(QString::fromUtf8(c.text));
     select(doc, c.selStart, c.selLength);
-    frmReplace *dlg = openDialog<frmReplace>(*frame);
+    search::frmReplace *dlg = search::openDialog<search::frmReplace>(*frame);
     if (!dlg) dlg = showReplace();
     dlg->txtSearch->setText(QString::fromUtf8(c.search));
     dlg->txtReplace->setText(QString::fromUtf8(c.replacement));
@@ -145,8 +145,8 @@ class ReplaceAllCases : public SearchTest, public ::testing::WithParamInterface<
 
 TEST_P(ReplaceAllCases, GivesWhatRepeatedReplaceClicksGive) {
   const AllCase &c = GetParam();
-  frmEdit *doc = active();
-  frmReplace *dlg = setUpCase(doc, c);
+  document::frmEdit *doc = active();
+  search::frmReplace *dlg = setUpCase(doc, c);
   clickToEnd(dlg->cmdReplaceAll);
   EXPECT_EQ(doc->txtEdit->Text(), QString::fromUtf8(c.expected));
   EXPECT_EQ(selectionOf(doc), Sel(c.caret, 0));
@@ -158,7 +158,7 @@ TEST_P(ReplaceAllCases, GivesWhatRepeatedReplaceClicksGive) {
   // The same by hand, one Replace click after another.
   dlg = setUpCase(doc, c);
   dlg->blnReplaceDone = false;
-  dialogs.message(MsgAnswer::OK);  // only the last click tells the end
+  dialogs.message(app::MsgAnswer::OK);  // only the last click tells the end
   for (int clicks = 0; !dlg->blnReplaceDone && clicks < 100; ++clicks) dlg->cmdReplace->click();
   EXPECT_EQ(doc->txtEdit->Text(), QString::fromUtf8(c.expected));
   EXPECT_EQ(selectionOf(doc), Sel(c.caret, 0));
@@ -169,9 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReplaceAllCases, ::testing::ValuesIn(ALL_CASES),
 
 TEST_F(Replace, ReplaceAllIsOneUndoStepAndChangesReadOnlyDocuments) {
   writeFile(path("a.txt"), "one a, two a\r\n");
-  frmEdit *doc = open(path("a.txt"), true);
+  document::frmEdit *doc = open(path("a.txt"), true);
   ASSERT_TRUE(doc->txtEdit->Locked());
-  frmReplace *dlg = showReplace();
+  search::frmReplace *dlg = showReplace();
   dlg->txtSearch->setText(QStringLiteral("a"));
   dlg->txtReplace->setText(QStringLiteral("an"));
   clickToEnd(dlg->cmdReplaceAll);
@@ -183,8 +183,8 @@ TEST_F(Replace, ReplaceAllIsOneUndoStepAndChangesReadOnlyDocuments) {
 }
 
 TEST_F(Replace, NothingToReplaceLeavesTextAndSelection) {
-  frmEdit *doc = document(QStringLiteral("abc"), 1, 1);
-  frmReplace *dlg = showReplace();
+  document::frmEdit *doc = document(QStringLiteral("abc"), 1, 1);
+  search::frmReplace *dlg = showReplace();
   doc->txtEdit->Tag.clear();
   const QStringList searches = {"zz", ""};  // an empty search text finds nothing
   for (const QString &search : searches) {
@@ -201,8 +201,8 @@ TEST_F(Replace, NothingToReplaceLeavesTextAndSelection) {
 
 TEST_F(Replace, ClicksWithoutADocumentDoNothing) {
   document(QStringLiteral("abc"), 0, 1);
-  frmReplace *dlg = showReplace();
-  dialogs.message(MsgAnswer::No);  // not saved
+  search::frmReplace *dlg = showReplace();
+  dialogs.message(app::MsgAnswer::No);  // not saved
   auto *window = qobject_cast<QWidget *>(active()->parentWidget());
   ASSERT_TRUE(window->close());
   settle();
@@ -213,12 +213,12 @@ TEST_F(Replace, ClicksWithoutADocumentDoNothing) {
 
 TEST_F(Replace, FindAndReplaceDialogsAreSeparate) {
   document(QStringLiteral("abc"), 0, 2);
-  frmSearch *find = showSearch();
-  frmReplace *replace = showReplace();
+  search::frmSearch *find = showSearch();
+  search::frmReplace *replace = showReplace();
   replace->txtSearch->setText(QStringLiteral("other"));
   EXPECT_EQ(find->txtSearch->text(), QStringLiteral("ab"));
   active()->mnuReplaceSC->trigger();
-  EXPECT_EQ(openDialog<frmReplace>(*frame), replace);
+  EXPECT_EQ(search::openDialog<search::frmReplace>(*frame), replace);
   EXPECT_EQ(replace->txtSearch->text(), QStringLiteral("other"));
 }
 

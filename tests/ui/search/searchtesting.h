@@ -19,7 +19,7 @@ namespace koromi::test {
 // The document's selection as start and length.
 using Sel = std::pair<qsizetype, qsizetype>;
 
-inline Sel selectionOf(const frmEdit *doc) {
+inline Sel selectionOf(const document::frmEdit *doc) {
   return {doc->txtEdit->SelStart(), doc->txtEdit->SelLength()};
 }
 
@@ -30,7 +30,7 @@ inline QWidget *nextTabStop(QWidget *widget) {
   return widget;
 }
 
-inline void select(frmEdit *doc, qsizetype start, qsizetype length) {
+inline void select(document::frmEdit *doc, qsizetype start, qsizetype length) {
   doc->txtEdit->setSelStart(start);
   doc->txtEdit->setSelLength(length);
 }
@@ -38,40 +38,40 @@ inline void select(frmEdit *doc, qsizetype start, qsizetype length) {
 class SearchTest : public FrameTest {
  protected:
   // The active document holding text, selection (start, length).
-  frmEdit *document(const QString &text, qsizetype start = 0, qsizetype length = 0) {
-    frmEdit *doc = active();
+  document::frmEdit *document(const QString &text, qsizetype start = 0, qsizetype length = 0) {
+    document::frmEdit *doc = active();
     doc->txtEdit->setText(text);
     select(doc, start, length);
     return doc;
   }
-  frmSearch *showSearch() {
+  search::frmSearch *showSearch() {
     frame->showSearch();
     settle();
-    return openDialog<frmSearch>(*frame);
+    return search::openDialog<search::frmSearch>(*frame);
   }
-  frmReplace *showReplace() {
+  search::frmReplace *showReplace() {
     frame->showReplace();
     settle();
-    return openDialog<frmReplace>(*frame);
+    return search::openDialog<search::frmReplace>(*frame);
   }
   // Clicks a button that is expected to tell the end of the occurrences.
   void clickToEnd(QPushButton *button) {
-    dialogs.message(MsgAnswer::OK);
+    dialogs.message(app::MsgAnswer::OK);
     button->click();
   }
   int endMessages(const QString &text) const {
     int count = 0;
-    for (const MessagePrompt &m : dialogs.messages()) {
-      EXPECT_EQ(m.title, APP_TITLE);
-      EXPECT_EQ(m.icon, MsgIcon::Information);
-      EXPECT_EQ(m.buttons, MsgButtons::OK);
+    for (const app::MessagePrompt &m : dialogs.messages()) {
+      EXPECT_EQ(m.title, app::APP_TITLE);
+      EXPECT_EQ(m.icon, app::MsgIcon::Information);
+      EXPECT_EQ(m.buttons, app::MsgButtons::OK);
       count += m.text == text;
     }
     return count;
   }
   // The keyboard focus reaches the document's text box once the frame has
   // been activated.
-  static bool hasFocus(const frmEdit *doc) {
+  static bool hasFocus(const document::frmEdit *doc) {
     return QTest::qWaitFor([doc] { return QApplication::focusWidget() == doc->txtEdit->view(); },
                            2000);
   }

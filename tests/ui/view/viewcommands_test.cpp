@@ -13,14 +13,14 @@ namespace {
 // new value or cancels, and the text box setting it changes.
 struct ViewCommand {
   const char *name;
-  QAction *frmEdit::*item;
+  QAction *document::frmEdit::*item;
   int flags;
   std::function<Answer(bool confirm)> answer;
-  std::function<QString(TextBox &)> setting;
+  std::function<QString(document::TextBox &)> setting;
   QString chosen;  // the setting after OK
 };
 
-QString fontSetting(TextBox &box) {
+QString fontSetting(document::TextBox &box) {
   const QFont font = box.Font();
   return QStringLiteral("%1 %2%3%4")
       .arg(font.family())
@@ -30,18 +30,18 @@ QString fontSetting(TextBox &box) {
 }
 
 const ViewCommand kCommands[] = {
-    {"Font", &frmEdit::mnuFont, 3,
+    {"Font", &document::frmEdit::mnuFont, 3,
      [](bool confirm) -> Answer {
        if (!confirm) return FontAnswer{};
-       return FontAnswer{FontChoice{QStringLiteral("IPAMincho"), 20.5f, true, true}};
+       return FontAnswer{app::FontChoice{QStringLiteral("IPAMincho"), 20.5f, true, true}};
      },
      fontSetting, QStringLiteral("IPAMincho 20.5 bold italic")},
-    {"TextColour", &frmEdit::mnuStrColor, 5,
+    {"TextColour", &document::frmEdit::mnuStrColor, 5,
      [](bool confirm) -> Answer { return ColorAnswer{confirm ? std::optional(QColor(200, 0, 10)) : std::nullopt}; },
-     [](TextBox &box) { return box.ForeColor().name(); }, QStringLiteral("#c8000a")},
-    {"BackColour", &frmEdit::mnuBackColor, 5,
+     [](document::TextBox &box) { return box.ForeColor().name(); }, QStringLiteral("#c8000a")},
+    {"BackColour", &document::frmEdit::mnuBackColor, 5,
      [](bool confirm) -> Answer { return ColorAnswer{confirm ? std::optional(QColor(0, 40, 90)) : std::nullopt}; },
-     [](TextBox &box) { return box.BackColor().name(); }, QStringLiteral("#00285a")},
+     [](document::TextBox &box) { return box.BackColor().name(); }, QStringLiteral("#00285a")},
 };
 
 class ViewCommands : public FrameTest, public ::testing::WithParamInterface<ViewCommand> {
@@ -55,24 +55,24 @@ class ViewCommands : public FrameTest, public ::testing::WithParamInterface<View
     ASSERT_NE(target, other);
     QFont start(QStringLiteral("IPAGothic"));
     start.setPointSizeF(11.25);
-    for (frmEdit *document : {other, target}) document->txtEdit->setFont(start);
+    for (document::frmEdit *document : {other, target}) document->txtEdit->setFont(start);
   }
   void run(bool confirm) {
     dialogs.then(GetParam().answer(confirm));
     (target->*GetParam().item)->trigger();
     settle();
   }
-  QString setting(frmEdit *document) const { return GetParam().setting(*document->txtEdit); }
+  QString setting(document::frmEdit *document) const { return GetParam().setting(*document->txtEdit); }
 
-  frmEdit *other = nullptr;
-  frmEdit *target = nullptr;
+  document::frmEdit *other = nullptr;
+  document::frmEdit *target = nullptr;
 };
 
 TEST_P(ViewCommands, OkCopiesTheChoiceIntoThisWindowOnly) {
   const QString before = setting(target);
   target->txtEdit->setText(QStringLiteral("変更した本文"));
   const QString tag = target->txtEdit->Tag;
-  ASSERT_EQ(tag, MODIFIED_TAG);
+  ASSERT_EQ(tag, app::MODIFIED_TAG);
   run(true);
   EXPECT_EQ(setting(target), GetParam().chosen);
   EXPECT_EQ(setting(other), before);
@@ -102,7 +102,7 @@ TEST_F(ViewDialogPresets, TheFontDialogOpensOnTheWindowsFont) {
   dialogs.then(FontAnswer{});
   active()->mnuFont->trigger();
   ASSERT_EQ(dialogs.shown().size(), 1u);
-  const FontChoice &preset = dialogs.shown()[0].font;
+  const app::FontChoice &preset = dialogs.shown()[0].font;
   EXPECT_EQ(preset.name, QStringLiteral("IPAMincho"));
   EXPECT_FLOAT_EQ(preset.size, 14.5f);
   EXPECT_TRUE(preset.bold);

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace koromi {
+namespace koromi::document {
 
 class GapText {
  public:
@@ -27,4 +27,4 @@ class GapText {
   mutable qsizetype gapStart_ = 0, gapLength_ = 0;
 };
 
-}  // namespace koromi
+}  // namespace koromi::document

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 constexpr qsizetype MinimumGap = 4096;
@@ -55,7 +55,8 @@ void GapText::replace(qsizetype pos, qsizetype removed, QStringView inserted) {
   moveGapTo(pos);
   gapLength_ += removed;  // the removed units join the gap
   if (inserted.size() > gapLength_) widenGap(inserted.size());
-  std::memcpy(buffer_.data() + gapStart_, inserted.data(), inserted.size() * sizeof(QChar));
+  if (!inserted.isEmpty())  // a deletion inserts nothing, and its view may hold no pointer
+    std::memcpy(buffer_.data() + gapStart_, inserted.data(), inserted.size() * sizeof(QChar));
   gapStart_ += inserted.size();
   gapLength_ -= inserted.size();
 }
@@ -83,4 +84,4 @@ const QString &GapText::whole() const {
   return buffer_;
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

@@ -6,7 +6,7 @@
 #include <QRandomGenerator>
 #include <QString>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 void expectSameStarts(const ParagraphIndex &kept, const QString &text) {
@@ -56,4 +56,4 @@ TEST(ParagraphIndex, ReplacingEverythingStartsOver) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document

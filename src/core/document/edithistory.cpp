@@ -1,6 +1,6 @@
 #include "document/edithistory.h"
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 bool continuesTyping(const TextEdit &last, const TextEdit &next) {
@@ -37,4 +37,4 @@ void EditHistory::clear() {
   redo_.clear();
 }
 
-}  // namespace koromi
+}  // namespace koromi::document

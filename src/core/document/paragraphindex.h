@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace koromi {
+namespace koromi::document {
 
 class ParagraphIndex {
  public:
@@ -35,4 +35,4 @@ class ParagraphIndex {
   qsizetype shift_ = 0;
 };
 
-}  // namespace koromi
+}  // namespace koromi::document

@@ -6,7 +6,7 @@
 
 #include <QRandomGenerator>
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 TEST(GapText, EditsHereAndThereReadLikeAPlainString) {
@@ -50,4 +50,4 @@ TEST(GapText, AHeldWholeTextStaysAsItWas) {
 }
 
 }  // namespace
-}  // namespace koromi
+}  // namespace koromi::document

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace koromi {
+namespace koromi::document {
 
 struct TextEdit {
   qsizetype pos = 0;
@@ -30,4 +30,4 @@ class EditHistory {
   std::vector<TextEdit> undo_, redo_;
 };
 
-}  // namespace koromi
+}  // namespace koromi::document

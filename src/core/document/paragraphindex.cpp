@@ -1,6 +1,6 @@
 #include "document/paragraphindex.h"
 
-namespace koromi {
+namespace koromi::document {
 namespace {
 
 // Calls out(offset + i + 1) behind every LF at i.
@@ -61,4 +61,4 @@ void ParagraphIndex::update(qsizetype pos, qsizetype removed, QStringView insert
   shift_ += inserted.size() - removed;
 }
 
-}  // namespace koromi
+}  // namespace koromi::document
