@@ -18,11 +18,14 @@ package=koromi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 
-# Installed by our own dpkg -i, so a failure further on removes it again.
+# apt-get waits while another program installs packages, where dpkg gives up.
+apt_get() { $sudo apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@"; }
+
+# Installed by this script, so a failure further on removes it again.
 installed_here=0
 scratch=$(mktemp -d)
 cleanup() {
-  [ "$installed_here" -eq 0 ] || $sudo dpkg -r "$package" >/dev/null 2>&1 || true
+  [ "$installed_here" -eq 0 ] || apt_get remove "$package" >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -70,7 +73,7 @@ build_package() {
   cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$build_dir/package" >/dev/null
   local debs=("$build_dir"/package/*.deb)
   [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $build_dir/package"
-  deb=${debs[0]}
+  deb=$(realpath "${debs[0]}")  # apt-get takes a path with a slash for a file
   echo "$deb"
 }
 
@@ -144,12 +147,12 @@ find_user_package() {
 }
 
 install_package() {
-  step "dpkg -i"
+  step "apt-get install $deb"
   installed_here=1
-  if ! $sudo dpkg -i "$deb"; then
-    step "apt-get -f install (dependencies)"
-    $sudo apt-get update -qq
-    $sudo apt-get -f install -y -qq --no-install-recommends
+  if ! apt_get install --no-install-recommends "$deb"; then
+    step "apt-get update, for the dependencies"
+    apt_get update
+    apt_get install --no-install-recommends "$deb"
   fi
   [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package")" = "ii " ] || fail "$package is not installed"
 }
@@ -172,8 +175,8 @@ start_program() {
 }
 
 remove_package() {
-  step "dpkg -r"
-  $sudo dpkg -r "$package"
+  step "apt-get remove $package"
+  apt_get remove "$package"
   installed_here=0
   local status left=()
   status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
