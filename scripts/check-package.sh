@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # Builds KOROMI's Debian package in BUILD_DIR and proves it on this machine:
-# the packaged desktop entry, metadata and icons are sound, the package
-# declares its run-time dependencies, installs with them, the installed
-# program starts on the offscreen platform and can be stopped, and removing
-# the package leaves none of its files behind. Runs as root (or through sudo)
-# on Debian 12; a new BUILD_DIR is configured for the program alone.
+# lintian finds no fault in it, the packaged desktop entry, metadata, icons,
+# manual pages and documents are sound, the package declares its run-time
+# dependencies and recommendations, installs with them, the installed program
+# starts on the offscreen platform and can be stopped, and removing the
+# package leaves none of its files behind. Runs as root (or through sudo) on
+# Debian 12; a new BUILD_DIR is configured for the program alone.
+#
+# A koromi package that the user installed is left alone: then the package is
+# not installed or removed, and the program unpacked from it is started.
 set -euo pipefail
 export DEBIAN_FRONTEND=noninteractive
 
@@ -14,11 +18,14 @@ package=koromi
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
 
-# Installed by our own dpkg -i, so a failure further on removes it again.
+# apt-get waits while another program installs packages, where dpkg gives up.
+apt_get() { $sudo apt-get -y -qq -o DPkg::Lock::Timeout=300 "$@"; }
+
+# Installed by this script, so a failure further on removes it again.
 installed_here=0
 scratch=$(mktemp -d)
 cleanup() {
-  [ "$installed_here" -eq 0 ] || $sudo dpkg -r "$package" >/dev/null 2>&1 || true
+  [ "$installed_here" -eq 0 ] || apt_get remove "$package" >/dev/null 2>&1 || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -31,38 +38,86 @@ fail() {
 
 require_tools() {
   local tool missing=()
-  for tool in cmake cpack ninja dpkg-deb dpkg-shlibdeps desktop-file-validate appstreamcli timeout; do
+  for tool in cmake cpack ninja dpkg-deb dpkg-shlibdeps dpkg-parsechangelog desktop-file-validate \
+    appstreamcli timeout lintian readelf objcopy gzip; do
     command -v "$tool" >/dev/null || missing+=("$tool")
   done
   [ ${#missing[@]} -eq 0 ] || fail "missing tools: ${missing[*]}"
 }
 
+# Debian's hardening: fortified libc calls, stack protector, control-flow
+# protection, a position-independent executable and read-only relocations
+# resolved at start.
+hardening=(
+  "-DCMAKE_CXX_FLAGS=-O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fcf-protection"
+  "-DCMAKE_EXE_LINKER_FLAGS=-pie -Wl,-z,relro -Wl,-z,now"
+)
+
 build_package() {
   step "configure and build in $build_dir"
   if [ -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$source_dir" -B "$build_dir" >/dev/null
+    cmake -S "$source_dir" -B "$build_dir" "${hardening[@]}" >/dev/null
   else
-    cmake -S "$source_dir" -B "$build_dir" -G Ninja -DKOROMI_TESTS=OFF -DKOROMI_BENCH=OFF >/dev/null
+    cmake -S "$source_dir" -B "$build_dir" -G Ninja -DKOROMI_TESTS=OFF -DKOROMI_BENCH=OFF \
+      "${hardening[@]}" >/dev/null
   fi
-  cmake --build "$build_dir" -j"$(nproc)"
+  cmake --build "$build_dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
+  # lintian cannot tell an unfortified program from one with no call that
+  # could be fortified (the package overrides that note), so look here.
+  local unfortified
+  unfortified=$(grep '"command":' "$build_dir/compile_commands.json" | grep -cv -e '-D_FORTIFY_SOURCE=[23]' || true)
+  [ "$unfortified" -eq 0 ] || fail "$unfortified compiles in $build_dir lack -D_FORTIFY_SOURCE"
 
   step "cpack -G DEB"
   rm -rf "$build_dir/package"
   cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$build_dir/package" >/dev/null
   local debs=("$build_dir"/package/*.deb)
   [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $build_dir/package"
-  deb=${debs[0]}
+  deb=$(realpath "${debs[0]}")  # apt-get takes a path with a slash for a file
   echo "$deb"
+}
+
+run_lintian() {
+  step "lintian"
+  # Errors, warnings and info tags fail the check; pedantic ones are shown.
+  lintian --fail-on error,warning,info --display-info --pedantic "$deb" \
+    2> >(grep -v 'running with root privileges' >&2) || fail "lintian finds faults in $deb"
+  echo "lintian: no error, warning or info tag"
+}
+
+# One line per relation of FIELD ("a | b (>= 1)" gives "a b"): names only.
+relations() {
+  dpkg-deb -f "$deb" "$1" | tr ',' '\n' | sed -e 's/([^)]*)//g' -e 's/|/ /g' |
+    awk 'NF { $1 = $1; print }'
+}
+
+# Fails unless FIELD has a relation whose alternatives are exactly NAMES.
+require_relation() {
+  local field=$1
+  shift
+  relations "$field" | grep -qxF "$*" || fail "$field lacks \"$*\""
 }
 
 check_declared_dependencies() {
   step "declared dependencies"
-  local depends name
-  depends=$(dpkg-deb -f "$deb" Depends)
-  echo "Depends: $depends"
+  echo "Depends: $(dpkg-deb -f "$deb" Depends)"
+  echo "Recommends: $(dpkg-deb -f "$deb" Recommends)"
+  local name twice
+  twice=$(relations Depends | tr ' ' '\n' | sort | uniq -d)
+  [ -z "$twice" ] || fail "Depends names more than once: $twice"
   for name in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libicu72 \
-    qt6-qpa-plugins qt6-translations-l10n fonts-ipafont-gothic; do
-    [[ ", $depends," == *", $name "* || ", $depends," == *", $name,"* ]] || fail "Depends lacks $name"
+    qt6-qpa-plugins qt6-translations-l10n; do
+    require_relation Depends "$name"
+  done
+  require_relation Depends fonts-ipafont-gothic fonts-noto-cjk fonts-vlgothic fonts-ipaexfont-gothic
+  require_relation Recommends qt6-wayland
+  require_relation Recommends fcitx5-frontend-qt6 ibus
+  if ! compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null; then
+    echo "no package lists (apt-get update): the named packages are not looked up"
+    return
+  fi
+  for name in $( (relations Depends; relations Recommends) | tr ' ' '\n'); do
+    apt-cache show "$name" >/dev/null 2>&1 || fail "no package $name in the archive"
   done
 }
 
@@ -70,30 +125,47 @@ check_staged_files() {
   step "validate the packaged files"
   dpkg-deb -x "$deb" "$scratch/staged"
   bash "$source_dir/packaging/tests/check-tree.sh" "$scratch/staged/usr"
+  local logged
+  zcat "$scratch/staged/usr/share/doc/$package/changelog.gz" >"$scratch/changelog"
+  logged=$(dpkg-parsechangelog -l "$scratch/changelog" -S Version)
+  [ "$logged" = "$(dpkg-deb -f "$deb" Version)" ] ||
+    fail "the changelog's newest entry is $logged, the package is $(dpkg-deb -f "$deb" Version)"
   local outside
   outside=$(dpkg-deb -c "$deb" | awk '{ print $6 }' | grep -v -e '^\./$' -e '^\./usr/' || true)
   [ -z "$outside" ] || fail "package installs outside /usr: $outside"
 }
 
+# Set when a koromi package that this script did not install is on the machine.
+user_package=""
+find_user_package() {
+  local status
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
+  case $status in
+    "" | not-installed | config-files) ;;
+    *) user_package="$package $(dpkg-query -W -f='${Version}' "$package") ($status)" ;;
+  esac
+}
+
 install_package() {
-  step "dpkg -i"
+  step "apt-get install $deb"
   installed_here=1
-  if ! $sudo dpkg -i "$deb"; then
-    step "apt-get -f install (dependencies)"
-    $sudo apt-get update -qq
-    $sudo apt-get -f install -y -qq --no-install-recommends
+  if ! apt_get install --no-install-recommends "$deb"; then
+    step "apt-get update, for the dependencies"
+    apt_get update
+    apt_get install --no-install-recommends "$deb"
   fi
   [ "$(dpkg-query -W -f='${db:Status-Abbrev}' "$package")" = "ii " ] || fail "$package is not installed"
 }
 
-start_installed_program() {
-  step "start /usr/bin/koromi on the offscreen platform"
+start_program() {
+  local program=$1
+  step "start $program on the offscreen platform"
   local unresolved rc=0
-  unresolved=$(ldd /usr/bin/koromi | grep 'not found' || true)
+  unresolved=$(ldd "$program" | grep 'not found' || true)
   [ -z "$unresolved" ] || fail "unresolved libraries: $unresolved"
   # Still running after the grace time counts as started (timeout's 124); it
   # must then give way to SIGTERM, or the KILL that follows shows as 137.
-  QT_QPA_PLATFORM=offscreen HOME="$scratch" XDG_RUNTIME_DIR="$scratch" timeout -k 5 3 /usr/bin/koromi </dev/null || rc=$?
+  QT_QPA_PLATFORM=offscreen HOME="$scratch" XDG_RUNTIME_DIR="$scratch" timeout -k 5 3 "$program" </dev/null || rc=$?
   case $rc in
     0) echo "the program started and ended by itself" ;;
     124) echo "the program was running and ended on SIGTERM" ;;
@@ -103,8 +175,8 @@ start_installed_program() {
 }
 
 remove_package() {
-  step "dpkg -r"
-  $sudo dpkg -r "$package"
+  step "apt-get remove $package"
+  apt_get remove "$package"
   installed_here=0
   local status left=()
   status=$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null || true)
@@ -118,10 +190,18 @@ remove_package() {
 }
 
 require_tools
+find_user_package
 build_package
+run_lintian
 check_declared_dependencies
 check_staged_files
-install_package
-start_installed_program
-remove_package
-step "the package builds, installs, starts and removes cleanly"
+if [ -n "$user_package" ]; then
+  step "installed by the user: $user_package; the package is neither installed nor removed"
+  start_program "$scratch/staged/usr/bin/koromi"
+  step "the package builds and its program starts; installing and removing it was skipped"
+else
+  install_package
+  start_program /usr/bin/koromi
+  remove_package
+  step "the package builds, installs, starts and removes cleanly"
+fi

@@ -9,7 +9,7 @@ packages=(
   libicu-dev libx11-dev
   fonts-ipafont-gothic fonts-ipafont-mincho
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
   xvfb xdotool xclip x11-utils imagemagick poppler-utils strace util-linux
 )
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks an installed KOROMI tree, the prefix that holds bin/ and share/: the
-# program, its desktop entry, its AppStream metadata and every icon size.
+# stripped program, its desktop entry, its AppStream metadata, every icon size,
+# the English and Japanese manual pages, the copyright and the changelog.
 # Exits 0 when all is well, 1 on any fault, 77 when the tree is sound as far as
 # it can be checked but desktop-file-validate or appstreamcli is missing.
 set -euo pipefail
@@ -53,7 +54,35 @@ check_icons() {
   done
 }
 
-[ -x "$root/bin/koromi" ] || fault "bin/koromi is missing or not executable"
+# A compressed manual page that man renders without a warning.
+check_manual_page() {
+  local page=$1 warnings
+  if [ ! -f "$page" ]; then
+    fault "manual page ${page#"$root"/} is missing"
+  elif ! gzip -t "$page" 2>/dev/null; then
+    fault "manual page ${page#"$root"/} is not gzip-compressed"
+  elif command -v man >/dev/null; then
+    warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 "$page" 2>&1 >/dev/null |
+      grep -v '^$' || true)
+    [ -z "$warnings" ] || fault "man warns about ${page#"$root"/}: $warnings"
+  fi
+}
+
+check_documents() {
+  local doc=$root/share/doc/koromi
+  check_manual_page "$root/share/man/man1/koromi.1.gz"
+  check_manual_page "$root/share/man/ja/man1/koromi.1.gz"
+  grep -q '^Copyright: [0-9]' "$doc/copyright" 2>/dev/null || fault "copyright has no notice"
+  zcat "$doc/changelog.gz" 2>/dev/null | head -1 | grep -q '^koromi (' ||
+    fault "changelog.gz is missing or no Debian changelog"
+}
+
+if [ -x "$root/bin/koromi" ]; then
+  ! readelf -S "$root/bin/koromi" | grep -q -e '\.symtab' -e '\.debug_' -e '\.comment' ||
+    fault "bin/koromi is not stripped"
+else
+  fault "bin/koromi is missing or not executable"
+fi
 if [ -f "$desktop" ]; then check_desktop_entry; else fault "desktop entry $id.desktop is missing"; fi
 if [ -f "$metainfo" ]; then
   grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
@@ -62,6 +91,7 @@ else
   fault "metainfo $id.metainfo.xml is missing"
 fi
 check_icons
+check_documents
 
 missing_validator=0
 if command -v desktop-file-validate >/dev/null; then
