@@ -1,5 +1,5 @@
 #pragma once
-// The view behind the text box. It holds the document's text itself, CR LF
+// The view behind the text box. It shows the document's text buffer, CR LF
 // line breaks and all, and lays out only the paragraphs it shows or moves
 // through, so a file of millions of lines opens and edits quickly. It knows
 // nothing of the document's commands.

@@ -26,7 +26,8 @@ class TextBox : public QWidget {
   explicit TextBox(QWidget *parent = nullptr);
 
   // The whole text. Assigning it is one edit and one undo step, and only the
-  // part that differs is replaced.
+  // part that differs is replaced: the characters it leaves keep their
+  // remembered file forms.
   QString Text() const;
   void setText(const QString &text);
   // The whole text without a copy, for reading it at once: valid until the
