@@ -42,8 +42,9 @@ class TextBuffer {
   // The remembered forms that still stand where they were read.
   const std::vector<cp932::AltForm> &altForms() const { return altForms_; }
 
-  // Replaces [from, to) as one undo step, or as more of the typing step
-  // before it. `before` is the selection that undoing gives back.
+  // Replaces [from, to) (0 <= from <= to <= size()) as one undo step, or as
+  // more of the typing step before it. `before` is the selection that
+  // undoing gives back.
   TextChange replace(qsizetype from, qsizetype to, const QString &text, Selection before,
                      bool typing = false);
   // Makes the whole text `text` as one undo step, replacing only the part
