@@ -2,6 +2,8 @@
 // Undo and redo of a text box: each step replaced `removed` at `pos` by
 // `inserted`. Consecutive typing is one step.
 
+#include "document/cp932.h"
+
 #include <QString>
 
 #include <vector>
@@ -14,6 +16,9 @@ struct TextEdit {
   QString inserted;
   qsizetype anchorBefore = 0, caretBefore = 0;  // the selection it replaced
   bool typing = false;
+  // The remembered file forms within `removed` and `inserted`, counted from
+  // `pos`: undo brings back the first, redo the second.
+  std::vector<cp932::AltForm> removedForms, insertedForms;
 };
 
 class EditHistory {

@@ -2,8 +2,9 @@
 // File patterns of the find-and-open dialog: wildcard patterns separated by
 // ";" ("*.txt;*.ini"), matched against file names without regard to case.
 // "*" stands for any run of characters, "?" for exactly one; a pattern that
-// ends in ".*" also matches the name without an extension, so "*.*" shows
-// every file, as users of the old program expect.
+// ends in ".*" also matches the name without an extension, so "*.*" typed
+// as the pattern shows every file of the folder, "README" and "Makefile"
+// among them, as someone asking for all files means it.
 
 #include <QString>
 #include <QStringList>

@@ -63,10 +63,8 @@ DocumentView::~DocumentView() = default;
 
 // ---- text and edits
 
-void DocumentView::load(const QString &text) {
-  text_.assign(text);
-  paragraphs_.rebuild(text);
-  history_.clear();
+void DocumentView::load(const QString &text, std::vector<cp932::AltForm> altForms) {
+  buffer_.load(text, std::move(altForms));
   anchor_ = caret_ = 0;
   top_ = {};
   dropLayouts();
@@ -76,12 +74,11 @@ void DocumentView::load(const QString &text) {
   emit contentsChanged(0, 0, text_.size());
 }
 
-void DocumentView::apply(qsizetype pos, qsizetype removed, const QString &inserted) {
-  const qsizetype paragraphs = paragraphs_.count();
-  const qsizetype first = paragraphs_.find(pos), last = paragraphs_.find(pos + removed);
-  text_.replace(pos, removed, inserted);
-  paragraphs_.update(pos, removed, inserted);
-  if (paragraphs_.count() == paragraphs)
+// Follows an edit the buffer has made.
+void DocumentView::apply(TextChange change) {
+  const qsizetype first = paragraphs_.find(change.pos);
+  const qsizetype last = paragraphs_.find(change.pos + change.added);
+  if (change.paragraphsGained == 0)
     dropLayouts(first, last);
   else
     dropLayouts();
@@ -89,20 +86,29 @@ void DocumentView::apply(qsizetype pos, qsizetype removed, const QString &insert
   top_.line = std::min(top_.line, lineCount(top_.para) - 1);
   updateScrollBar();
   viewport()->update();
-  emit contentsChanged(pos, removed, inserted.size());
+  emit contentsChanged(change.pos, change.removed, change.added);
 }
 
 void DocumentView::edit(qsizetype from, qsizetype to, const QString &text, bool typing) {
-  history_.record({from, text_.mid(from, to - from), text, anchor_, caret_, typing});
-  apply(from, to - from, text);
+  apply(buffer_.replace(from, to, text, {anchor_, caret_}, typing));
 }
 
 void DocumentView::replaceRange(qsizetype from, qsizetype to, const QString &text) {
   from = std::clamp<qsizetype>(from, 0, text_.size());
   to = std::clamp<qsizetype>(to, from, text_.size());
-  const qsizetype anchor = moved(anchor_, from, to, text.size());
-  const qsizetype caret = moved(caret_, from, to, text.size());
-  edit(from, to, text, false);
+  applyKeepingSelection(buffer_.replace(from, to, text, {anchor_, caret_}));
+}
+
+void DocumentView::setText(const QString &text) {
+  if (const std::optional<TextChange> change = buffer_.assign(text, {anchor_, caret_}))
+    applyKeepingSelection(*change);
+}
+
+void DocumentView::applyKeepingSelection(TextChange change) {
+  const qsizetype to = change.pos + change.removed;
+  const qsizetype anchor = moved(anchor_, change.pos, to, change.added);
+  const qsizetype caret = moved(caret_, change.pos, to, change.added);
+  apply(change);
   select(anchor, caret);
 }
 
@@ -120,23 +126,17 @@ void DocumentView::userEdit(qsizetype from, qsizetype to, const QString &text, b
   select(from + text.size(), from + text.size());
 }
 
-void DocumentView::restore(qsizetype pos, qsizetype removed, const QString &inserted,
-                           qsizetype anchor, qsizetype caret) {
-  apply(pos, removed, inserted);
-  select(anchor, caret);
+void DocumentView::restore(TextBuffer::Step step) {
+  apply(step.change);
+  select(step.selection.anchor, step.selection.caret);
 }
 
 void DocumentView::undo() {
-  if (!history_.canUndo()) return;
-  const TextEdit &e = history_.takeUndo();
-  restore(e.pos, e.inserted.size(), e.removed, e.anchorBefore, e.caretBefore);
+  if (buffer_.canUndo()) restore(buffer_.undo());
 }
 
 void DocumentView::redo() {
-  if (!history_.canRedo()) return;
-  const TextEdit &e = history_.takeRedo();
-  const qsizetype behind = e.pos + e.inserted.size();
-  restore(e.pos, e.removed.size(), e.inserted, behind, behind);
+  if (buffer_.canRedo()) restore(buffer_.redo());
 }
 
 qsizetype DocumentView::paragraphEnd(qsizetype para) const {

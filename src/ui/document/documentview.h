@@ -1,12 +1,10 @@
 #pragma once
-// The view behind the text box. It holds the document's text itself, CR LF
+// The view behind the text box. It shows the document's text buffer, CR LF
 // line breaks and all, and lays out only the paragraphs it shows or moves
 // through, so a file of millions of lines opens and edits quickly. It knows
 // nothing of the document's commands.
 
-#include "document/edithistory.h"
-#include "document/gaptext.h"
-#include "document/paragraphindex.h"
+#include "document/textbuffer.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -30,9 +28,13 @@ class DocumentView : public QAbstractScrollArea {
   qsizetype textLength() const { return text_.size(); }
   QString textRange(qsizetype pos, qsizetype length) const { return text_.mid(pos, length); }
   // Replaces the whole text, without undo history; the caret goes to the start.
-  void load(const QString &text);
+  void load(const QString &text, std::vector<cp932::AltForm> altForms = {});
   // Replaces [from, to) as one undo step; the selection follows the text.
   void replaceRange(qsizetype from, qsizetype to, const QString &text);
+  // Makes the whole text `text` as one undo step (see TextBuffer::assign);
+  // the selection follows the text.
+  void setText(const QString &text);
+  const TextBuffer &buffer() const { return buffer_; }
 
   qsizetype anchor() const { return anchor_; }
   qsizetype caret() const { return caret_; }
@@ -42,8 +44,8 @@ class DocumentView : public QAbstractScrollArea {
 
   void undo();
   void redo();
-  bool isUndoAvailable() const { return history_.canUndo(); }
-  void clearUndo() { history_.clear(); }
+  bool isUndoAvailable() const { return buffer_.canUndo(); }
+  void clearUndo() { buffer_.clearHistory(); }
   QString preeditText() const { return preedit_; }
 
   // Read-only for the user: typing, deleting, drops and input-method commits
@@ -98,11 +100,11 @@ class DocumentView : public QAbstractScrollArea {
   };
 
   // Text and edits.
-  void apply(qsizetype pos, qsizetype removed, const QString &inserted);
+  void apply(TextChange change);
+  void applyKeepingSelection(TextChange change);
   void edit(qsizetype from, qsizetype to, const QString &text, bool typing);
   void userEdit(qsizetype from, qsizetype to, const QString &text, bool typing = false);
-  void restore(qsizetype pos, qsizetype removed, const QString &inserted, qsizetype anchor,
-               qsizetype caret);
+  void restore(TextBuffer::Step step);
   qsizetype paragraphEnd(qsizetype para) const;  // in front of its line break
   qsizetype inText(qsizetype pos) const;         // clamped, never inside CR LF
 
@@ -141,9 +143,10 @@ class DocumentView : public QAbstractScrollArea {
   bool handleEditing(QKeyEvent *e);
   void restartBlink();
 
-  GapText text_;
-  ParagraphIndex paragraphs_;
-  EditHistory history_;
+  TextBuffer buffer_;
+  // The buffer's parts, read by layout and moving.
+  const GapText &text_ = buffer_.text();
+  const ParagraphIndex &paragraphs_ = buffer_.paragraphs();
   std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
   qsizetype anchor_ = 0, caret_ = 0;
   qreal preferredX_ = -1;  // kept by Up and Down

@@ -9,43 +9,12 @@
 #include <algorithm>
 
 namespace koromi::document {
-namespace {
-
-bool splitsCrLf(QStringView s, qsizetype at) {
-  return at > 0 && at < s.size() && s[at - 1] == u'\r' && s[at] == u'\n';
-}
-
-// The smallest differing middle of two texts, never cutting a CR LF in two.
-struct Middle {
-  qsizetype prefix, oldEnd, newEnd;
-};
-
-Middle differingMiddle(QStringView before, QStringView after) {
-  const qsizetype shorter = std::min(before.size(), after.size());
-  qsizetype prefix = std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first -
-                     before.begin();
-  while (splitsCrLf(before, prefix) || splitsCrLf(after, prefix)) --prefix;
-  const qsizetype room = shorter - prefix;
-  qsizetype suffix = std::mismatch(before.rbegin(), before.rbegin() + room, after.rbegin()).first -
-                     before.rbegin();
-  while (suffix > 0 && (splitsCrLf(before, before.size() - suffix) ||
-                        splitsCrLf(after, after.size() - suffix)))
-    --suffix;
-  return {prefix, before.size() - suffix, after.size() - suffix};
-}
-
-}  // namespace
-
 TextBox::TextBox(QWidget *parent) : QWidget(parent), view_(new DocumentView(this)) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
   setFocusProxy(view_);
-  connect(view_, &DocumentView::contentsChanged, this,
-          [this](qsizetype position, qsizetype removed, qsizetype added) {
-            trackAltForms(position, removed, added);
-            emit Change();
-          });
+  connect(view_, &DocumentView::contentsChanged, this, &TextBox::Change);
   connect(view_, &DocumentView::rightButtonPressed, this, &TextBox::rightButtonPressed);
   connect(view_, &DocumentView::contextMenuKeyPressed, this, &TextBox::contextMenuKeyPressed);
 }
@@ -54,32 +23,19 @@ QString TextBox::Text() const { return view_->text(); }
 
 bool TextBox::isEmpty() const { return view_->textLength() == 0; }
 
-void TextBox::setText(const QString &text) {
-  const Middle m = differingMiddle(view_->text(), text);
-  if (m.prefix == m.oldEnd && m.prefix == m.newEnd) return;  // nothing differs
-  replaceRange(m.prefix, m.oldEnd, text.mid(m.prefix, m.newEnd - m.prefix));
-}
+QStringView TextBox::textView() const { return view_->text(); }
+
+void TextBox::setText(const QString &text) { view_->setText(text); }
 
 void TextBox::replaceRange(qsizetype from, qsizetype to, const QString &text) {
   view_->replaceRange(from, to, text);
 }
 
 void TextBox::load(const DocumentText &document) {
-  altForms_.clear();  // none of the old text's forms survive
-  view_->load(document.text);
-  altForms_ = document.altForms;
+  view_->load(document.text, document.altForms);
 }
 
-std::vector<cp932::AltForm> TextBox::altForms() const { return altForms_; }
-
-void TextBox::trackAltForms(qsizetype position, qsizetype removed, qsizetype added) {
-  if (altForms_.empty()) return;
-  auto byPos = [](const cp932::AltForm &f, qsizetype p) { return f.pos < p; };
-  auto first = std::lower_bound(altForms_.begin(), altForms_.end(), position, byPos);
-  auto last = std::lower_bound(first, altForms_.end(), position + removed, byPos);
-  first = altForms_.erase(first, last);
-  for (auto it = first; it != altForms_.end(); ++it) it->pos += added - removed;
-}
+const std::vector<cp932::AltForm> &TextBox::altForms() const { return view_->buffer().altForms(); }
 
 qsizetype TextBox::SelStart() const { return view_->selectionStart(); }
 qsizetype TextBox::SelLength() const { return view_->selectionEnd() - view_->selectionStart(); }

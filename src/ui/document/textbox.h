@@ -10,6 +10,7 @@
 #include <QFont>
 #include <QPalette>
 #include <QString>
+#include <QStringView>
 #include <QWidget>
 
 #include <vector>
@@ -25,9 +26,13 @@ class TextBox : public QWidget {
   explicit TextBox(QWidget *parent = nullptr);
 
   // The whole text. Assigning it is one edit and one undo step, and only the
-  // part that differs is replaced.
+  // part that differs is replaced: the characters it leaves keep their
+  // remembered file forms.
   QString Text() const;
   void setText(const QString &text);
+  // The whole text without a copy, for reading it at once: valid until the
+  // next edit.
+  QStringView textView() const;
   bool isEmpty() const;
   // Replaces the units [from, to) of `Text` as one edit and one undo step.
   void replaceRange(qsizetype from, qsizetype to, const QString &text);
@@ -36,8 +41,8 @@ class TextBox : public QWidget {
   // non-standard double-byte forms are remembered for the next save.
   void load(const DocumentText &document);
   // The remembered forms that still stand where they were read, in `Text`
-  // positions.
-  std::vector<cp932::AltForm> altForms() const;
+  // positions; edits, undo and redo keep them in step with the text.
+  const std::vector<cp932::AltForm> &altForms() const;
 
   qsizetype SelStart() const;
   void setSelStart(qsizetype start);  // empties the selection, caret there
@@ -77,11 +82,9 @@ class TextBox : public QWidget {
   void contextMenuKeyPressed(const QPoint &globalPos);
 
  private:
-  void trackAltForms(qsizetype position, qsizetype removed, qsizetype added);
   void setViewColor(QPalette::ColorRole role, const QColor &color);
 
   DocumentView *view_;
-  std::vector<cp932::AltForm> altForms_;
 };
 
 }  // namespace koromi::document

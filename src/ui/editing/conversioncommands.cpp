@@ -8,7 +8,7 @@
 namespace koromi::document {
 
 void frmEdit::convertText(editing::Conversion conversion) {
-  txtEdit->setText(editing::convertText(txtEdit->Text(), conversion));
+  txtEdit->setText(editing::convertText(txtEdit->textView(), conversion));
 }
 
 }  // namespace koromi::document

@@ -69,8 +69,8 @@ class frmSearchOpen : public QDialog {
 
   app::frmMain &frame_;
   const QStringList drives_;
-  // Each drive's current folder: the last one shown on it, as the drive
-  // lists of old remember it for a drive change.
+  // Each drive's current folder: the last one shown on it, so that going
+  // back to a drive returns to where the user was there, not to its root.
   QHash<QString, QString> folderOfDrive_;
 };
 

@@ -62,7 +62,7 @@ void frmReplace::cmdReplace_Click() {
   if (!search.isEmpty() && TextEquals(box.SelText(), search, compare))
     box.setSelText(txtReplace->text());
   const qsizetype start = chkTop->isChecked() ? 1 : box.SelStart() + 1;
-  const qsizetype found = FindInText(box.Text(), search, start, compare);
+  const qsizetype found = FindInText(box.textView(), search, start, compare);
   if (found == 0) {
     tellEnd(END_MESSAGE);
     blnReplaceDone = true;
@@ -84,7 +84,7 @@ void frmReplace::cmdReplaceAll_Click() {
   document::TextBox &box = *active->txtEdit;
   blnReplaceDone = false;
   const ReplaceAllResult result =
-      ReplaceAll(box.Text(), box.SelStart(), box.SelLength(), txtSearch->text(),
+      ReplaceAll(box.textView(), box.SelStart(), box.SelLength(), txtSearch->text(),
                  txtReplace->text(), chkTop->isChecked(), mode());
   if (result.changed()) {
     const TextEdit &edit = result.edit;

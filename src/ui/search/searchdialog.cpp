@@ -102,7 +102,7 @@ document::frmEdit *SearchDialog::document() const { return frame_.activeDocument
 void SearchDialog::findNext(document::frmEdit &document, const QString &endMessage) {
   document::TextBox &box = *document.txtEdit;
   const QString search = txtSearch->text();
-  const qsizetype found = FindNext(box.Text(), box.SelStart(), box.SelLength(), search,
+  const qsizetype found = FindNext(box.textView(), box.SelStart(), box.SelLength(), search,
                                    chkTop->isChecked(), mode());
   if (found == 0) {
     tellEnd(endMessage);

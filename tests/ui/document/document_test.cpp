@@ -182,6 +182,36 @@ TEST_F(Document, ReadOnlyRefusesTypingButCommandsStillWork) {
   EXPECT_EQ(readFile(path("r.txt")), QByteArray("bc\r\n"));
 }
 
+// "≒" as 87 90 and "Ⅰ" as FA 4A: the forms a save would not pick by itself.
+const QByteArray kDuplicateCodesFile("abc \x87\x90 x\r\n\xfa\x4a def\r\n");
+
+TEST_F(Document, OpenEditUndoSaveOfAFileWithDuplicateCodesGivesBackItsBytes) {
+  writeFile(path("dup.txt"), kDuplicateCodesFile);
+  document::frmEdit *doc = open(path("dup.txt"));
+  QWidget *view = doc->txtEdit->view();
+  QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Delete);  // every duplicate code goes
+  QTest::keyClicks(view, QStringLiteral("new"));
+  EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("new"));
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(readFile(path("dup.txt")), kDuplicateCodesFile);
+}
+
+TEST_F(Document, AConversionThatLeavesTheDuplicateCodesKeepsTheirBytes) {
+  writeFile(path("dup.txt"), kDuplicateCodesFile);
+  document::frmEdit *doc = open(path("dup.txt"));
+  doc->mnuUcase->trigger();
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(readFile(path("dup.txt")), QByteArray("ABC \x87\x90 X\r\n\xfa\x4a DEF\r\n"));
+  doc->txtEdit->Undo();
+  doc->mnuWide->trigger();  // every character changes but the two
+  doc->txtEdit->Undo();
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(readFile(path("dup.txt")), kDuplicateCodesFile);
+}
+
 TEST_F(Document, RightButtonPopsUpTheContextMenuOnThePress) {
   document::frmEdit *doc = active();
   QTest::mousePress(doc->txtEdit->view()->viewport(), Qt::RightButton, {}, QPoint(10, 10));

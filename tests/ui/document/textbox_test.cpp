@@ -69,7 +69,7 @@ TEST(TextBox, CommandEditIsOneUndoStepAndOnlyTheDifferenceChanges) {
 }
 
 TEST(TextBox, RemembersDuplicateFormsWhereTheyStillStand) {
-  // U+2252 read as 87 90 at text positions 3 and 8 (after one CR LF).
+  // U+2252 read as 87 90 at text positions 4 and 9.
   DocumentText doc{QStringLiteral("ab\r\n\u2252x\r\ny\u2252"), {{4, 0x8790}, {9, 0x8790}}};
   TextBox box;
   box.load(doc);
