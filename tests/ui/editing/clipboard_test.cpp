@@ -31,7 +31,7 @@ struct Route {
 void pressShortcut(app::frmMain &frame, document::frmEdit &doc, Command command) {
   frame.activateWindow();
   doc.txtEdit->SetFocus();
-  QTest::qWaitFor([&] { return QApplication::focusWidget() == doc.txtEdit->view(); }, 2000);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == doc.txtEdit->view(); }, 2000)) << "the text box never took the focus";
   const Qt::Key key = command == Command::Cut ? Qt::Key_X : command == Command::Copy ? Qt::Key_C
                                                                                       : Qt::Key_V;
   QTest::keyClick(doc.txtEdit->view(), key, Qt::ControlModifier);
