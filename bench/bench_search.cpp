@@ -34,7 +34,7 @@ void findToEnd(benchmark::State &state, QStringView search, qsizetype offsetInMa
   const QString &text = document(state.range(0));
   const qsizetype expected = text.size() - 1000 + offsetInMarker + 1;
   for (auto _ : state) {
-    const qsizetype found = search::FindNext(text, 0, 0, search, true, mode);
+    const qsizetype found = search::FindNext(text, 0, 0, search, true, mode).position;
     if (found != expected) state.SkipWithError("marker not found where it is");
     benchmark::DoNotOptimize(found);
   }
@@ -46,7 +46,7 @@ void findHalfwidthMarker(benchmark::State &state, QStringView search, qsizetype 
   const QString &text = halfwidthDocument(state.range(0));
   const qsizetype expected = text.lastIndexOf(editing::toNarrow(bench::kMarker)) + offsetInMarker + 1;
   for (auto _ : state) {
-    const qsizetype found = search::FindNext(text, 0, 0, search, true, search::TextCompare);
+    const qsizetype found = search::FindNext(text, 0, 0, search, true, search::TextCompare).position;
     if (found != expected) state.SkipWithError("marker not found where it is");
     benchmark::DoNotOptimize(found);
   }

@@ -12,13 +12,6 @@ bool sameUnits(const char16_t *a, const char16_t *b, qsizetype length) {
   return std::memcmp(a, b, size_t(length) * sizeof(char16_t)) == 0;
 }
 
-bool sameFolded(const char16_t *text, const char16_t *folded, qsizetype length,
-                const FoldTable &fold) {
-  for (qsizetype k = 0; k < length; ++k)
-    if (fold[text[k]] != folded[k]) return false;
-  return true;
-}
-
 std::vector<qsizetype> borders(const std::u16string &pattern) {
   std::vector<qsizetype> border(pattern.size(), 0);
   for (size_t i = 1, k = 0; i < pattern.size(); ++i) {
@@ -29,34 +22,49 @@ std::vector<qsizetype> borders(const std::u16string &pattern) {
   return border;
 }
 
+std::u16string foldedUnits(QStringView text) {
+  const FoldTable &fold = textFoldTable();
+  std::u16string units;
+  units.reserve(size_t(text.size()));
+  for (qsizetype i = 0; i < text.size();) {
+    const FoldedUnit unit = foldedUnitAt(text.utf16(), text.size(), i, fold);
+    units += unit.unit;
+    i += unit.width;
+  }
+  return units;
+}
+
 }  // namespace
 
-Searcher::Searcher(QStringView search, CompareMode mode)
-    : mode_(mode), pattern_(search.utf16(), search.utf16() + search.size()) {
+Searcher::Searcher(QStringView search, CompareMode mode) : mode_(mode) {
   if (mode_ == TextCompare) {
-    const FoldTable &fold = textFoldTable();
-    for (char16_t &unit : pattern_) unit = fold[unit];
+    pattern_ = foldedUnits(search);
+    if (pattern_.size() > 0) firstAlone_ = foldOfPairKana(pattern_[0]);
+    if (pattern_.size() > 1) secondAlone_ = foldOfPairKana(pattern_[1]);
+  } else {
+    pattern_.assign(search.utf16(), search.utf16() + search.size());
   }
   border_ = borders(pattern_);
 }
 
-qsizetype Searcher::find(QStringView text, qsizetype from) const {
+Searcher::Hit Searcher::find(QStringView text, qsizetype from) const {
   qsizetype credit = kCheckingSlack;
   return find(text, from, credit);
 }
 
-qsizetype Searcher::find(QStringView text, qsizetype from, qsizetype &credit) const {
+Searcher::Hit Searcher::find(QStringView text, qsizetype from, qsizetype &credit) const {
   from = std::max<qsizetype>(from, 0);
-  if (pattern_.empty() || from > text.size() - length()) return -1;
+  // Every fold unit stands for at least one unit of the text.
+  if (pattern_.empty() || from > text.size() - length()) return {};
   qsizetype checked = 0;
-  const qsizetype found = mode_ == BinaryCompare ? findExact(text, from, credit, checked)
-                                                 : findFolded(text, from, credit, checked);
-  credit += (found >= 0 ? found : text.size()) - from - checked;
+  const Hit found = mode_ == BinaryCompare ? findExact(text, from, credit, checked)
+                                           : findFolded(text, from, credit, checked);
+  credit += (found.found() ? found.start : text.size()) - from - checked;
   return found;
 }
 
-qsizetype Searcher::findExact(QStringView text, qsizetype from, qsizetype credit,
-                              qsizetype &checked) const {
+Searcher::Hit Searcher::findExact(QStringView text, qsizetype from, qsizetype credit,
+                                  qsizetype &checked) const {
   const char16_t *t = text.utf16();
   const char16_t *s = pattern_.data();
   const qsizetype last = text.size() - length();
@@ -65,52 +73,89 @@ qsizetype Searcher::findExact(QStringView text, qsizetype from, qsizetype credit
   for (; i <= last; ++i) {
     // Looking for one unit is vectorised, so the candidates come quickly.
     i = text.indexOf(first, i);
-    if (i < 0 || i > last) return -1;
-    if (sameUnits(t + i + 1, s + 1, length() - 1)) return i;
+    if (i < 0 || i > last) return {};
+    if (sameUnits(t + i + 1, s + 1, length() - 1)) return {i, length()};
     if ((checked += length()) > i - from + credit) break;
   }
-  return i <= last ? findLinear(text, i, [](char16_t unit) { return unit; }) : -1;
+  if (i > last) return {};
+  return findLinear(text, i, [t](qsizetype at) { return FoldedUnit{t[at], 1}; });
+}
+
+// The end of the occurrence that begins at `at`, or -1.
+qsizetype Searcher::foldedMatchEnd(QStringView text, qsizetype at) const {
+  if (splitsPair(text, at)) return -1;
+  const FoldTable &fold = textFoldTable();
+  const char16_t *t = text.utf16();
+  const qsizetype n = text.size();
+  for (const char16_t expected : pattern_) {
+    if (at >= n) return -1;
+    const FoldedUnit unit = foldedUnitAt(t, n, at, fold);
+    if (unit.unit != expected) return -1;
+    at += unit.width;
+  }
+  return at;
 }
 
 // The text is folded unit by unit as the scan passes it, never as a whole.
-// Candidates are tested on their first two units at once, which keeps a
-// common first unit (の, a space) from stopping the scan at every turn.
-qsizetype Searcher::findFolded(QStringView text, qsizetype from, qsizetype credit,
-                               qsizetype &checked) const {
+// Candidates are picked by the fold of single units, a pair's kana standing
+// for the pair (ｶ of ｶﾞ for が), and then checked fold unit by fold unit.
+// Where the first fold unit is a single unit, candidates are tested on their
+// first two units at once, which keeps a common first unit (の, a space) from
+// stopping the scan at every turn.
+Searcher::Hit Searcher::findFolded(QStringView text, qsizetype from, qsizetype credit,
+                                   qsizetype &checked) const {
   const FoldTable &fold = textFoldTable();
   const char16_t *t = text.utf16();
   const qsizetype last = text.size() - length();
   const char16_t first = pattern_[0];
-  if (length() == 1) {
-    for (qsizetype i = from; i <= last; ++i)
-      if (fold[t[i]] == first) return i;
-    return -1;
-  }
-  const char16_t second = pattern_[1];
-  const qsizetype rest = length() - 2;
+  const char16_t firstAlone = firstAlone_;
   qsizetype i = from;
-  for (; i <= last; ++i) {
-    if ((fold[t[i]] == first) & (fold[t[i + 1]] == second)) {
-      if (sameFolded(t + i + 2, pattern_.data() + 2, rest, fold)) return i;
-      if ((checked += rest) > i - from + credit) break;
+  const auto check = [&](qsizetype at, Hit &hit) {
+    const qsizetype end = foldedMatchEnd(text, at);
+    if (end >= 0) hit = {at, end - at};
+    return end >= 0 || (checked += length()) > at - from + credit;
+  };
+  Hit hit;
+  if (length() == 1 || firstAlone != first) {
+    for (; i <= last; ++i) {
+      const char16_t unit = fold[t[i]];
+      if (((unit == first) | (unit == firstAlone)) && check(i, hit)) break;
+    }
+  } else {
+    const char16_t second = pattern_[1];
+    const char16_t secondAlone = secondAlone_;
+    for (; i <= last; ++i) {
+      const char16_t next = fold[t[i + 1]];
+      if ((fold[t[i]] == first) & ((next == second) | (next == secondAlone)) && check(i, hit))
+        break;
     }
   }
-  return i <= last ? findLinear(text, i, [&](char16_t unit) { return fold[unit]; }) : -1;
+  if (hit.found() || i > last) return hit;
+  if (splitsPair(text, i)) ++i;
+  const qsizetype n = text.size();
+  return findLinear(text, i, [&](qsizetype at) { return foldedUnitAt(t, n, at, fold); });
 }
 
-// Knuth-Morris-Pratt over the mapped units: linear however the text repeats.
-template <typename Map>
-qsizetype Searcher::findLinear(QStringView text, qsizetype from, Map map) const {
-  const char16_t *t = text.utf16();
-  const qsizetype m = length();
-  qsizetype k = 0;
-  for (qsizetype i = from; i < text.size(); ++i) {
-    const char16_t unit = map(t[i]);
-    while (k > 0 && pattern_[size_t(k)] != unit) k = border_[size_t(k - 1)];
-    if (pattern_[size_t(k)] == unit) ++k;
-    if (k == m) return i - m + 1;
+// Knuth-Morris-Pratt over the fold units: linear however the text repeats.
+// `read` gives the fold unit at a position of the text.
+template <typename Read>
+Searcher::Hit Searcher::findLinear(QStringView text, qsizetype from, Read read) const {
+  const size_t m = pattern_.size();
+  std::vector<qsizetype> starts(m);  // where the last m fold units began, round robin
+  size_t k = 0;
+  size_t count = 0;
+  for (qsizetype at = from; at < text.size();) {
+    const FoldedUnit unit = read(at);
+    starts[count++ % m] = at;
+    while (k > 0 && pattern_[k] != unit.unit) k = size_t(border_[k - 1]);
+    if (pattern_[k] == unit.unit) ++k;
+    at += unit.width;
+    if (k == m) {
+      const qsizetype start = starts[(count - m) % m];
+      return {start, at - start};
+    }
   }
-  return -1;
+  return {};
 }
 
 }  // namespace koromi::search
