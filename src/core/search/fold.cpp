@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <bitset>
 #include <utility>
 
 namespace koromi::search {
@@ -112,6 +113,25 @@ char16_t foldOfPairKana(char16_t foldedUnit) {
   for (int i = 0; i < int(pairs.size()); ++i)
     if (pairs[size_t(i)] == foldedUnit) return foldUnit(char16_t(kFirstHalfwidthKana + i / 2));
   return foldedUnit;
+}
+
+}  // namespace koromi::search
+
+namespace koromi::search {
+
+bool concernsPairs(char16_t foldedUnit) {
+  static const std::bitset<0x10000> concerned = [] {
+    std::bitset<0x10000> units;
+    const PairTable &pairs = pairTable();
+    for (int i = 0; i < int(pairs.size()); ++i) {
+      if (!pairs[size_t(i)]) continue;
+      units[pairs[size_t(i)]] = true;
+      units[foldUnit(char16_t(kFirstHalfwidthKana + i / 2))] = true;
+      units[foldUnit(char16_t(kHalfwidthVoicedMark + i % 2))] = true;
+    }
+    return units;
+  }();
+  return concerned[foldedUnit];
 }
 
 }  // namespace koromi::search

@@ -53,4 +53,9 @@ inline FoldedUnit foldedUnitAt(const char16_t *text, qsizetype size, qsizetype a
 // kana alone (が gives か); any other unit gives itself.
 char16_t foldOfPairKana(char16_t foldedUnit);
 
+// Whether a fold unit is one that a pair stands for, or that its kana or its
+// mark folds to alone: a search text without such units matches no part of
+// a pair, so the text can be read unit by unit.
+bool concernsPairs(char16_t foldedUnit);
+
 }  // namespace koromi::search

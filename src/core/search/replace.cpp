@@ -80,40 +80,22 @@ QString concatenated(std::initializer_list<QStringView> parts) {
   return joined;
 }
 
-char16_t *copyUnits(char16_t *out, QStringView units) {
-  if (units.isEmpty()) return out;  // an empty view may have no data at all
-  std::memcpy(out, units.utf16(), size_t(units.size()) * sizeof(char16_t));
-  return out + units.size();
-}
-
-// Counts first and writes second, so the result is allocated once at its
-// exact size; the edit runs from the first occurrence to the end of the last.
+// One pass: the replaced span grows as the occurrences come, so the text is
+// searched once; the edit runs from the first occurrence to the end of the last.
 Replaced replaceOccurrences(QStringView text, QStringView search, QStringView replacement,
                             CompareMode mode, qsizetype from, Searcher::Hit first) {
   const Searcher searcher(search, mode);
   Replaced result;
-  qsizetype end = 0;
-  qsizetype matched = 0;  // units of all occurrences together
-  Occurrences counting(text, searcher, replacement, mode, from, first);
-  for (Searcher::Hit hit = counting.next(); hit.found(); hit = counting.next()) {
-    if (result.count++ == 0) result.edit.start = hit.start;
-    end = hit.start + hit.length;
-    matched += hit.length;
-  }
-  if (result.count == 0) return result;
-
   TextEdit &edit = result.edit;
-  edit.removed = end - edit.start;
-  edit.inserted = QString(edit.removed - matched + result.count * replacement.size(),
-                          Qt::Uninitialized);
-  char16_t *out = reinterpret_cast<char16_t *>(edit.inserted.data());
-  qsizetype copied = edit.start;
-  Occurrences writing(text, searcher, replacement, mode, from, first);
-  for (Searcher::Hit hit = writing.next(); hit.found(); hit = writing.next()) {
-    out = copyUnits(out, text.sliced(copied, hit.start - copied));
-    out = copyUnits(out, replacement);
+  qsizetype copied = 0;
+  Occurrences occurrences(text, searcher, replacement, mode, from, first);
+  for (Searcher::Hit hit = occurrences.next(); hit.found(); hit = occurrences.next()) {
+    if (result.count++ == 0) edit.start = copied = hit.start;
+    edit.inserted.append(text.sliced(copied, hit.start - copied));
+    edit.inserted.append(replacement);
     copied = hit.start + hit.length;
   }
+  edit.removed = copied - edit.start;
   return result;
 }
 

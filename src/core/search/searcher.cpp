@@ -12,6 +12,13 @@ bool sameUnits(const char16_t *a, const char16_t *b, qsizetype length) {
   return std::memcmp(a, b, size_t(length) * sizeof(char16_t)) == 0;
 }
 
+bool sameFolded(const char16_t *text, const char16_t *folded, qsizetype length,
+                const FoldTable &fold) {
+  for (qsizetype k = 0; k < length; ++k)
+    if (fold[text[k]] != folded[k]) return false;
+  return true;
+}
+
 std::vector<qsizetype> borders(const std::u16string &pattern) {
   std::vector<qsizetype> border(pattern.size(), 0);
   for (size_t i = 1, k = 0; i < pattern.size(); ++i) {
@@ -34,6 +41,33 @@ std::u16string foldedUnits(QStringView text) {
   return units;
 }
 
+// Scans that stop at the next candidate only, so that they stay tight loops;
+// a fold unit that no pair stands for is matched by one comparison.
+auto equalTo(char16_t unit) {
+  return [unit](char16_t u) { return u == unit; };
+}
+auto equalToEither(char16_t unit, char16_t alone) {
+  return [unit, alone](char16_t u) { return (u == unit) | (u == alone); };
+}
+
+template <typename First>
+auto scanningFirst(const char16_t *t, qsizetype last, const FoldTable &fold, First first) {
+  return [=, &fold](qsizetype i) {
+    for (; i <= last; ++i)
+      if (first(fold[t[i]])) return i;
+    return i;
+  };
+}
+
+template <typename Second>
+auto scanningTwo(const char16_t *t, qsizetype last, const FoldTable &fold, char16_t first,
+                 Second second) {
+  return [=, &fold](qsizetype i) {
+    while (i <= last && !(fold[t[i]] == first && second(fold[t[i + 1]]))) ++i;
+    return i;
+  };
+}
+
 }  // namespace
 
 Searcher::Searcher(QStringView search, CompareMode mode) : mode_(mode) {
@@ -41,6 +75,7 @@ Searcher::Searcher(QStringView search, CompareMode mode) : mode_(mode) {
     pattern_ = foldedUnits(search);
     if (pattern_.size() > 0) firstAlone_ = foldOfPairKana(pattern_[0]);
     if (pattern_.size() > 1) secondAlone_ = foldOfPairKana(pattern_[1]);
+    readsUnits_ = std::none_of(pattern_.begin(), pattern_.end(), concernsPairs);
   } else {
     pattern_.assign(search.utf16(), search.utf16() + search.size());
   }
@@ -108,31 +143,41 @@ Searcher::Hit Searcher::findFolded(QStringView text, qsizetype from, qsizetype c
   const char16_t *t = text.utf16();
   const qsizetype last = text.size() - length();
   const char16_t first = pattern_[0];
-  const char16_t firstAlone = firstAlone_;
-  qsizetype i = from;
-  const auto check = [&](qsizetype at, Hit &hit) {
-    const qsizetype end = foldedMatchEnd(text, at);
-    if (end >= 0) hit = {at, end - at};
-    return end >= 0 || (checked += length()) > at - from + credit;
-  };
-  Hit hit;
-  if (length() == 1 || firstAlone != first) {
-    for (; i <= last; ++i) {
-      const char16_t unit = fold[t[i]];
-      if (((unit == first) | (unit == firstAlone)) && check(i, hit)) break;
-    }
-  } else {
-    const char16_t second = pattern_[1];
-    const char16_t secondAlone = secondAlone_;
-    for (; i <= last; ++i) {
-      const char16_t next = fold[t[i + 1]];
-      if ((fold[t[i]] == first) & ((next == second) | (next == secondAlone)) && check(i, hit))
-        break;
-    }
+  if (length() == 1 || firstAlone_ != first) {
+    if (firstAlone_ == first)
+      return findCandidates(text, from, credit, checked, scanningFirst(t, last, fold, equalTo(first)));
+    return findCandidates(text, from, credit, checked,
+                          scanningFirst(t, last, fold, equalToEither(first, firstAlone_)));
   }
-  if (hit.found() || i > last) return hit;
-  if (splitsPair(text, i)) ++i;
+  const char16_t second = pattern_[1];
+  if (secondAlone_ == second)
+    return findCandidates(text, from, credit, checked,
+                          scanningTwo(t, last, fold, first, equalTo(second)));
+  return findCandidates(text, from, credit, checked,
+                        scanningTwo(t, last, fold, first, equalToEither(second, secondAlone_)));
+}
+
+// Each candidate that `next` finds is checked fold unit by fold unit.
+template <typename Scan>
+Searcher::Hit Searcher::findCandidates(QStringView text, qsizetype from, qsizetype credit,
+                                       qsizetype &checked, Scan next) const {
+  const FoldTable &fold = textFoldTable();
+  const char16_t *t = text.utf16();
   const qsizetype n = text.size();
+  const qsizetype last = n - length();
+  qsizetype i = from;
+  for (;; ++i) {
+    i = next(i);
+    if (i > last) return {};
+    if (readsUnits_) {
+      if (sameFolded(t + i, pattern_.data(), length(), fold)) return {i, length()};
+    } else if (const qsizetype end = foldedMatchEnd(text, i); end >= 0) {
+      return {i, end - i};
+    }
+    if ((checked += length()) > i - from + credit) break;
+  }
+  if (readsUnits_) return findLinear(text, i, [&](qsizetype at) { return FoldedUnit{fold[t[at]], 1}; });
+  if (splitsPair(text, i)) ++i;
   return findLinear(text, i, [&](qsizetype at) { return foldedUnitAt(t, n, at, fold); });
 }
 

@@ -42,6 +42,9 @@ class Searcher {
   // Both add the units they spent on checking candidates to `checked`.
   Hit findExact(QStringView text, qsizetype from, qsizetype credit, qsizetype &checked) const;
   Hit findFolded(QStringView text, qsizetype from, qsizetype credit, qsizetype &checked) const;
+  template <typename Scan>
+  Hit findCandidates(QStringView text, qsizetype from, qsizetype credit, qsizetype &checked,
+                     Scan next) const;
   qsizetype foldedMatchEnd(QStringView text, qsizetype at) const;
   template <typename Read>
   Hit findLinear(QStringView text, qsizetype from, Read read) const;
@@ -54,6 +57,9 @@ class Searcher {
   // stand for the pattern's unit (か for が), else the unit itself.
   char16_t firstAlone_ = 0;
   char16_t secondAlone_ = 0;
+  // No unit of the pattern concerns a half-width kana and its mark, so each
+  // text unit is a fold unit of its own (most searches).
+  bool readsUnits_ = true;
 };
 
 }  // namespace koromi::search
