@@ -4,7 +4,6 @@
 #include "search/searcher.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 namespace koromi::search {
@@ -33,14 +32,14 @@ class Occurrences {
     const Searcher::Hit hit = first_.found() ? first_ : searcher_.find(text_, searchStart(), credit_);
     first_ = {};
     if (!hit.found()) return hit;
-    unitBefore_ = unitBeforeEndOfReplacement(hit);
+    unitBefore_ = unitBeforeReplacementEnd(hit);
     replacedEnd_ = from_ = hit.start + hit.length;
     return hit;
   }
 
  private:
   // The unit in front of the replacement of hit, once the text is edited.
-  char16_t unitBeforeEndOfReplacement(Searcher::Hit hit) const {
+  char16_t unitBeforeReplacementEnd(Searcher::Hit hit) const {
     if (!replacement_.isEmpty()) return replacement_.back().unicode();
     if (hit.start == replacedEnd_) return unitBefore_;
     return hit.start > 0 ? text_[hit.start - 1].unicode() : 0;

@@ -52,9 +52,9 @@ class Searcher {
   CompareMode mode_;
   std::u16string pattern_;         // the search text, as fold units under TextCompare
   std::vector<qsizetype> border_;  // longest proper border of each prefix of pattern_
-  // Under TextCompare, the fold units that the text's first two fold units of
-  // an occurrence show unit by unit: a pair's kana alone where a pair can
-  // stand for the pattern's unit (か for が), else the unit itself.
+  // Under TextCompare, what the first unit of an occurrence's first (or
+  // second) fold unit folds to on its own: the kana of a pair where a pair
+  // can stand for the pattern's unit (か of ｶﾞ for が), else the unit itself.
   char16_t firstAlone_ = 0;
   char16_t secondAlone_ = 0;
   // No unit of the pattern concerns a half-width kana and its mark, so each
