@@ -39,6 +39,28 @@ void BM_Katakana(benchmark::State &state) { convert(state, editing::Conversion::
 void BM_Narrow(benchmark::State &state) { convert(state, editing::Conversion::Narrow); }
 void BM_Wide(benchmark::State &state) { convert(state, editing::Conversion::Wide); }
 
+// toWide composes the sound marks that the half-width form is full of.
+void BM_Wide_Halfwidth(benchmark::State &state) {
+  const QString text = editing::toNarrow(document(state.range(0)));
+  for (auto _ : state) {
+    const QString converted = editing::toWide(text);
+    benchmark::DoNotOptimize(converted.data());
+  }
+  state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+// One line without a line feed, an Angstrom sign every 10,000 units: the
+// sign keeps its form, and keeping it must not cost a pass over the line.
+void BM_Lower_AngstromLine(benchmark::State &state) {
+  QString line(state.range(0), u'a');
+  for (qsizetype at = 0; at < line.size(); at += 10'000) line[at] = QChar(0x212B);
+  for (auto _ : state) {
+    const QString converted = editing::toLowerText(line);
+    benchmark::DoNotOptimize(converted.data());
+  }
+  state.SetBytesProcessed(state.iterations() * line.size() * 2);
+}
+
 void transliterate(benchmark::State &state, const char *id) {
   const QStringView text = QStringView(document(koromi::bench::k20MB)).first(kSlice);
   UErrorCode status = U_ZERO_ERROR;
@@ -65,6 +87,9 @@ BENCHMARK(BM_Hiragana) SIZES;
 BENCHMARK(BM_Katakana) SIZES;
 BENCHMARK(BM_Narrow) SIZES;
 BENCHMARK(BM_Wide) SIZES;
+BENCHMARK(BM_Wide_Halfwidth) SIZES;
+BENCHMARK(BM_Lower_AngstromLine)->Arg(1'000'000)->Arg(10'000'000)->Arg(koromi::bench::k100MB)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_IcuKatakanaHiragana)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_IcuHiraganaKatakana)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Peer_IcuFullwidthHalfwidth)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "document/frmedit.h"
 #include "document/textbox.h"
 #include "document/textfile.h"
+#include "editing/convert.h"
 #include "search/frmreplace.h"
 
 #include <QApplication>
@@ -44,9 +45,8 @@ class AnsweringDialogs final : public app::DialogService {
   std::optional<QColor> color(QWidget *, const QColor &) override { return {}; }
 };
 
-void replaceAllClick(benchmark::State &state, const QString &search, const QString &replacement,
-                     bool exact) {
-  const QString &text = document(state.range(0));
+void replaceAllClickIn(benchmark::State &state, const QString &text, const QString &search,
+                       const QString &replacement, bool exact) {
   AnsweringDialogs dialogs;
   app::frmMain frame(dialogs);
   frame.resize(900, 700);
@@ -70,6 +70,19 @@ void replaceAllClick(benchmark::State &state, const QString &search, const QStri
   if (dialogs.messages != int(state.iterations())) state.SkipWithError("end message not shown once");
   state.counters["length"] = double(doc->txtEdit->Text().size());
   state.SetBytesProcessed(state.iterations() * text.size() * 2);
+}
+
+void replaceAllClick(benchmark::State &state, const QString &search, const QString &replacement,
+                     bool exact) {
+  replaceAllClickIn(state, document(state.range(0)), search, replacement, exact);
+}
+
+// The document in half-width form: ﾊﾟｯｹｰｼﾞ, its voiced kana each a kana and a mark.
+void BM_ReplaceAllClick_Text_Halfwidth_Package(benchmark::State &state) {
+  static std::map<qsizetype, QString> documents;
+  QString &text = documents[state.range(0)];
+  if (text.isEmpty()) text = editing::toNarrow(document(state.range(0)));
+  replaceAllClickIn(state, text, QStringLiteral("ぱっけーじ"), QStringLiteral("パッケージ群"), false);
 }
 
 void BM_ReplaceAllClick_Binary_e(benchmark::State &state) {
@@ -117,6 +130,7 @@ void BM_Peer_QStringReplace_e(benchmark::State &state) {
 BENCHMARK(BM_ReplaceAllClick_Binary_e) SIZES;
 BENCHMARK(BM_ReplaceAllClick_Text_e) SIZES;
 BENCHMARK(BM_ReplaceAllClick_Text_Package) SIZES;
+BENCHMARK(BM_ReplaceAllClick_Text_Halfwidth_Package) SIZES;
 BENCHMARK(BM_Peer_PlainTextEdit_SetPlainText) SIZES;
 BENCHMARK(BM_Peer_QStringReplace_e) SIZES;
 

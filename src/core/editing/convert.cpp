@@ -1,23 +1,34 @@
 #include "editing/convert.h"
 
+#include "editing/codepage.h"
 #include "editing/widthtables.h"
 
-#include <unicode/ustring.h>
+#include <unicode/casemap.h>
+#include <unicode/edits.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 
 namespace koromi::editing {
 namespace {
 
 constexpr qsizetype kCaseChunk = qsizetype(1) << 24;
 
+using UnitTable = std::array<char16_t, 0x10000>;
+
 char16_t *unitsOf(QString &s) { return reinterpret_cast<char16_t *>(s.data()); }
 
-template <typename Map>
-QString mapEachUnit(QStringView text, Map map) {
+QString mapEachUnit(QStringView text, const UnitTable &table) {
   QString out(text.size(), Qt::Uninitialized);
-  std::transform(text.utf16(), text.utf16() + text.size(), unitsOf(out), map);
+  std::transform(text.utf16(), text.utf16() + text.size(), unitsOf(out),
+                 [&](char16_t unit) { return table[unit]; });
   return out;
+}
+
+bool holdsAll(QStringView units) {
+  return std::all_of(units.begin(), units.end(), [](QChar c) { return codePageHolds(c.unicode()); });
 }
 
 // ICU takes 32-bit lengths, so a long text goes in pieces. A piece ends
@@ -30,16 +41,18 @@ qsizetype caseChunkEnd(QStringView text, qsizetype from) {
   return QChar::isLowSurrogate(text[limit].unicode()) ? limit - 1 : limit;
 }
 
-using IcuCaseMap = int32_t (*)(UChar *, int32_t, const UChar *, int32_t, const char *,
-                               UErrorCode *);
+using IcuCaseMap = int32_t (*)(const char *, uint32_t, const char16_t *, int32_t, char16_t *,
+                               int32_t, icu::Edits *, UErrorCode &);
 
-bool appendCaseMapped(QString &out, QStringView piece, IcuCaseMap map) {
+// Appends the piece as ICU case-maps it, its changes recorded in edits when
+// given.
+bool appendCaseMapped(QString &out, QStringView piece, IcuCaseMap map, icu::Edits *edits) {
   const qsizetype at = out.size();
   const auto run = [&](int32_t capacity, UErrorCode &status) {
     out.resize(at + capacity);
-    return map(reinterpret_cast<UChar *>(unitsOf(out) + at), capacity,
-               reinterpret_cast<const UChar *>(piece.utf16()), int32_t(piece.size()), "ja",
-               &status);
+    if (edits) edits->reset();
+    return map("ja", 0, piece.utf16(), int32_t(piece.size()), unitsOf(out) + at, capacity,
+               edits, status);
   };
   UErrorCode status = U_ZERO_ERROR;
   int32_t length = run(int32_t(piece.size()), status);
@@ -51,46 +64,118 @@ bool appendCaseMapped(QString &out, QStringView piece, IcuCaseMap map) {
   return U_SUCCESS(status);
 }
 
-// The Angstrom sign keeps its form: its small letter å has no code in the
-// file's code page, so lower-casing it would cost the character on saving.
-constexpr QChar kAngstromSign(0x212B);
+using UnitFlags = std::array<bool, 0x10000>;
 
-QString mapCase(QStringView text, IcuCaseMap map, bool keepAngstromSign) {
+struct CaseMapping {
+  IcuCaseMap map;
+  // Units the code page holds whose mapping, on its own or behind a letter
+  // (a final Σ), gives one it does not.
+  std::unique_ptr<UnitFlags> unsavable;
+};
+
+CaseMapping caseMapping(IcuCaseMap map) {
+  CaseMapping mapping{map, std::make_unique<UnitFlags>()};
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    const char16_t unit = char16_t(u);
+    bool &unsavable = (*mapping.unsavable)[u] = false;
+    if (!codePageHolds(unit) || !u_hasBinaryProperty(unit, UCHAR_CHANGES_WHEN_CASEMAPPED)) continue;
+    for (const QString &context : {QString(QChar(unit)), QStringLiteral("A") + QChar(unit)}) {
+      QString mapped;
+      if (appendCaseMapped(mapped, context, map, nullptr) && !holdsAll(mapped)) unsavable = true;
+    }
+  }
+  return mapping;
+}
+
+const CaseMapping &lowerCase() {
+  static const CaseMapping mapping = caseMapping(icu::CaseMap::toLower);
+  return mapping;
+}
+
+const CaseMapping &upperCase() {
+  static const CaseMapping mapping = caseMapping(icu::CaseMap::toUpper);
+  return mapping;
+}
+
+// The case-mapped piece, except that a change that would turn characters the
+// code page holds into some it does not is left out: Å (U+212B) and a final
+// Σ keep their form. ICU's record of its changes finds them in one pass.
+bool appendSavablyCaseMapped(QString &out, QStringView piece, const CaseMapping &mapping) {
+  const bool risky = std::any_of(piece.begin(), piece.end(),
+                                 [&](QChar c) { return (*mapping.unsavable)[c.unicode()]; });
+  if (!risky) return appendCaseMapped(out, piece, mapping.map, nullptr);
+  QString mapped;
+  icu::Edits edits;
+  if (!appendCaseMapped(mapped, piece, mapping.map, &edits)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  for (icu::Edits::Iterator it = edits.getFineIterator(); it.next(status);) {
+    const QStringView before = piece.sliced(it.sourceIndex(), it.oldLength());
+    const QStringView after = QStringView(mapped).sliced(it.destinationIndex(), it.newLength());
+    out += it.hasChange() && holdsAll(before) && !holdsAll(after) ? before : after;
+  }
+  return U_SUCCESS(status);
+}
+
+QString mapCase(QStringView text, const CaseMapping &mapping) {
   QString out;
   out.reserve(text.size());
   for (qsizetype from = 0; from < text.size();) {
-    qsizetype end = caseChunkEnd(text, from);
-    const qsizetype inChunk =
-        keepAngstromSign ? text.sliced(from, end - from).indexOf(kAngstromSign) : -1;
-    const qsizetype kept = inChunk >= 0 ? from + inChunk : -1;
-    if (kept >= 0) end = kept;
-    if (!appendCaseMapped(out, text.sliced(from, end - from), map)) return text.toString();
+    const qsizetype end = caseChunkEnd(text, from);
+    if (!appendSavablyCaseMapped(out, text.sliced(from, end - from), mapping)) return text.toString();
     from = end;
-    if (from == kept) out += text[from++];
   }
   return out;
 }
 
-bool isHalfwidthKana(char16_t unit) { return unit >= 0xFF61 && unit <= 0xFF9D; }
+bool isKatakanaWithHiragana(char16_t u) { return (u >= 0x30A1 && u <= 0x30F6) || u == 0x30FD || u == 0x30FE; }
+bool isHiraganaWithKatakana(char16_t u) { return (u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E; }
+
+// Katakana and hiragana sit 0x60 apart; ヴ, ヵ and ヶ keep their form, as the
+// code page lacks ゔ, ゕ and ゖ.
+std::unique_ptr<UnitTable> kanaTable(bool (*from)(char16_t), int shift) {
+  auto table = std::make_unique<UnitTable>();
+  for (unsigned u = 0; u < table->size(); ++u) {
+    const char16_t unit = char16_t(u);
+    const char16_t other = from(unit) ? char16_t(unit + shift) : unit;
+    (*table)[u] = codePageHolds(other) || !codePageHolds(unit) ? other : unit;
+  }
+  return table;
+}
+
+bool isVoicedMark(char16_t u) {
+  return u == kHalfwidthVoicedMark || u == kVoicedMark || u == kCombiningVoicedMark;
+}
+bool isSemiVoicedMark(char16_t u) {
+  return u == kHalfwidthSemiVoicedMark || u == kSemiVoicedMark || u == kCombiningSemiVoicedMark;
+}
+
+// ゛ ゜ in their half-width, spacing and combining forms.
+inline bool isSoundMark(char16_t u) {
+  return unsigned(u - kCombiningVoicedMark) <= 3 || unsigned(u - kHalfwidthVoicedMark) <= 1;
+}
+
+// The kana with the sound mark composed, or 0.
+char16_t composedKana(const WidthTables &t, char16_t kana, char16_t mark) {
+  const unsigned k = unsigned(kana) - WidthTables::kKanaBlocks;
+  if (k >= t.voiced.size()) return 0;
+  if (isVoicedMark(mark)) return t.voiced[k];
+  return isSemiVoicedMark(mark) ? t.semiVoiced[k] : 0;
+}
 
 }  // namespace
 
-QString toLowerText(QStringView text) { return mapCase(text, u_strToLower, true); }
+QString toLowerText(QStringView text) { return mapCase(text, lowerCase()); }
 
-QString toUpperText(QStringView text) { return mapCase(text, u_strToUpper, false); }
+QString toUpperText(QStringView text) { return mapCase(text, upperCase()); }
 
 QString toHiragana(QStringView text) {
-  return mapEachUnit(text, [](char16_t u) -> char16_t {
-    const bool katakana = (u >= 0x30A1 && u <= 0x30F6) || u == 0x30FD || u == 0x30FE;
-    return katakana ? u - 0x60 : u;
-  });
+  static const auto table = kanaTable(isKatakanaWithHiragana, -0x60);
+  return mapEachUnit(text, *table);
 }
 
 QString toKatakana(QStringView text) {
-  return mapEachUnit(text, [](char16_t u) -> char16_t {
-    const bool hiragana = (u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E;
-    return hiragana ? u + 0x60 : u;
-  });
+  static const auto table = kanaTable(isHiraganaWithKatakana, 0x60);
+  return mapEachUnit(text, *table);
 }
 
 QString toNarrow(QStringView text) {
@@ -107,27 +192,24 @@ QString toNarrow(QStringView text) {
   return out;
 }
 
+// A kana followed by a sound mark, in either width and either form of the
+// mark, becomes the one full-width kana they stand for (ｶﾞ, カ゛ and
+// か + U+3099 all do), where the code page holds it: the mark is composed
+// into the kana already written.
 QString toWide(QStringView text) {
   const WidthTables &t = WidthTables::get();
   const char16_t *in = text.utf16();
-  const qsizetype n = text.size();
-  QString out(n, Qt::Uninitialized);
+  QString out(text.size(), Qt::Uninitialized);
   char16_t *const begin = unitsOf(out);
   char16_t *o = begin;
-  for (qsizetype i = 0; i < n; ++i) {
-    char16_t wide = t.wide[in[i]];
-    // ｶﾞ is one full-width kana: the mark is composed into it.
-    if (isHalfwidthKana(in[i]) && i + 1 < n && wide >= 0x30A0 && wide < 0x3100) {
-      const char16_t next = in[i + 1];
-      const char16_t composed = next == kHalfwidthVoicedMark       ? t.voiced[wide - 0x30A0]
-                                : next == kHalfwidthSemiVoicedMark ? t.semiVoiced[wide - 0x30A0]
-                                                                   : 0;
-      if (composed) {
-        wide = composed;
-        ++i;
+  for (const char16_t *end = in + text.size(); in != end; ++in) {
+    if (isSoundMark(*in) && o != begin) [[unlikely]] {
+      if (const char16_t composed = composedKana(t, o[-1], *in)) {
+        o[-1] = composed;
+        continue;
       }
     }
-    *o++ = wide;
+    *o++ = t.wide[*in];
   }
   out.resize(o - begin);
   return out;

@@ -1,5 +1,7 @@
 #include "editing/widthtables.h"
 
+#include "editing/codepage.h"
+
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>
 
@@ -8,12 +10,6 @@
 namespace koromi::editing {
 namespace {
 
-constexpr char16_t kCombiningVoicedMark = 0x3099;
-constexpr char16_t kCombiningSemiVoicedMark = 0x309A;
-constexpr char16_t kVoicedMark = 0x309B;
-constexpr char16_t kSemiVoicedMark = 0x309C;
-constexpr char16_t kKanaBlock = 0x30A0;
-constexpr char16_t kLastJisKatakana = 0x30F6;  // ヷ-ヺ have no code in the file's code page
 
 icu::UnicodeString rawDecomposition(const icu::Normalizer2 &normalizer, char16_t unit) {
   icu::UnicodeString decomposition;
@@ -55,9 +51,9 @@ void fillWidthForms(WidthTables &t, const icu::Normalizer2 &nfkd) {
   t.wide[kHalfwidthSemiVoicedMark] = kSemiVoicedMark;
 }
 
-// ガ is カ + U+3099: it narrows to ｶﾞ, and ｶﾞ widens back to ガ.
+// ガ is カ + U+3099: it narrows to ｶﾞ, and ｶﾞ, カ゛ and カ + U+3099 widen to ガ.
 void fillVoicedKana(WidthTables &t, const icu::Normalizer2 &nfd) {
-  for (char16_t kana = 0x30A1; kana <= 0x30FA; ++kana) {
+  for (char16_t kana = 0x3040; kana < 0x3100; ++kana) {
     const icu::UnicodeString parts = rawDecomposition(nfd, kana);
     if (parts.length() != 2) continue;
     const char16_t base = parts.charAt(0);
@@ -67,8 +63,22 @@ void fillVoicedKana(WidthTables &t, const icu::Normalizer2 &nfd) {
       t.narrow[kana] = t.narrow[base];
       t.narrowMark[kana] = t.narrow[mark];
     }
-    if (kana <= kLastJisKatakana)
-      (mark == kCombiningVoicedMark ? t.voiced : t.semiVoiced)[base - kKanaBlock] = kana;
+    if (codePageHolds(kana))
+      (mark == kCombiningVoicedMark ? t.voiced : t.semiVoiced)[base - WidthTables::kKanaBlocks] = kana;
+  }
+}
+
+// A unit that a save can write keeps its form where its other form could
+// not be written.
+void keepSavable(WidthTables &t) {
+  for (unsigned u = 0; u < 0x10000; ++u) {
+    if (!codePageHolds(char16_t(u))) continue;
+    if (!codePageHolds(t.wide[u])) t.wide[u] = char16_t(u);
+    const char16_t mark = t.narrowMark[u];
+    if (!codePageHolds(t.narrow[u]) || (mark && !codePageHolds(mark))) {
+      t.narrow[u] = char16_t(u);
+      t.narrowMark[u] = 0;
+    }
   }
 }
 
@@ -85,6 +95,7 @@ std::unique_ptr<WidthTables> buildTables() {
   if (U_SUCCESS(status)) {
     fillWidthForms(*tables, *nfkd);
     fillVoicedKana(*tables, *nfd);
+    keepSavable(*tables);
   }
   return tables;
 }

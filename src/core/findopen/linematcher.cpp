@@ -55,6 +55,11 @@ std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode) {
   const search::FoldTable &fold = search::textFoldTable();
   for (unsigned u = 0; u < fold.size(); ++u)
     if (fold[u] == fold[unit]) addFormsOf(char16_t(u));
+  // A half-width kana and its mark can stand for it too (ｳﾞ for ヴ).
+  for (char16_t kana = 0xFF66; kana <= 0xFF9D; ++kana)
+    for (char16_t mark : {u'\uFF9E', u'\uFF9F'})
+      if (search::foldPair(kana, mark) == fold[unit])
+        forms.push_back(cp932::encode(QString(QChar(kana)) + QChar(mark)).bytes);
   return forms;
 }
 
@@ -115,7 +120,7 @@ bool LineMatcher::matches(QByteArrayView bytes, Scratch &scratch) const {
 bool LineMatcher::segmentMatches(const char *data, qsizetype size, Scratch &scratch) const {
   scratch.text.resize(0);
   cp932::decodeAppend(data, size, scratch.text);
-  return searcher_.find(scratch.text, 0) >= 0;
+  return searcher_.find(scratch.text, 0).found();
 }
 
 bool LineMatcher::anchorMatches(QByteArrayView bytes, Scratch &scratch) const {
@@ -181,11 +186,11 @@ bool LineMatcher::decodedMatches(QByteArrayView bytes, Scratch &scratch) const {
   text.resize(0);
   cp932::decodeAppend(bytes.data(), bytes.size(), text);
   const QStringView all(text);
-  if (!holdsLineFeed_) return searcher_.find(all, 0) >= 0;
+  if (!holdsLineFeed_) return searcher_.find(all, 0).found();
   for (qsizetype pos = 0; pos < all.size();) {
     qsizetype end = all.indexOf(u'\r', pos);
     if (end < 0) end = all.size();
-    if (searcher_.find(all.sliced(pos, end - pos), 0) >= 0) return true;
+    if (searcher_.find(all.sliced(pos, end - pos), 0).found()) return true;
     pos = end + 1;
     if (pos < all.size() && all[pos] == u'\n') ++pos;
   }

@@ -3,24 +3,36 @@
 #include "search/fold.h"
 #include "search/searcher.h"
 
-#include <algorithm>
-
 namespace koromi::search {
 
-qsizetype FindInText(QStringView text, QStringView search, qsizetype start, CompareMode mode) {
-  return Searcher(search, mode).find(text, start - 1) + 1;
+Match FindInText(QStringView text, QStringView search, qsizetype start, CompareMode mode) {
+  const Searcher::Hit hit = Searcher(search, mode).find(text, start - 1);
+  return hit.found() ? Match{hit.start + 1, hit.length} : Match{};
 }
 
 bool TextEquals(QStringView a, QStringView b, CompareMode mode) {
-  if (a.size() != b.size()) return false;
   if (mode == BinaryCompare) return a == b;
   const FoldTable &fold = textFoldTable();
-  return std::equal(a.utf16(), a.utf16() + a.size(), b.utf16(),
-                    [&](char16_t x, char16_t y) { return fold[x] == fold[y]; });
+  qsizetype i = 0;
+  qsizetype j = 0;
+  while (i < a.size() && j < b.size()) {
+    const FoldedUnit x = foldedUnitAt(a.utf16(), a.size(), i, fold);
+    const FoldedUnit y = foldedUnitAt(b.utf16(), b.size(), j, fold);
+    if (x.unit != y.unit) return false;
+    i += x.width;
+    j += y.width;
+  }
+  return i == a.size() && j == b.size();
 }
 
-qsizetype FindNext(QStringView text, qsizetype selStart, qsizetype selLength,
-                   QStringView search, bool fromTop, CompareMode mode) {
+bool IsOccurrence(QStringView text, qsizetype start, qsizetype length, QStringView search,
+                  CompareMode mode) {
+  if (search.isEmpty() || !TextEquals(text.sliced(start, length), search, mode)) return false;
+  return mode == BinaryCompare || (!splitsPair(text, start) && !splitsPair(text, start + length));
+}
+
+Match FindNext(QStringView text, qsizetype selStart, qsizetype selLength, QStringView search,
+               bool fromTop, CompareMode mode) {
   const qsizetype start = fromTop ? 1 : selStart + selLength + 1;
   return FindInText(text, search, start, mode);
 }

@@ -5,6 +5,9 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <bitset>
+#include <utility>
+
 namespace koromi::search {
 namespace {
 
@@ -43,6 +46,13 @@ char16_t foldOnce(char16_t unit, const icu::Normalizer2 &nfkd) {
   return foldKana(foldCase(unfoldWidth(unit, nfkd)));
 }
 
+// The JIS forms and the Microsoft forms that the file's code page writes
+// with the same bytes: a reader cannot tell them apart.
+constexpr std::pair<char16_t, char16_t> kLookAlikes[] = {
+    {0x301C, 0xFF5E}, {0x2016, 0x2225}, {0x2212, 0xFF0D}, {0x00A2, 0xFFE0},
+    {0x00A3, 0xFFE1}, {0x00AC, 0xFFE2}, {0x2014, 0x2015},
+};
+
 FoldTable buildTable() {
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2 *nfkd = icu::Normalizer2::getNFKDInstance(status);
@@ -54,7 +64,35 @@ FoldTable buildTable() {
       unit = foldOnce(unit, *nfkd);
     table[u] = unit;
   }
+  for (auto [jis, microsoft] : kLookAlikes) table[jis] = table[microsoft];
   return table;
+}
+
+constexpr char16_t kFirstHalfwidthKana = 0xFF66;  // ｦ
+constexpr char16_t kLastHalfwidthKana = 0xFF9D;   // ﾝ
+constexpr int kHalfwidthKanaCount = kLastHalfwidthKana - kFirstHalfwidthKana + 1;
+
+// The fold unit of each half-width kana followed by ﾞ (even index) or ﾟ (odd
+// index), 0 where the two compose to no kana.
+using PairTable = std::array<char16_t, 2 * kHalfwidthKanaCount>;
+
+PairTable buildPairTable(const FoldTable &fold) {
+  PairTable pairs{};
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2 *nfkc = icu::Normalizer2::getNFKCInstance(status);
+  for (int k = 0; k < kHalfwidthKanaCount && U_SUCCESS(status); ++k) {
+    for (int m = 0; m < 2; ++m) {
+      const char16_t units[] = {char16_t(kFirstHalfwidthKana + k), char16_t(kHalfwidthVoicedMark + m)};
+      const icu::UnicodeString composed = nfkc->normalize(icu::UnicodeString(units, 2), status);
+      if (U_SUCCESS(status) && composed.length() == 1) pairs[2 * k + m] = fold[composed.charAt(0)];
+    }
+  }
+  return pairs;
+}
+
+const PairTable &pairTable() {
+  static const PairTable pairs = buildPairTable(textFoldTable());
+  return pairs;
 }
 
 }  // namespace
@@ -62,6 +100,38 @@ FoldTable buildTable() {
 const FoldTable &textFoldTable() {
   static const FoldTable table = buildTable();
   return table;
+}
+
+char16_t foldPair(char16_t kana, char16_t mark) {
+  const unsigned k = unsigned(kana) - kFirstHalfwidthKana;
+  if (k >= unsigned(kHalfwidthKanaCount) || !isHalfwidthSoundMark(mark)) return 0;
+  return pairTable()[2 * k + (mark - kHalfwidthVoicedMark)];
+}
+
+char16_t foldOfPairKana(char16_t foldedUnit) {
+  const PairTable &pairs = pairTable();
+  for (int i = 0; i < int(pairs.size()); ++i)
+    if (pairs[size_t(i)] == foldedUnit) return foldUnit(char16_t(kFirstHalfwidthKana + i / 2));
+  return foldedUnit;
+}
+
+}  // namespace koromi::search
+
+namespace koromi::search {
+
+bool concernsPairs(char16_t foldedUnit) {
+  static const std::bitset<0x10000> concerned = [] {
+    std::bitset<0x10000> units;
+    const PairTable &pairs = pairTable();
+    for (int i = 0; i < int(pairs.size()); ++i) {
+      if (!pairs[size_t(i)]) continue;
+      units[pairs[size_t(i)]] = true;
+      units[foldUnit(char16_t(kFirstHalfwidthKana + i / 2))] = true;
+      units[foldUnit(char16_t(kHalfwidthVoicedMark + i % 2))] = true;
+    }
+    return units;
+  }();
+  return concerned[foldedUnit];
 }
 
 }  // namespace koromi::search

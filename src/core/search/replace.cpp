@@ -1,9 +1,9 @@
 #include "search/replace.h"
 
+#include "search/fold.h"
 #include "search/searcher.h"
 
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 
 namespace koromi::search {
@@ -15,31 +15,53 @@ Selection clampSelection(QStringView text, qsizetype start, qsizetype length) {
 }
 
 bool isOccurrence(QStringView text, Selection selection, QStringView search, CompareMode mode) {
-  return !search.isEmpty() &&
-         TextEquals(text.sliced(selection.start, selection.length), search, mode);
+  return IsOccurrence(text, selection.start, selection.length, search, mode);
 }
 
 // The occurrences that the repeated Replace button meets from `from` on, each
-// looked for behind the one before; `atFrom` says that one begins at from
-// already (the selection that the first step replaces).
+// looked for behind the replacement of the one before; `first`, when found,
+// is the one at from already (the selection that the first step replaces).
 class Occurrences {
  public:
-  Occurrences(QStringView text, const Searcher &searcher, qsizetype from, bool atFrom)
-      : text_(text), searcher_(searcher), from_(from), atFrom_(atFrom) {}
+  Occurrences(QStringView text, const Searcher &searcher, QStringView replacement,
+              CompareMode mode, qsizetype from, Searcher::Hit first)
+      : text_(text), searcher_(searcher), replacement_(replacement), mode_(mode),
+        from_(from), first_(first) {}
 
-  // 0-based start of the next occurrence, or -1.
-  qsizetype next() {
-    const qsizetype position = atFrom_ ? from_ : searcher_.find(text_, from_, credit_);
-    atFrom_ = false;
-    if (position >= 0) from_ = position + searcher_.length();
-    return position;
+  Searcher::Hit next() {
+    const Searcher::Hit hit = first_.found() ? first_ : searcher_.find(text_, searchStart(), credit_);
+    first_ = {};
+    if (!hit.found()) return hit;
+    unitBefore_ = unitBeforeReplacementEnd(hit);
+    replacedEnd_ = from_ = hit.start + hit.length;
+    return hit;
   }
 
  private:
+  // The unit in front of the replacement of hit, once the text is edited.
+  char16_t unitBeforeReplacementEnd(Searcher::Hit hit) const {
+    if (!replacement_.isEmpty()) return replacement_.back().unicode();
+    if (hit.start == replacedEnd_) return unitBefore_;
+    return hit.start > 0 ? text_[hit.start - 1].unicode() : 0;
+  }
+
+  // A replacement ending in a half-width kana takes the mark behind it, so no
+  // occurrence begins at that mark.
+  qsizetype searchStart() const {
+    const bool takesMark = mode_ == TextCompare && replacedEnd_ >= 0 && from_ < text_.size() &&
+                           isHalfwidthSoundMark(text_[from_].unicode()) &&
+                           foldPair(unitBefore_, text_[from_].unicode()) != 0;
+    return takesMark ? from_ + 1 : from_;
+  }
+
   QStringView text_;
   const Searcher &searcher_;
+  QStringView replacement_;
+  CompareMode mode_;
   qsizetype from_;
-  bool atFrom_;
+  Searcher::Hit first_;
+  qsizetype replacedEnd_ = -1;  // end of the last occurrence in text_, -1 before the first
+  char16_t unitBefore_ = 0;     // the unit in front of from_ in the edited text, 0 for none
   qsizetype credit_ = Searcher::kCheckingSlack;  // shared by the whole run
 };
 
@@ -57,38 +79,22 @@ QString concatenated(std::initializer_list<QStringView> parts) {
   return joined;
 }
 
-char16_t *copyUnits(char16_t *out, QStringView units) {
-  if (units.isEmpty()) return out;  // an empty view may have no data at all
-  std::memcpy(out, units.utf16(), size_t(units.size()) * sizeof(char16_t));
-  return out + units.size();
-}
-
-// Counts first and writes second, so the result is allocated once at its
-// exact size; the edit runs from the first occurrence to the end of the last.
+// One pass: the replaced span grows as the occurrences come, so the text is
+// searched once; the edit runs from the first occurrence to the end of the last.
 Replaced replaceOccurrences(QStringView text, QStringView search, QStringView replacement,
-                            CompareMode mode, qsizetype from, bool atFrom) {
+                            CompareMode mode, qsizetype from, Searcher::Hit first) {
   const Searcher searcher(search, mode);
   Replaced result;
-  qsizetype end = 0;
-  Occurrences counting(text, searcher, from, atFrom);
-  for (qsizetype at = counting.next(); at >= 0; at = counting.next()) {
-    if (result.count++ == 0) result.edit.start = at;
-    end = at + search.size();
-  }
-  if (result.count == 0) return result;
-
   TextEdit &edit = result.edit;
-  edit.removed = end - edit.start;
-  edit.inserted = QString(edit.removed + result.count * (replacement.size() - search.size()),
-                          Qt::Uninitialized);
-  char16_t *out = reinterpret_cast<char16_t *>(edit.inserted.data());
-  qsizetype copied = edit.start;
-  Occurrences writing(text, searcher, from, atFrom);
-  for (qsizetype at = writing.next(); at >= 0; at = writing.next()) {
-    out = copyUnits(out, text.sliced(copied, at - copied));
-    out = copyUnits(out, replacement);
-    copied = at + search.size();
+  qsizetype copied = 0;
+  Occurrences occurrences(text, searcher, replacement, mode, from, first);
+  for (Searcher::Hit hit = occurrences.next(); hit.found(); hit = occurrences.next()) {
+    if (result.count++ == 0) edit.start = copied = hit.start;
+    edit.inserted.append(text.sliced(copied, hit.start - copied));
+    edit.inserted.append(replacement);
+    copied = hit.start + hit.length;
   }
+  edit.removed = copied - edit.start;
   return result;
 }
 
@@ -119,9 +125,9 @@ ReplaceStep ReplaceNext(QStringView text, qsizetype selStart, qsizetype selLengt
     step.selection = {step.selection.start + replacement.size(), 0};
   }
   const qsizetype start = fromTop ? 1 : step.selection.start + 1;
-  const qsizetype found = FindInText(step.text, search, start, mode);
-  step.found = found > 0;
-  if (step.found) step.selection = {found - 1, search.size()};
+  const Match found = FindInText(step.text, search, start, mode);
+  step.found = found.found();
+  if (step.found) step.selection = {found.position - 1, found.length};
   return step;
 }
 
@@ -141,7 +147,7 @@ ReplaceAllResult ReplaceAll(QStringView text, qsizetype selStart, qsizetype selL
     // the text as the first replacement left it.
     const TextEdit first{selection.start, selection.length, replacement.toString()};
     const QString afterFirst = first.appliedTo(text);
-    const Replaced rest = replaceOccurrences(afterFirst, search, replacement, mode, 0, false);
+    const Replaced rest = replaceOccurrences(afterFirst, search, replacement, mode, 0, {});
     result.replacements = 1 + rest.count;
     result.edit = rest.count ? combineEdits(first, rest.edit, afterFirst) : first;
     const TextEdit &last = rest.count ? rest.edit : first;
@@ -149,7 +155,9 @@ ReplaceAllResult ReplaceAll(QStringView text, qsizetype selStart, qsizetype selL
     return result;
   }
   const qsizetype from = fromTop ? 0 : selection.start;
-  Replaced replaced = replaceOccurrences(text, search, replacement, mode, from, selectionReplaced);
+  const Searcher::Hit first =
+      selectionReplaced ? Searcher::Hit{selection.start, selection.length} : Searcher::Hit{};
+  Replaced replaced = replaceOccurrences(text, search, replacement, mode, from, first);
   result.replacements = replaced.count;
   if (replaced.count == 0) return result;
   result.edit = std::move(replaced.edit);

@@ -59,16 +59,16 @@ void frmReplace::cmdReplace_Click() {
   const QString search = txtSearch->text();
   const CompareMode compare = mode();
   // An empty search text has no occurrences, so it never replaces anything.
-  if (!search.isEmpty() && TextEquals(box.SelText(), search, compare))
+  // The units around the selection count too: the ｶ of ｶﾞ is no カ.
+  if (IsOccurrence(box.textView(), box.SelStart(), box.SelLength(), search, compare))
     box.setSelText(txtReplace->text());
   const qsizetype start = chkTop->isChecked() ? 1 : box.SelStart() + 1;
-  const qsizetype found = FindInText(box.textView(), search, start, compare);
-  if (found == 0) {
+  const Match found = FindInText(box.textView(), search, start, compare);
+  if (!found.found()) {
     tellEnd(END_MESSAGE);
     blnReplaceDone = true;
   } else {
-    box.setSelStart(found - 1);
-    box.setSelLength(search.size());
+    selectMatch(box, found);
     blnReplaceDone = false;
   }
   chkTop->setChecked(false);

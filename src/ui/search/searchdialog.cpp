@@ -102,16 +102,21 @@ document::frmEdit *SearchDialog::document() const { return frame_.activeDocument
 void SearchDialog::findNext(document::frmEdit &document, const QString &endMessage) {
   document::TextBox &box = *document.txtEdit;
   const QString search = txtSearch->text();
-  const qsizetype found = FindNext(box.textView(), box.SelStart(), box.SelLength(), search,
-                                   chkTop->isChecked(), mode());
-  if (found == 0) {
+  const Match found = FindNext(box.textView(), box.SelStart(), box.SelLength(), search,
+                               chkTop->isChecked(), mode());
+  if (!found.found()) {
     tellEnd(endMessage);
   } else {
-    box.setSelStart(found - 1);
-    box.setSelLength(search.size());
+    selectMatch(box, found);
   }
   chkTop->setChecked(false);
   focusDocument();
+}
+
+// The match may be longer or shorter than the search text (ｶﾞｽ for ガス).
+void SearchDialog::selectMatch(document::TextBox &box, const Match &match) {
+  box.setSelStart(match.position - 1);
+  box.setSelLength(match.length);
 }
 
 void SearchDialog::tellEnd(const QString &message) {

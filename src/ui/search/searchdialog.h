@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace koromi::document { class frmEdit; }
+namespace koromi::document { class frmEdit; class TextBox; }
 namespace koromi::app { class frmMain; }
 
 namespace koromi::search {
@@ -52,6 +52,7 @@ class SearchDialog : public QDialog {
   // The Find button: selects the next occurrence behind the document's
   // selection (or from the top once), or tells that there is none.
   void findNext(document::frmEdit &document, const QString &endMessage);
+  static void selectMatch(document::TextBox &box, const Match &match);
   void tellEnd(const QString &message);
   // Back to the document's text box, so typing goes on where the match is.
   void focusDocument();

@@ -4,72 +4,65 @@
 
 #include <gtest/gtest.h>
 
-#include "corpus.h"
+#include "document/cp932.h"
 
 #include <QString>
-
-#include <unicode/ucnv.h>
-#include <unicode/ucnv_err.h>
-
-#include <memory>
+#include <QStringList>
 
 namespace koromi::editing {
 namespace {
 
-struct ConverterCloser {
-  void operator()(UConverter *c) const { ucnv_close(c); }
-};
-using Converter = std::unique_ptr<UConverter, ConverterCloser>;
-
-Converter windows31j() {
-  UErrorCode status = U_ZERO_ERROR;
-  Converter converter(ucnv_open("windows-31j", &status));
-  EXPECT_TRUE(U_SUCCESS(status));
-  return converter;
+// Every character the file codec reads from one or two bytes, and the JIS
+// forms that it writes with the bytes of their Microsoft twins.
+QStringList everyCharacter() {
+  QStringList characters;
+  const auto add = [&](QByteArrayView bytes) {
+    const QString text = cp932::decode(bytes);
+    if (text.size() == 1 && !text[0].isSurrogate() && !characters.contains(text)) characters += text;
+  };
+  for (int b = 0; b < 0x100; ++b) add(QByteArray(1, char(b)));
+  for (int lead = 0x81; lead <= 0xFC; ++lead)
+    for (int trail = 0x40; trail <= 0xFC; ++trail) {
+      const char pair[] = {char(lead), char(trail)};
+      add(QByteArrayView(pair, 2));
+    }
+  for (char16_t jis : {0x301C, 0x2016, 0x2212, 0x00A2, 0x00A3, 0x00AC, 0x2014}) {
+    const QString text(QChar{jis});
+    if (cp932::encode(text).unmappableCount == 0) characters += text;
+  }
+  return characters;
 }
 
-QString decode(const QByteArray &bytes) {
-  const Converter converter = windows31j();
-  QString text(bytes.size(), Qt::Uninitialized);
-  UErrorCode status = U_ZERO_ERROR;
-  const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar *>(text.data()),
-                                       int32_t(text.size()), bytes.data(), int32_t(bytes.size()),
-                                       &status);
-  EXPECT_TRUE(U_SUCCESS(status));
-  text.truncate(length);
-  return text;
-}
-
-// The characters of text, one at a time, that windows-31j cannot encode.
-QString unencodable(const QString &text) {
-  const Converter converter = windows31j();
-  UErrorCode status = U_ZERO_ERROR;
-  ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr,
-                        &status);
+// The characters of text that the codec cannot write.
+QString unsavable(const QString &text) {
   QString bad;
-  char bytes[8];
   for (qsizetype i = 0; i < text.size(); ++i) {
     const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-    status = U_ZERO_ERROR;
-    ucnv_fromUChars(converter.get(), bytes, sizeof bytes,
-                    reinterpret_cast<const UChar *>(text.utf16() + i), int32_t(length), &status);
-    if (U_FAILURE(status)) bad += text.mid(i, length);
+    if (cp932::encode(QStringView(text).sliced(i, length)).unmappableCount) bad += text.mid(i, length);
     i += length - 1;
   }
   return bad;
 }
 
-TEST(ConvertCp932, EveryConversionOfEveryCharacterStaysEncodable) {
-  KOROMI_CORPUS_BYTES(bytes, "cp932-every-char.txt");
-  const QString every = decode(bytes);
-  ASSERT_TRUE(unencodable(every).isEmpty());
-  for (Conversion c : {Conversion::Lower, Conversion::Upper, Conversion::Katakana,
-                       Conversion::Narrow, Conversion::Wide}) {
-    EXPECT_EQ(unencodable(convertText(every, c)).toStdString(), "") << int(c);
+TEST(ConvertCp932, EveryConversionOfEveryCharacterStaysSavable) {
+  const QStringList characters = everyCharacter();
+  ASSERT_GT(characters.size(), 7000);
+  // Each character on its own and behind a letter, where case mapping looks
+  // at what stands around it (a final Σ).
+  QString alone, behindALetter;
+  for (const QString &c : characters) {
+    alone += c + u"\n"_qs;
+    behindALetter += u"A"_qs + c + u" "_qs;
   }
-  // The hiragana of ヴ ヵ ヶ are asked for by name, though the code page
-  // lacks them; saving reports them.
-  EXPECT_EQ(unencodable(toHiragana(every)), u"ゔゕゖ"_qs);
+  ASSERT_TRUE(unsavable(alone).isEmpty());
+  for (Conversion c : {Conversion::Lower, Conversion::Upper, Conversion::Hiragana,
+                       Conversion::Katakana, Conversion::Narrow, Conversion::Wide}) {
+    for (const QString &text : {alone, behindALetter}) {
+      const QString converted = convertText(text, c);
+      EXPECT_EQ(unsavable(converted).toStdString(), "") << int(c);
+      EXPECT_EQ(cp932::encode(converted).unmappableCount, 0) << int(c);
+    }
+  }
 }
 
 }  // namespace

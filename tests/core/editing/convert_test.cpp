@@ -31,11 +31,13 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{Conversion::Upper, u"abc かなカナ漢字 ａｂｃ", u"ABC かなカナ漢字 ＡＢＣ"},
         ConvertCase{Conversion::Lower, u"ABC かな ＡＢＣ Ä", u"abc かな ａｂｃ ä"},
         ConvertCase{Conversion::Upper, u"straße", u"STRASSE"},  // a text may grow
-        ConvertCase{Conversion::Lower, u"ΟΔΟΣ", u"οδος"},       // final sigma by context
+        // ς has no code in the file's code page: a final Σ keeps its form.
+        ConvertCase{Conversion::Lower, u"ΟΔΟΣ ΣΟΣ.", u"οδοΣ σοΣ."},
         ConvertCase{Conversion::Lower, u"\u212B\u00C5", u"\u212B\u00E5"},  // the Angstrom sign keeps its form
         ConvertCase{Conversion::Hiragana, u"ひらがなとカタカナ", u"ひらがなとかたかな"},
         ConvertCase{Conversion::Katakana, u"ひらがなとカタカナ", u"ヒラガナトカタカナ"},
-        ConvertCase{Conversion::Hiragana, u"ヴァイオリンヽヾヵヶー", u"ゔぁいおりんゝゞゕゖー"},
+        // ゔ, ゕ and ゖ have no code in the file's code page: 1ヶ月 stays.
+        ConvertCase{Conversion::Hiragana, u"ヴァイオリンヽヾヵヶー 1ヶ月", u"ヴぁいおりんゝゞヵヶー 1ヶ月"},
         ConvertCase{Conversion::Katakana, u"ゔぁゝゞゕゖ", u"ヴァヽヾヵヶ"},
         ConvertCase{Conversion::Hiragana, u"ｶﾀｶﾅ ヷ", u"ｶﾀｶﾅ ヷ"},  // no hiragana for these
         ConvertCase{Conversion::Narrow, u"ガッコウ パン ヴ ヷ", u"ｶﾞｯｺｳ ﾊﾟﾝ ｳﾞ ﾜﾞ"},
@@ -47,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         ConvertCase{Conversion::Wide, u"ﾟ ﾞ ｱﾞ ﾜﾞ", u"゜\u3000゛\u3000ア゛\u3000ワ゛"},
         ConvertCase{Conversion::Wide, u"abc XYZ 09!~\\", u"ａｂｃ\u3000ＸＹＺ\u3000０９！～＼"},
         ConvertCase{Conversion::Wide, u"¥¢ ｶ", u"￥￠\u3000カ"},
-        ConvertCase{Conversion::Wide, u"漢字かなカ\u3099", u"漢字かなカ\u3099"}));
+        // A kana and a sound mark behind it, in any width and form, compose,
+        // where the code page holds the composed kana.
+        ConvertCase{Conversion::Wide, u"は゛ ｶ゛ か\u3099 ハ゜ ﾎ\u309A カﾞ ゝ゛", u"ば\u3000ガ\u3000が\u3000パ\u3000ポ\u3000ガ\u3000ゞ"},
+        ConvertCase{Conversion::Wide, u"う゛ ワ゛ ｱ゛ ゛゛ ば゛", u"う゛\u3000ワ゛\u3000ア゛\u3000゛゛\u3000ば゛"},
+        ConvertCase{Conversion::Wide, u"漢字かなカ\u3099", u"漢字かなガ"}));
 
 // Line ends, other controls and lone surrogates (bytes that did not decode)
 // come through every conversion untouched.
@@ -79,6 +85,16 @@ TEST(ConvertText, CaseMapsAVeryLongLineOfAstralLetters) {
   const QString upper = toUpperText(text);
   ASSERT_EQ(upper.size(), text.size());
   EXPECT_EQ(upper, u"B"_qs + QString::fromUtf16(u"\U00010400").repeated(pairs));
+}
+
+// The Angstrom sign keeps its form wherever it stands in a long line.
+TEST(ConvertText, LowerCaseKeepsEveryAngstromSignOfALongLine) {
+  QString line((qsizetype(1) << 24) + 100000, u'A');
+  for (qsizetype at = 0; at < line.size(); at += 9973) line[at] = QChar(0x212B);
+  QString expected = line;
+  for (QChar &unit : expected)
+    if (unit == u'A') unit = u'a';
+  EXPECT_EQ(toLowerText(line), expected);
 }
 
 TEST(ConvertText, EmptyTextStaysEmpty) {

@@ -21,7 +21,7 @@ bool referenceMatches(QByteArrayView bytes, const QString &search, search::Compa
   while (pos < bytes.size()) {
     qsizetype end = bytes.indexOf('\r', pos);
     if (end < 0) end = bytes.size();
-    if (search::FindInText(cp932::decode(bytes.sliced(pos, end - pos)), search, 1, mode) > 0) return true;
+    if (search::FindInText(cp932::decode(bytes.sliced(pos, end - pos)), search, 1, mode).found()) return true;
     pos = end + 1;
     if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
   }
@@ -84,6 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"kanaText", "\x83\x4A\x83\x69", sjis("\x82\xA9\x82\xC8"), search::TextCompare, true},
         MatchCase{"halfKanaText", "\xB6\xC5", sjis("\x82\xA9\x82\xC8"), search::TextCompare, true},
         MatchCase{"kanjiWithKanaText", "\x83\x4A\x88\x9F", sjis("\x82\xA9\x88\x9F"), search::TextCompare, true},
+        // ｶﾞｽ for ガス, ｳﾞ for ヴ (beside a kanji searched as bytes), never カ in ｶﾞ.
+        MatchCase{"voicedHalfKana", "\xB6\xDE\xBD", sjis("\x83\x4B\x83\x58"), search::TextCompare, true},
+        MatchCase{"voicedHalfKanaByKanji", "\x88\x9F\xB3\xDE", sjis("\x88\x9F\x83\x94"), search::TextCompare, true},
+        MatchCase{"halfKanaOfAPair", "\xB6\xDE", sjis("\x83\x4A"), search::TextCompare, false},
         MatchCase{"space", "a b", " ", search::BinaryCompare, true},
         MatchCase{"noSpace", "ab\r\n", " ", search::TextCompare, false},
         MatchCase{"invalidByteFound", "a\x80z", QString(QChar(0xDC80)) + QStringLiteral("z"), search::BinaryCompare, true},
@@ -113,7 +117,8 @@ TEST(LineMatcher, KanjiAreSearchedAsBytesInBothModes) {
 TEST(LineMatcher, AgreesWithTheDefinitionOnRandomText) {
   const std::vector<QByteArray> pieces{
       "a", "A", "b", " ", "\r", "\n", "\r\n", "\x82\xA0", "\x83\x41", "\xB1", "\x82\x60", "\x82\x81",
-      "\x81\xE0", "\x87\x90", "\x88\x9F", "\x9F", "\x82", "\x80", "\x40", "\x85\x40", "\xA0", "\x9F\x88"};
+      "\x81\xE0", "\x87\x90", "\x88\x9F", "\x9F", "\x82", "\x80", "\x40", "\x85\x40", "\xA0", "\x9F\x88",
+      "\xB6", "\xB3", "\xDE", "\x83\x4B", "\x83\x94"};
   std::mt19937 random(20240601);
   auto soup = [&](int length) {
     QByteArray bytes;

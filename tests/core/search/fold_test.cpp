@@ -35,6 +35,17 @@ TEST(FoldTable, EachClassHoldsExactlyTheCaseWidthAndKanaVariants) {
   EXPECT_EQ(unitsFoldingTo(u'\n'), (std::set<char16_t>{u'\n'}));
 }
 
+// The file's code page writes both forms of each with the same bytes.
+TEST(FoldTable, LookAlikesOfTheCodePageFoldTogether) {
+  EXPECT_EQ(unitsFoldingTo(foldUnit(u'〜')), (std::set<char16_t>{u'〜', u'～', u'~'}));
+  EXPECT_EQ(unitsFoldingTo(foldUnit(u'‖')), (std::set<char16_t>{u'‖', u'∥'}));
+  EXPECT_EQ(unitsFoldingTo(foldUnit(u'−')), (std::set<char16_t>{u'−', u'－', u'-'}));
+  EXPECT_EQ(unitsFoldingTo(foldUnit(u'—')), (std::set<char16_t>{u'—', u'―'}));
+  EXPECT_EQ(unitsFoldingTo(foldUnit(u'¢')), (std::set<char16_t>{u'¢', u'￠'}));
+  EXPECT_EQ(unitsFoldingTo(foldUnit(u'£')), (std::set<char16_t>{u'£', u'￡'}));
+  EXPECT_EQ(unitsFoldingTo(foldUnit(u'¬')), (std::set<char16_t>{u'¬', u'￢'}));
+}
+
 TEST(FoldTable, FoldedUnitsFoldToThemselvesAndSurrogatesStay) {
   for (unsigned u = 0; u < 0x10000; ++u) {
     const char16_t folded = foldUnit(char16_t(u));

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <random>
+#include <string_view>
 
 namespace koromi::search {
 
@@ -29,16 +30,15 @@ struct PassByPass {
       : document(start) {
     for (int pass = 0; pass < 10000; ++pass) {
       Selection &sel = document.selection;
-      if (!search.isEmpty() &&
-          TextEquals(QStringView(document.text).sliced(sel.start, sel.length), search, mode)) {
+      if (IsOccurrence(document.text, sel.start, sel.length, search, mode)) {
         document.text.replace(sel.start, sel.length, replacement.toString());
         sel = {sel.start + replacement.size(), 0};
         ++replacements;
       }
-      const qsizetype p = FindInText(document.text, search, fromTop ? 1 : sel.start + 1, mode);
+      const Match found = FindInText(document.text, search, fromTop ? 1 : sel.start + 1, mode);
       fromTop = false;
-      if (p == 0) return;
-      sel = {p - 1, search.size()};
+      if (!found.found()) return;
+      sel = {found.position - 1, found.length};
     }
     ADD_FAILURE() << "the passes did not come to an end";
   }
@@ -50,6 +50,16 @@ TEST(ReplaceNext, ReplacesTheSelectedOccurrenceAndSelectsTheNext) {
   EXPECT_TRUE(step.found);
   EXPECT_EQ(step.text, u"xy ABC abc"_qs);
   EXPECT_EQ(step.selection, (Selection{3, 3}));
+}
+
+TEST(ReplaceNext, SelectsAMatchOfAnotherLengthWhole) {
+  const ReplaceStep step = ReplaceNext(u"ガスとｶﾞｽ", 0, 2, u"ガス", u"瓦斯", false, TextCompare);
+  EXPECT_TRUE(step.replaced);
+  EXPECT_EQ(step.text, u"瓦斯とｶﾞｽ"_qs);
+  EXPECT_EQ(step.selection, (Selection{3, 3}));
+  const ReplaceStep next = ReplaceNext(step.text, 3, 3, u"ガス", u"瓦斯", false, TextCompare);
+  EXPECT_EQ(next.text, u"瓦斯と瓦斯"_qs);
+  EXPECT_FALSE(next.found);
 }
 
 TEST(ReplaceNext, OnlySelectsWhenTheSelectionIsNoOccurrence) {
@@ -134,7 +144,17 @@ INSTANTIATE_TEST_SUITE_P(
         // searched too, and so are the occurrences in front of it.
         AllCase{u"b a", {2, 1}, u"a", u"ab", true, BinaryCompare, u"b abb", {4, 0}, 2},
         AllCase{u"xa a", {3, 1}, u"a", u"y", true, BinaryCompare, u"xy y", {2, 0}, 2},
-        AllCase{u"カナかな", {2, 2}, u"かな", u"仮名", false, TextCompare, u"カナ仮名", {4, 0}, 1}));
+        AllCase{u"カナかな", {2, 2}, u"かな", u"仮名", false, TextCompare, u"カナ仮名", {4, 0}, 1},
+        // A half-width kana and its mark are replaced together, or not at all.
+        AllCase{u"ｶﾞｽとカ", {0, 0}, u"カ", u"キ", false, TextCompare, u"ｶﾞｽとキ", {5, 0}, 1},
+        AllCase{u"ｶﾞｽとガス", {0, 0}, u"ガス", u"瓦斯", false, TextCompare, u"瓦斯と瓦斯", {5, 0}, 2},
+        AllCase{u"ﾊﾟﾝとパン", {0, 0}, u"ﾊﾟﾝ", u"麺麭", false, TextCompare, u"麺麭と麺麭", {5, 0}, 2},
+        AllCase{u"ｶﾞ", {0, 1}, u"カ", u"キ", false, TextCompare, u"ｶﾞ", {0, 1}, 0},
+        // A replacement that ends in a half-width kana takes the mark behind it.
+        AllCase{u"xﾞ", {0, 0}, u"x", u"ｶ", false, TextCompare, u"ｶﾞ", {1, 0}, 1},
+        AllCase{u"xﾞxﾞ", {0, 0}, u"xﾞ", u"ｶ", false, TextCompare, u"ｶｶ", {2, 0}, 2},
+        AllCase{u"ﾞﾞ", {0, 0}, u"゛", u"ｶ", false, TextCompare, u"ｶﾞ", {1, 0}, 1},
+        AllCase{u"aﾞﾞ", {0, 1}, u"a", u"ｶ", false, TextCompare, u"ｶﾞﾞ", {1, 0}, 1}));
 
 // A few occurrences in a large text make an edit of their span only.
 TEST(ReplaceAll, EditCoversOnlyTheReplacedSpan) {
@@ -163,20 +183,24 @@ TEST(ReplaceAll, AgreesWithTheRepeatedButtonOnRepetitiveTexts) {
   }
 }
 
-QString randomText(std::mt19937 &random, int maxLength) {
-  static const char16_t alphabet[] = {u'a', u'A', u'ａ', u'あ', u'ア', u'ｱ', u'\r', u'\n'};
+QString randomText(std::mt19937 &random, int maxLength, std::u16string_view alphabet) {
   QString s;
   const int length = int(random() % unsigned(maxLength + 1));
-  for (int i = 0; i < length; ++i) s += QChar(alphabet[random() % std::size(alphabet)]);
+  for (int i = 0; i < length; ++i) s += QChar(alphabet[random() % alphabet.size()]);
   return s;
 }
 
-TEST(ReplaceAll, AgreesWithTheRepeatedButtonOnRandomTexts) {
+// The second alphabet is mostly half-width kana and marks, so that pairs form
+// and break up as the replacements go.
+class ReplaceAllRandom : public testing::TestWithParam<std::u16string_view> {};
+
+TEST_P(ReplaceAllRandom, AgreesWithTheRepeatedButton) {
+  const std::u16string_view alphabet = GetParam();
   std::mt19937 random(2024);
-  for (int round = 0; round < 20000; ++round) {
-    const QString text = randomText(random, 14);
-    const QString search = randomText(random, 3);
-    const QString replacement = randomText(random, 4);
+  for (int round = 0; round < 50000; ++round) {
+    const QString text = randomText(random, 14, alphabet);
+    const QString search = randomText(random, 3, alphabet);
+    const QString replacement = randomText(random, 4, alphabet);
     const bool fromTop = random() % 2;
     const CompareMode mode = random() % 2 ? TextCompare : BinaryCompare;
     const qsizetype start = qsizetype(random() % unsigned(text.size() + 1));
@@ -198,6 +222,9 @@ TEST(ReplaceAll, AgreesWithTheRepeatedButtonOnRandomTexts) {
     ASSERT_LE(result.edit.start + result.edit.removed, text.size());
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Alphabets, ReplaceAllRandom,
+                         testing::Values(u"aAａあアｱ\r\nｶﾞﾟガがﾊぱ゛x", u"ｶﾞﾟガかﾊ゛x"));
 
 }  // namespace
 }  // namespace koromi::search

@@ -117,6 +117,26 @@ TEST_F(Find, TextComparisonIgnoresCaseWidthAndKana) {
   EXPECT_EQ(endMessages(FIND_END), 4);
 }
 
+// A half-width kana and its mark are one voiced kana, found and selected whole.
+TEST_F(Find, SelectsAMatchOfAnotherLengthThanTheSearchText) {
+  document::frmEdit *doc = document(QStringLiteral("カス ｶﾞｽ パス"));
+  search::frmSearch *dlg = showSearch();
+  dlg->txtSearch->setText(QStringLiteral("ガス"));
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(doc), Sel(3, 3));
+  EXPECT_EQ(doc->txtEdit->SelText(), QStringLiteral("ｶﾞｽ"));
+  dlg->txtSearch->setText(QStringLiteral("ﾊﾟｽ"));
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(doc), Sel(7, 2));
+  dlg->txtSearch->setText(QStringLiteral("カ"));
+  dlg->chkTop->setChecked(true);
+  dlg->cmdSearch->click();
+  EXPECT_EQ(selectionOf(doc), Sel(0, 1));
+  clickToEnd(dlg->cmdSearch);  // not the ｶ of ｶﾞ
+  EXPECT_EQ(selectionOf(doc), Sel(0, 1));
+  EXPECT_EQ(endMessages(FIND_END), 1);
+}
+
 TEST_F(Find, EachClickSearchesTheActiveWindowFromItsOwnSelection) {
   document::frmEdit *first = document(QStringLiteral("x-x-x"), 2, 1);
   document::frmEdit *second = frame->edit().NewDocument();

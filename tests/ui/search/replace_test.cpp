@@ -124,6 +124,8 @@ const AllCase ALL_CASES[] = {
     {"ignoresCaseAndWidth", "ABC ａｂｃ abc", 0, 0, "abc", "xY", false, false, "xY xY xY", 8},
     {"exact", "ABC ａｂｃ abc", 0, 0, "abc", "xY", false, true, "ABC ａｂｃ xY", 10},
     {"overLines", "a\r\nb\r\na", 0, 0, "a", "c\r\nd", false, false, "c\r\nd\r\nb\r\nc\r\nd", 13},
+    {"leavesAVoicedHalfwidthKanaWhole", "ｶﾞｽとカ", 0, 0, "カ", "キ", false, false, "ｶﾞｽとキ", 5},
+    {"replacesMatchesOfAnotherLength", "ガスとｶﾞｽ", 0, 0, "ガス", "瓦斯", false, false, "瓦斯と瓦斯", 5},
 };
 
 void PrintTo(const AllCase &c, std::ostream *os) { *os << c.name; }
@@ -180,6 +182,18 @@ TEST_F(Replace, ReplaceAllIsOneUndoStepAndChangesReadOnlyDocuments) {
   doc->txtEdit->Undo();
   EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("one a, two a\r\n"));
   EXPECT_FALSE(doc->txtEdit->isUndoAvailable());
+}
+
+// The ｶ of ｶﾞ, selected by hand, is no カ: Replace leaves it.
+TEST_F(Replace, ASelectionThatCutsAKanaFromItsMarkIsNoOccurrence) {
+  document::frmEdit *doc = document(QStringLiteral("ｶﾞ"), 0, 1);
+  search::frmReplace *dlg = showReplace();
+  dlg->txtSearch->setText(QStringLiteral("カ"));
+  dlg->txtReplace->setText(QStringLiteral("キ"));
+  clickToEnd(dlg->cmdReplace);
+  EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("ｶﾞ"));
+  EXPECT_EQ(selectionOf(doc), Sel(0, 1));
+  EXPECT_EQ(endMessages(REPLACE_END), 1);
 }
 
 TEST_F(Replace, NothingToReplaceLeavesTextAndSelection) {
