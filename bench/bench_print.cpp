@@ -207,9 +207,14 @@ void toolbarPrint(benchmark::State &state, bool toQueue) {
   }
   printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
                                     QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
-  QFont font(QStringLiteral("IPAGothic"));
-  font.setPointSizeF(10.5);
-  document->txtEdit->setFont(font);
+  // The window's own font unless KOROMI_PRINT_FONT names one (at 10.5 pt).
+  if (qEnvironmentVariableIsSet("KOROMI_PRINT_FONT")) {
+    QFont font(qEnvironmentVariable("KOROMI_PRINT_FONT"));
+    font.setPointSizeF(10.5);
+    document->txtEdit->setFont(font);
+  }
+  state.SetLabel(document->txtEdit->Font().family().toStdString() + ' ' +
+                 std::to_string(document->txtEdit->Font().pointSizeF()));
   QApplication::processEvents();
   long risenKiB = 0;
   for (auto _ : state) {

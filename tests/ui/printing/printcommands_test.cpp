@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -393,6 +394,43 @@ TEST_F(PrintCommands, AFullDiskEndsTheJobWithAMessageAndLeavesNoFile) {
   EXPECT_TRUE(dialogs.messages()[0].text.startsWith(QStringLiteral("印刷できませんでした。")));
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty())
       << QDir(dir.path()).entryList(QDir::Files).join(u' ').toStdString();
+}
+
+// A job for a queue is handed to lp, which runs on its own; the program
+// ending meanwhile waits for lp to take the job instead of losing it. The
+// stand-in for lp, first on the PATH, holds on until told to go.
+TEST_F(PrintCommands, EndingTheProgramWhileLpRunsStillHandsTheJobOver) {
+  const QStringList queues = QPrinterInfo::availablePrinterNames();
+  if (queues.isEmpty()) GTEST_SKIP() << "no print queue on this machine";
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+  const QString bin = path(QStringLiteral("bin"));
+  const QString lp = bin + QStringLiteral("/lp");
+  writeFile(lp,
+            "#!/bin/sh\n"
+            "here=$(dirname \"$0\")\n"
+            "for a in \"$@\"; do file=$a; done\n"
+            ": >\"$here/started\"\n"
+            "i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done\n"
+            "cp \"$file\" \"$here/job.pdf\"\n");
+  QFile::setPermissions(lp, QFile::permissions(lp) | QFileDevice::ExeOwner);
+  const QByteArray savedPath = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit() + ':' + savedPath);
+
+  QPrinter &printer = frame->printer();
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  printer.setPrinterName(queues.first());
+  active()->txtEdit->setText(twentyFiveLines());
+  frame->ButtonClick(app::KEY_PRINT);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(bin + QStringLiteral("/started")); }, 30'000));
+  EXPECT_TRUE(jobRunning());  // until lp has the job
+  dialogs.message(app::MsgAnswer::No);
+  frame->edit().ExitApplication();
+  EXPECT_EQ(programEnds, 1);
+  writeFile(bin + QStringLiteral("/go"), {});
+  frame.reset();  // the end of the program
+  qputenv("PATH", savedPath);
+  EXPECT_TRUE(QFile::exists(bin + QStringLiteral("/job.pdf")));
 }
 
 TEST_F(PrintCommands, TheJobPrintsInTheWindowsFontSize) {
