@@ -1,14 +1,26 @@
-// Printing a large document to PDF: the whole print job (metrics, frames,
-// line breaking by measured width, pages) through the QPrinter device, on
-// 1 MB and 20 MB of Japanese prose from the corpus. The peer in the same run
-// is paps (`paps --font="IPAGothic 10.5"`, text to PostScript) on the same
-// text. Reported: pages, pages per second and peak memory.
+// Printing a large document: the real route (the file opened in a document
+// window, the toolbar's print button, the job run by the event loop until
+// its progress dialog goes) into a PDF file and into a print queue
+// (KOROMI_PRINT_QUEUE, default KOROMI-PDF, see scripts/start-cups-pdf.sh;
+// the time ends when lp has handed the job over), the bare job through the
+// QPrinter device, and a bare QPainter loop, on 1 MB and 20 MB of Japanese
+// prose from the corpus. The peer in the same run is paps
+// (`paps --font="IPAGothic 10.5"`, text to PostScript) on the same text.
+// Reported: pages, pages per second and peak memory.
 //
 // The corpus is found through KOROMI_CORPUS or ../shared/corpus beside the
-// source tree. Run: bench_print (paps must be on the PATH for its rows).
+// source tree. Run: bench/bench_print.sh BUILD_DIR (Xvfb), or bench_print on
+// the offscreen platform; paps must be on the PATH for its rows.
 
+#include "app/appconstants.h"
+#include "app/frmmain.h"
+#include "app/mdledit.h"
+#include "app/qtdialogs.h"
 #include "bench_document.h"
+#include "document/frmedit.h"
+#include "document/textbox.h"
 #include "document/textfile.h"
+#include "printing/frmprinting.h"
 #include "printing/printjob.h"
 #include "printing/qprinterdevice.h"
 
@@ -16,7 +28,11 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -59,6 +75,13 @@ class Texts {
       if (file.open(QIODevice::WriteOnly)) file.write(plain.toUtf8());
     }
     return found->second;
+  }
+  // The document as the program reads it: CP932 with CR LF.
+  QString cp932Path(qsizetype mib) {
+    const QString path = dir_.filePath(QString::number(mib) + QStringLiteral("MB-cp932.txt"));
+    QFile file(path);
+    if (!file.exists() && file.open(QIODevice::WriteOnly)) file.write(koromi::bench::proseBytes(mib * kMiB));
+    return path;
   }
   QString utf8Path(qsizetype mib) const {
     return dir_.filePath(QString::number(mib) + QStringLiteral("MB.txt"));
@@ -149,6 +172,67 @@ void BM_BareQPainterLoop(benchmark::State &state) {
   state.counters["pages_per_s"] = benchmark::Counter(double(pages), benchmark::Counter::kIsRate);
 }
 
+qint64 pdfPages(const QString &pdf) {
+  QProcess info;
+  info.start(QStringLiteral("pdfinfo"), {pdf});
+  info.waitForFinished();
+  const auto match = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(info.readAll()));
+  return match.hasMatch() ? match.captured(1).toLongLong() : 0;
+}
+
+// The toolbar's print button on a document window that holds the file, in
+// the frame's font; the time runs from the click to the end of the job.
+void toolbarPrint(benchmark::State &state, bool toQueue) {
+  const QString file = Texts::get().cp932Path(state.range(0));
+  const QString pdf = Texts::get().outputPath(QStringLiteral("toolbar.pdf"));
+  const QString queue = qEnvironmentVariable("KOROMI_PRINT_QUEUE", QStringLiteral("KOROMI-PDF"));
+  if (toQueue && !QPrinterInfo::availablePrinterNames().contains(queue)) {
+    state.SkipWithError("no print queue; run scripts/start-cups-pdf.sh");
+    return;
+  }
+  koromi::app::QtDialogs dialogs;
+  koromi::app::frmMain frame(dialogs);
+  frame.onProgramEnd = nullptr;
+  frame.show();
+  frame.Load();
+  frame.edit().strOpenPath = file;
+  koromi::document::frmEdit *document = frame.edit().NewDocument();
+  frame.edit().strOpenPath.clear();
+  QPrinter &printer = frame.printer();
+  if (toQueue) {
+    printer.setPrinterName(queue);
+  } else {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+  }
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                    QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter));
+  // The window's own font unless KOROMI_PRINT_FONT names one (at 10.5 pt).
+  if (qEnvironmentVariableIsSet("KOROMI_PRINT_FONT")) {
+    QFont font(qEnvironmentVariable("KOROMI_PRINT_FONT"));
+    font.setPointSizeF(10.5);
+    document->txtEdit->setFont(font);
+  }
+  state.SetLabel(document->txtEdit->Font().family().toStdString() + ' ' +
+                 std::to_string(document->txtEdit->Font().pointSizeF()));
+  QApplication::processEvents();
+  long risenKiB = 0;
+  for (auto _ : state) {
+    std::ofstream("/proc/self/clear_refs") << "5";  // restarts the peak
+    const long baseKiB = koromi::bench::statusKiB("VmRSS");
+    frame.ButtonClick(koromi::app::KEY_PRINT);
+    while (koromi::printing::frmPrinting::running(frame))
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    risenKiB = koromi::bench::statusKiB("VmHWM") - baseKiB;
+  }
+  if (!toQueue) state.counters["pages"] = double(pdfPages(pdf));
+  state.counters["peak_risen_MiB"] = double(risenKiB) / 1024;
+  state.counters["peak_process_MiB"] = double(koromi::bench::statusKiB("VmHWM")) / 1024;
+}
+
+void BM_ToolbarPrintToPdf(benchmark::State &state) { toolbarPrint(state, false); }
+void BM_ToolbarPrintToQueue(benchmark::State &state) { toolbarPrint(state, true); }
+
 // Runs paps on the UTF-8 text; its page count comes from the PostScript trailer.
 void BM_Paps(benchmark::State &state) {
   Texts::get().document(state.range(0));
@@ -189,13 +273,15 @@ void BM_Paps(benchmark::State &state) {
 
 }  // namespace
 
+BENCHMARK(BM_ToolbarPrintToPdf)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ToolbarPrintToQueue)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_PrintJobToPdf)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_BareQPainterLoop)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Paps)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include "app/frmmain.h"
 #include "app/japanese.h"
 #include "app/qtdialogs.h"
+#include "app/session.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@ int main(int argc, char **argv) {
 
   koromi::app::QtDialogs dialogs;
   koromi::app::frmMain frame(dialogs);
+  koromi::app::handleSessionEnd(app, frame);
   frame.show();
   frame.Load();
   return app.exec();

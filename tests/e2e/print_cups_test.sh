@@ -95,6 +95,21 @@ done <<<"$text"
 spool_empty || fail "spool files left after printing: $(spool_files)"
 echo "printed through $QUEUE: one page with the typed line"
 
+# The queue lists the job under the document's caption, so that jobs can be
+# told apart. The scheduler keeps each job's attributes in its control file,
+# readable by root only (elsewhere this check is left out), and writes it
+# within half a minute of the job's end.
+job=$(lpstat -W completed -o "$QUEUE" | awk '{print $1}' | sed 's/.*-//' | sort -n | tail -1)
+control=/var/spool/cups/$(printf 'c%05d' "$job")
+if [ -r /var/spool/cups ]; then
+  wait_until 60 test -s "$control" || fail "no control file $control for job $job"
+  grep -aq 'job-name' "$control" && grep -aqF '(無題)' "$control" ||
+    fail "job $job is not titled with the document's caption: $(grep -ao 'job-name.\{0,40\}' "$control")"
+  echo "the queue lists the job as (無題)"
+else
+  echo "SKIP: the job's title check needs /var/spool/cups readable"
+fi
+
 # A long document, pasted at the end of the text, printed and cancelled with
 # Esc while the progress dialog is up.
 before=$(ls "$out" 2>/dev/null | sort)

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace koromi::printing {
 
@@ -39,23 +40,48 @@ int progressBlocks(qsizetype total, qsizetype remaining) {
 }
 
 PrintJob::PrintJob(PrinterDevice &device, PrintRequest request, PrintHooks hooks)
-    : device_(device), request_(std::move(request)), hooks_(std::move(hooks)) {}
+    : request_(std::move(request)),
+      hooks_(std::move(hooks)),
+      pages_(device, request_.pages.from),
+      device_(pages_),
+      breaker_(request_.text) {}
 
-PrintOutcome PrintJob::run() {
-  blnPrintCancel = false;
-  blocksShown_ = 0;
+std::optional<PrintOutcome> PrintJob::runSlice() {
   try {
-    InitPrintMetrics();
-    intPageNo = 1;
-    PrintPageFrame();
-    PrintBodyText();
-    if (blnPrintCancel) return {PrintOutcome::Cancelled, {}};
-    device_.EndDoc();
-    return {PrintOutcome::Printed, {}};
+    if (blnPrintCancel) {
+      device_.KillDoc();
+      return PrintOutcome{PrintOutcome::Cancelled, {}};
+    }
+    if (!begun_) begin();
+    if (PrintBodyPage()) return std::nullopt;
+    return end();
   } catch (const PrintFailure &failure) {
     device_.KillDoc();
-    return {PrintOutcome::Failed, QStringLiteral("印刷できませんでした。\n") + failure.reason()};
+    return PrintOutcome{PrintOutcome::Failed, QStringLiteral("印刷できませんでした。\n") + failure.reason()};
   }
+}
+
+PrintOutcome PrintJob::run() {
+  for (;;)
+    if (std::optional<PrintOutcome> outcome = runSlice()) return *outcome;
+}
+
+void PrintJob::begin() {
+  begun_ = true;
+  InitPrintMetrics();
+  intPageNo = 1;
+  PrintPageFrame();
+  device_.setCurrentY(asDeviceFloat(4 * qint64(lngLineHeight)));
+  pageOneOpen_ = true;
+}
+
+PrintOutcome PrintJob::end() {
+  if (intPageNo < request_.pages.from)
+    throw PrintFailure(QStringLiteral("選んだ範囲の頁 (%1 頁から) はこの文書にありません。文書は %2 頁です。")
+                           .arg(request_.pages.from)
+                           .arg(intPageNo));
+  device_.EndDoc();
+  return {PrintOutcome::Printed, {}};
 }
 
 void PrintJob::InitPrintMetrics() {
@@ -115,36 +141,36 @@ QString PrintJob::currentDateText() const {
   return hooks_.dateText ? hooks_.dateText() : shortDateText(QDate::currentDate());
 }
 
-void PrintJob::PrintBodyText() {
+bool PrintJob::PrintBodyPage() {
   const QStringView text = request_.text;
   const qint64 p = lngLineHeight;
-  const float bodyTop = asDeviceFloat(4 * p);
   const double lastLineTop = double(qint64(lngPageLines - 4) * p);
   const auto fits = [this](QStringView line) {
     return !(device_.TextWidth(line) + kLeftMargin > float(lngPrintWidth));
   };
-
-  LineBreaker breaker(text);
-  device_.setCurrentY(bodyTop);
-  qsizetype pos = 0;
-  while (pos < text.size()) {
-    if (hooks_.yield) hooks_.yield();
-    if (blnPrintCancel) {
-      device_.KillDoc();
-      return;
-    }
+  // The first slice fills page 1; every later one opens a page and fills it.
+  bool pageOpened = std::exchange(pageOneOpen_, false);
+  while (pos_ < text.size()) {
+    // CurrentY is the bottom of the previous line: the test comes before
+    // each line, the first one of the job included.
     if (double(device_.CurrentY()) > lastLineTop) {
+      if (pageOpened) return true;
+      if (lastPageDone()) return false;
       device_.NewPage();
       ++intPageNo;
       PrintPageFrame();
-      device_.setCurrentY(bodyTop);
+      device_.setCurrentY(asDeviceFloat(4 * p));
+      pageOpened = true;
     }
-    const LineBreak line = breaker.next(pos, fits);
-    printBodyLine(text.sliced(pos, line.length));
-    pos += line.consumed;
-    reportProgress(text.size() - pos);
+    const LineBreak line = breaker_.next(pos_, fits);
+    printBodyLine(text.sliced(pos_, line.length));
+    pos_ += line.consumed;
+    reportProgress(text.size() - pos_);
   }
+  return false;
 }
+
+bool PrintJob::lastPageDone() const { return request_.pages.to > 0 && intPageNo >= request_.pages.to; }
 
 // The next line goes a quarter pitch below the bottom of the last one.
 void PrintJob::printBodyLine(QStringView line) {

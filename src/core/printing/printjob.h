@@ -4,10 +4,12 @@
 // today's date at the bottom) and the body, broken into lines by CR LF and by
 // printed width, with a new page whenever the current one is full.
 //
-// The job runs on the user-interface thread. Once per line it calls the
-// yield hook, in which the UI handles its waiting events; a Cancel button
-// there sets blnPrintCancel, and the job abandons itself before the next line.
+// The job runs a page at a time (runSlice), so that the user interface
+// handles its events between pages: a Cancel button there sets
+// blnPrintCancel, and the job abandons itself before its next page.
 
+#include "printing/linebreaker.h"
+#include "printing/pagerangedevice.h"
 #include "printing/printerdevice.h"
 
 #include <QDate>
@@ -18,12 +20,19 @@
 
 namespace koromi::printing {
 
+// The pages a job prints, numbered as in the whole document; to 0: to the end.
+struct PageRange {
+  qint64 from = 1;
+  qint64 to = 0;
+};
+
 // What the job prints, taken when it is made; later edits do not reach it.
 struct PrintRequest {
   QString text;  // lines separated by CR LF
   QString fontName;
   float fontSize = 10.5f;  // points
   QString applicationTitle;  // the footer text
+  PageRange pages = {};
 };
 
 // What the UI lends the job. Each hook may be left empty.
@@ -35,8 +44,6 @@ struct PrintHooks {
   std::function<QString()> dateText = {};
   // The progress box: blocks (0 to 25) changed.
   std::function<void(int blocks)> progress = {};
-  // Handles the UI's waiting events; called once before each line.
-  std::function<void()> yield = {};
 };
 
 struct PrintOutcome {
@@ -51,16 +58,25 @@ class PrintJob {
  public:
   PrintJob(PrinterDevice &device, PrintRequest request, PrintHooks hooks = {});
 
-  // The whole job: metrics, the frame of page 1, the body, and EndDoc unless
-  // cancelled. A failure of the device or of the metrics abandons the job
-  // with KillDoc and is returned, never thrown.
+  PrintJob(const PrintJob &) = delete;
+  PrintJob &operator=(const PrintJob &) = delete;
+
+  // The next slice of the job: the first sets up the metrics and prints the
+  // frame of page 1, each prints the body up to the end of one page; the
+  // last ends the job with EndDoc. Returns the outcome once the job is over.
+  // blnPrintCancel found set abandons the job with KillDoc before anything
+  // more is printed. A failure of the device or of the metrics abandons the
+  // job with KillDoc and is returned, never thrown.
+  std::optional<PrintOutcome> runSlice();
+  // Every slice at once.
   PrintOutcome run();
 
-  // The steps of run. Each throws PrintFailure when the job cannot go on.
+  // The steps of a slice. Each throws PrintFailure when the job cannot go on.
   void InitPrintMetrics();
   void PrintPageFrame();
-  // Returns early, after KillDoc, when blnPrintCancel is found set.
-  void PrintBodyText();
+  // Body lines until the current page is full, after a new page first when
+  // the last one is; false once the text or the page range is used up.
+  bool PrintBodyPage();
 
   // The print state.
   bool blnPrintCancel = false;
@@ -71,15 +87,23 @@ class PrintJob {
   qint64 intPageNo = 0;      // from 1
 
  private:
+  void begin();
+  PrintOutcome end();
+  bool lastPageDone() const;
   QString currentCaption();
   QString currentDateText() const;
   void printRightAligned(const QString &text, float y);
   void printBodyLine(QStringView line);
   void reportProgress(qsizetype remaining);
 
-  PrinterDevice &device_;
   PrintRequest request_;
   PrintHooks hooks_;
+  PageRangeDevice pages_;
+  PrinterDevice &device_;  // pages_: only the pages of the range reach the printer
+  LineBreaker breaker_;
+  qsizetype pos_ = 0;  // where the body goes on
+  bool begun_ = false;
+  bool pageOneOpen_ = false;  // page 1 is set up and its lines not yet printed
   QString lastCaption_;
   int blocksShown_ = 0;
 };

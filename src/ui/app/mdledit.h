@@ -38,8 +38,9 @@ class mdlEdit {
   void CopyText();
   void PasteText();
 
-  // One print job of the active document, with the progress dialog.
-  void PrintDocument();
+  // One print job of the active document, with the progress dialog: the
+  // pages fromPage to toPage (0: to the end), numbered as in the whole text.
+  void PrintDocument(qint64 fromPage = 1, qint64 toPage = 0);
 
  private:
   void tellFileError(const QString &what, const QString &path, const QString &reason);

@@ -30,7 +30,7 @@ class frmPrinting : public QDialog {
   QPushButton *cmdCancel;
 
  signals:
-  // Cancel, Esc or the close box: the job stops before its next line.
+  // Cancel, Esc or the close box: the job stops before its next page.
   void cancelRequested();
 
  protected:

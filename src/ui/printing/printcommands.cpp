@@ -9,9 +9,8 @@
 #include "document/textbox.h"
 #include "printing/frmprinting.h"
 #include "printing/printjob.h"
-#include "printing/qprinterdevice.h"
+#include "printing/printrun.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 
 
@@ -43,6 +42,12 @@ bool nowhereToPrint(const QPrinter &printer) {
   return printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
 }
 
+// The print dialog leaves the pages it was told to print in the printer.
+printing::PageRange chosenPages(const QPrinter &printer) {
+  if (printer.printRange() != QPrinter::PageRange || printer.fromPage() < 1) return {};
+  return {printer.fromPage(), printer.toPage()};
+}
+
 }  // namespace
 
 void app::frmMain::printWithDialog() {
@@ -50,7 +55,8 @@ void app::frmMain::printWithDialog() {
   CommonDialog1.CancelError = true;
   CommonDialog1.Flags = NoSelection | CopiesByPrinter | HidePrintToFile;
   if (!CommonDialog1.ShowPrinter()) return;
-  edit_.PrintDocument();
+  const printing::PageRange pages = chosenPages(printer_);
+  edit_.PrintDocument(pages.from, pages.to);
 }
 
 void app::frmMain::printNow() {
@@ -68,43 +74,45 @@ void app::frmMain::showPageSetup() {
   CommonDialog1.ShowPrinter();
 }
 
-void app::mdlEdit::PrintDocument() {
+// The job runs from the event loop; its progress dialog lives as long as
+// the job, lp's hand-over included, and goes before a failure is told.
+void app::mdlEdit::PrintDocument(qint64 fromPage, qint64 toPage) {
   document::frmEdit *document = frame_.activeDocument();
   if (!document || refusedWhilePrinting(frame_)) return;
 
   // Only the face and size of the window's font are printed.
   const QFont font = document->txtEdit->Font();
   printing::PrintRequest request{document->txtEdit->Text(), font.family(), float(font.pointSizeF()),
-                       app::APP_TITLE};
+                                 app::APP_TITLE, {fromPage, toPage}};
+  // The queue lists the job under the document's caption.
+  frame_.printer().setDocName(document->Caption());
 
-  QPointer<printing::frmPrinting> progress = new printing::frmPrinting(frame_);
+  auto *progress = new printing::frmPrinting(frame_);
   progress->show();
   progress->repaint();
 
   app::frmMain &frame = frame_;
-  printing::PrintJob *job = nullptr;
+  QPointer<printing::frmPrinting> shown = progress;
   printing::PrintHooks hooks{
       .caption = [&frame]() -> std::optional<QString> {
         if (document::frmEdit *active = frame.activeDocument()) return active->Caption();
         return std::nullopt;
       },
-      .progress = [progress](int blocks) {
-        if (progress) progress->showProgress(blocks);
-      },
-      // The program ending while the job runs abandons the job.
-      .yield = [&frame, &job] {
-        QCoreApplication::processEvents();
-        if (frame.programEnded()) job->blnPrintCancel = true;
+      .progress = [shown](int blocks) {
+        if (shown) shown->showProgress(blocks);
       },
   };
-  printing::QPrinterDevice device(frame_.printer());
-  printing::PrintJob printJob(device, std::move(request), std::move(hooks));
-  job = &printJob;
-  QObject::connect(progress, &printing::frmPrinting::cancelRequested, progress,
-                   [&printJob] { printJob.blnPrintCancel = true; });
-  const printing::PrintOutcome outcome = printJob.run();
-  delete progress;
-  if (outcome.status == printing::PrintOutcome::Failed) tellUser(frame_, outcome.message, app::MsgIcon::Warning);
+  auto *run = new printing::PrintRun(frame_.printer(), std::move(request), std::move(hooks),
+                                     [&frame] { return frame.programEnded(); }, u"lp"_qs, progress);
+  QObject::connect(progress, &printing::frmPrinting::cancelRequested, run, &printing::PrintRun::cancel);
+  QObject::connect(run, &printing::PrintRun::finished, progress,
+                   [&frame, progress](const printing::PrintOutcome &outcome) {
+                     progress->setParent(nullptr);  // no longer the running job's
+                     progress->deleteLater();
+                     if (outcome.status == printing::PrintOutcome::Failed)
+                       tellUser(frame, outcome.message, app::MsgIcon::Warning);
+                   });
+  run->start();
 }
 
 }  // namespace koromi::app

@@ -4,7 +4,6 @@
 
 #include <QDir>
 #include <QPageSize>
-#include <QProcess>
 
 namespace koromi::printing {
 
@@ -27,10 +26,6 @@ QString sidesFor(QPrinter::DuplexMode duplex, QPageLayout::Orientation orientati
                                                    : u"two-sided-long-edge"_qs;
   }
   return u"one-sided"_qs;
-}
-
-QString lpFailure(const QString &queue, const QString &detail) {
-  return QStringLiteral("印刷データをプリンター %1 へ送れませんでした。\n%2").arg(queue, detail);
 }
 
 }  // namespace
@@ -61,51 +56,67 @@ QStringList lpArguments(const QueueOrder &order, const QString &file) {
   return arguments;
 }
 
-PrintSpool::PrintSpool(const QPrinter &printer, QueueOrder order, QString lpProgram)
+PrintSpool::PrintSpool(QueueOrder order, QString lpProgram)
     : order_(std::move(order)),
       lpProgram_(std::move(lpProgram)),
       file_(QDir::tempPath() + u"/koromi-print-XXXXXX.pdf"_qs) {
-  // Opening reserves a fresh name, readable by this user only.
   if (!file_.open())
     throw PrintFailure(
         QStringLiteral("印刷データを置く一時ファイルを %1 に作れませんでした。\n%2")
             .arg(QDir::toNativeSeparators(QDir::tempPath()), file_.errorString()));
-  file_.close();
+  lp_.setStandardInputFile(QProcess::nullDevice());
+  connect(&lp_, &QProcess::finished, this, &PrintSpool::lpFinished);
+  connect(&lp_, &QProcess::errorOccurred, this, &PrintSpool::lpError);
+  patience_.setSingleShot(true);
+  patience_.setInterval(kLpTimeoutMs);
+  connect(&patience_, &QTimer::timeout, this, [this] {
+    abandon();
+    fail(QStringLiteral("%1 が %2 秒たっても終わりませんでした。").arg(lpProgram_).arg(kLpTimeoutMs / 1000));
+  });
+}
 
-  pdf_.setOutputFormat(QPrinter::PdfFormat);
-  pdf_.setOutputFileName(file_.fileName());
-  pdf_.setResolution(printer.resolution());
-  pdf_.setPageLayout(printer.pageLayout());
-  pdf_.setFullPage(printer.fullPage());  // after the layout, which carries a mode of its own
-  pdf_.setColorMode(printer.colorMode());
-  pdf_.setDocName(order_.title);
+PrintSpool::~PrintSpool() {
+  if (lp_.state() == QProcess::NotRunning) return;
+  lp_.disconnect(this);
+  if (!lp_.waitForFinished(kLpTimeoutMs)) abandon();
 }
 
 void PrintSpool::submit() {
-  QProcess lp;
-  lp.setStandardInputFile(QProcess::nullDevice());
-  lp.start(lpProgram_, lpArguments(order_, file_.fileName()));
-  if (!lp.waitForStarted(kLpTimeoutMs))
-    throw PrintFailure(lpFailure(
-        order_.queue, QStringLiteral("印刷を受け付けるプログラム %1 を起動できませんでした。")
-                          .arg(lpProgram_)));
-  if (!lp.waitForFinished(kLpTimeoutMs)) {
-    lp.kill();
-    lp.waitForFinished();
-    throw PrintFailure(lpFailure(
-        order_.queue, QStringLiteral("%1 が %2 秒たっても終わりませんでした。")
-                          .arg(lpProgram_)
-                          .arg(kLpTimeoutMs / 1000)));
+  file_.close();
+  lp_.start(lpProgram_, lpArguments(order_, file_.fileName()));
+  patience_.start();
+}
+
+void PrintSpool::abandon() {
+  patience_.stop();
+  lp_.disconnect(this);
+  lp_.kill();
+  lp_.waitForFinished();
+}
+
+void PrintSpool::lpFinished(int exitCode, QProcess::ExitStatus status) {
+  patience_.stop();
+  if (status == QProcess::NormalExit && exitCode == 0) {
+    emit handedOver({});
+    return;
   }
-  if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
-    const QString said = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-    const QString status = lp.exitStatus() == QProcess::NormalExit
-                               ? QStringLiteral("%1 が終了コード %2 で終わりました。")
-                                     .arg(lpProgram_)
-                                     .arg(lp.exitCode())
-                               : QStringLiteral("%1 が異常終了しました。").arg(lpProgram_);
-    throw PrintFailure(lpFailure(order_.queue, said.isEmpty() ? status : status + u'\n' + said));
-  }
+  const QString said = QString::fromLocal8Bit(lp_.readAllStandardError()).trimmed();
+  const QString how = status == QProcess::NormalExit
+                          ? QStringLiteral("%1 が終了コード %2 で終わりました。").arg(lpProgram_).arg(exitCode)
+                          : QStringLiteral("%1 が異常終了しました。").arg(lpProgram_);
+  fail(said.isEmpty() ? how : how + u'\n' + said);
+}
+
+// A crash also ends in finished; only a program that never started is
+// told here alone.
+void PrintSpool::lpError(QProcess::ProcessError error) {
+  if (error != QProcess::FailedToStart) return;
+  patience_.stop();
+  fail(QStringLiteral("印刷を受け付けるプログラム %1 を起動できませんでした。").arg(lpProgram_));
+}
+
+void PrintSpool::fail(const QString &detail) {
+  emit handedOver(QStringLiteral("印刷データをプリンター %1 へ送れませんでした。\n%2").arg(order_.queue, detail));
 }
 
 }  // namespace koromi::printing

@@ -4,11 +4,14 @@
 // cannot abort a job (ending its painter submits what it has), so this is
 // how an abandoned job never reaches the printer: its file is deleted.
 
+#include <QObject>
 #include <QPageLayout>
 #include <QPrinter>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryFile>
+#include <QTimer>
 
 namespace koromi::printing {
 
@@ -31,30 +34,40 @@ struct QueueOrder {
 // lp's arguments (never a shell line) that print `file` as ordered.
 QStringList lpArguments(const QueueOrder &order, const QString &file);
 
-class PrintSpool {
+class PrintSpool : public QObject {
+  Q_OBJECT
  public:
-  // A PDF printer on a new temporary file in QDir::tempPath(), with the
-  // page layout, resolution, colour mode and full-page setting of `printer`,
-  // so that the job is laid out and measured exactly as on the printer.
-  // Throws PrintFailure when the file cannot be made.
-  // The file is deleted with the spool, submitted or not.
-  PrintSpool(const QPrinter &printer, QueueOrder order, QString lpProgram);
+  // A new temporary file in QDir::tempPath(), readable by this user only,
+  // for the job's PDF. Throws PrintFailure when the file cannot be made.
+  // The file is deleted with the spool, handed over or not.
+  PrintSpool(QueueOrder order, QString lpProgram);
+  // A spool whose lp still runs waits for it, so that a job being handed
+  // over when the program ends still reaches the queue.
+  ~PrintSpool() override;
 
-  PrintSpool(const PrintSpool &) = delete;
-  PrintSpool &operator=(const PrintSpool &) = delete;
-
-  QPrinter &pdf() { return pdf_; }
+  QFileDevice &file() { return file_; }
   QString fileName() const { return file_.fileName(); }
 
-  // Hands the finished file to the queue and waits for lp. Throws
-  // PrintFailure, with lp's own words, when lp cannot take the job.
+  // Hands the finished file to the queue; lp runs on its own and handedOver
+  // tells how it ended.
   void submit();
+  // Stops lp; the job counts as not handed over and handedOver is not sent.
+  void abandon();
+
+ signals:
+  // Empty when the queue took the job; otherwise why not, with lp's words.
+  void handedOver(const QString &failure);
 
  private:
+  void lpFinished(int exitCode, QProcess::ExitStatus status);
+  void lpError(QProcess::ProcessError error);
+  void fail(const QString &detail);
+
   QueueOrder order_;
   QString lpProgram_;
-  QTemporaryFile file_;  // outlives pdf_, which writes it
-  QPrinter pdf_{QPrinter::HighResolution};
+  QTemporaryFile file_;
+  QProcess lp_;
+  QTimer patience_;
 };
 
 }  // namespace koromi::printing

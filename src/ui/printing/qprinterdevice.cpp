@@ -3,6 +3,7 @@
 #include "app/appconstants.h"
 #include "printing/printspool.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPen>
 #include <QPrinter>
@@ -20,7 +21,13 @@ QColor colourOf(DeviceColour colour) {
 }  // namespace
 
 QPrinterDevice::QPrinterDevice(QPrinter &printer, QString lpProgram)
-    : printer_(printer), lpProgram_(std::move(lpProgram)) {}
+    : printer_(printer), lpProgram_(std::move(lpProgram)) {
+  // Text of scripts that need no shaping (Japanese, Latin) is measured and
+  // drawn glyph by glyph from the font's character map, a third faster than
+  // shaping every line twice; scripts that need shaping are still shaped.
+  // Measuring and drawing use the same font, so lines fit as measured.
+  font_.setStyleStrategy(QFont::PreferNoShaping);
+}
 
 QPrinterDevice::~QPrinterDevice() { KillDoc(); }
 
@@ -89,7 +96,6 @@ void QPrinterDevice::Print(QStringView text) {
   const double dots = dotsPerMillimetre();
   // QPainter places text by its baseline; the device by its top.
   painter_.drawText(QPointF(x_ * dots, y_ * dots + metrics().ascent()), text.toString());
-  checkPrinter();
   y_ += TextHeight(text);
 }
 
@@ -98,60 +104,80 @@ void QPrinterDevice::Line(float x1, float y1, float x2, float y2, DeviceColour c
   const double dots = dotsPerMillimetre();
   painter_.setPen(QPen(colourOf(colour), drawWidth_, Qt::SolidLine, Qt::FlatCap));
   painter_.drawLine(QPointF(x1 * dots, y1 * dots), QPointF(x2 * dots, y2 * dots));
-  checkPrinter();
 }
 
 void QPrinterDevice::NewPage() {
   beginJobIfIdle();
-  if (!output().newPage())
+  if (!pdf_->newPage())
     throw PrintFailure(QStringLiteral("プリンターが次のページに進めませんでした。"));
   x_ = 0;
   y_ = 0;
 }
 
+// The file is whole only when the painter ended cleanly and every byte of
+// it reached the disk: a full disk or a failing device fails the job, and
+// what was written of it is removed.
 void QPrinterDevice::EndDoc() {
   if (!painter_.isActive()) return;
-  const std::unique_ptr<PrintSpool> spool = std::move(spool_);  // gone on every way out
   const bool ended = painter_.end();
-  const QPrinter &written = spool ? spool->pdf() : printer_;
-  if (!ended || written.printerState() == QPrinter::Error)
-    throw PrintFailure(QStringLiteral("印刷データをプリンターへ送り終えられませんでした。"));
-  if (spool) spool->submit();
-}
-
-// Qt's PDF and CUPS engines cannot abort: ending the painter completes the
-// output. A job is therefore abandoned by removing the file it was writing,
-// its spool file when it was meant for a queue.
-void QPrinterDevice::KillDoc() noexcept {
-  if (!painter_.isActive()) return;
-  if (spool_) {
-    painter_.end();
-    spool_.reset();
-    return;
+  pdf_.reset();
+  QFileDevice &file = outputFile_ ? static_cast<QFileDevice &>(*outputFile_) : spool_->file();
+  const bool written = ended && file.flush() && file.error() == QFileDevice::NoError;
+  const QString why = file.errorString();
+  const bool committed = written && (!outputFile_ || outputFile_->commit());
+  if (!committed) {
+    KillDoc();
+    throw PrintFailure(QStringLiteral("印刷データを書き終えられませんでした。\n%1").arg(why));
   }
-  const bool aborted = printer_.abort();
-  painter_.end();
-  if (!aborted && !jobFile_.isEmpty()) QFile::remove(jobFile_);
+  outputFile_.reset();
+  finished_ = std::move(spool_);
 }
 
-QPrinter &QPrinterDevice::output() { return spool_ ? spool_->pdf() : printer_; }
+std::unique_ptr<PrintSpool> QPrinterDevice::takeFinishedSpool() { return std::move(finished_); }
+
+// The PDF engine cannot abort: ending the painter completes the output. A
+// job is abandoned by throwing away the file it was writing.
+void QPrinterDevice::KillDoc() noexcept {
+  if (painter_.isActive()) painter_.end();
+  pdf_.reset();
+  if (outputFile_) outputFile_->cancelWriting();
+  outputFile_.reset();
+  spool_.reset();
+}
+
+QFileDevice &QPrinterDevice::openOutputFile() {
+  if (printsToQueue(printer_)) {
+    spool_ = std::make_unique<PrintSpool>(QueueOrder::of(printer_, app::APP_TITLE), lpProgram_);
+    return spool_->file();
+  }
+  if (printer_.outputFileName().isEmpty())
+    throw PrintFailure(QStringLiteral("印刷先のプリンターが選ばれていません。"));
+  // Written aside and renamed into place: a failed job leaves an earlier
+  // file of that name as it was.
+  outputFile_ = std::make_unique<QSaveFile>(printer_.outputFileName());
+  if (!outputFile_->open(QIODevice::WriteOnly)) {
+    const QString why = outputFile_->errorString();
+    outputFile_.reset();
+    throw PrintFailure(QStringLiteral("プリンターで印刷を始められませんでした。\n%1\n%2")
+                           .arg(QDir::toNativeSeparators(printer_.outputFileName()), why));
+  }
+  return *outputFile_;
+}
 
 void QPrinterDevice::beginJobIfIdle() {
   if (painter_.isActive()) return;
-  if (printsToQueue(printer_))
-    spool_ = std::make_unique<PrintSpool>(printer_, QueueOrder::of(printer_, app::APP_TITLE),
-                                          lpProgram_);
-  if (!painter_.begin(&output())) {
-    spool_.reset();
+  finished_.reset();
+  QFileDevice &file = openOutputFile();
+  pdf_ = std::make_unique<QPdfWriter>(&file);
+  pdf_->setResolution(printer_.resolution());
+  pdf_->setPageLayout(printer_.pageLayout());
+  pdf_->setTitle(printer_.docName());
+  pdf_->setCreator(app::APP_TITLE);
+  if (!painter_.begin(pdf_.get())) {
+    KillDoc();
     throw PrintFailure(QStringLiteral("プリンターで印刷を始められませんでした。"));
   }
   painterHasFont_ = false;
-  jobFile_ = printer_.outputFileName();
-}
-
-void QPrinterDevice::checkPrinter() {
-  if (output().printerState() == QPrinter::Error)
-    throw PrintFailure(QStringLiteral("プリンターがエラーを知らせました。"));
 }
 
 }  // namespace koromi::printing

@@ -1,16 +1,20 @@
 #pragma once
 // The printer device over the application's QPrinter. Millimetres map to the
 // printer's dots through its resolution; the origin is the top-left corner of
-// the page layout's paint rectangle, where QPainter puts it. A painter is
-// opened at the first output and closed by EndDoc or KillDoc. A job for a
-// print queue is painted into a spool file that only EndDoc hands to the
-// queue; everything is measured on the printer itself all the same.
+// the page layout's paint rectangle, where QPainter puts it. Every job is a
+// PDF laid out like the printer, painted from the first output on and closed
+// by EndDoc or KillDoc: into the printer's output file, written aside and put
+// in place only when the whole file is written, or into a spool file for the
+// printer's queue, which EndDoc leaves to the caller to hand over.
+// Everything is measured on the printer itself.
 
 #include "printing/printerdevice.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 
 #include <memory>
 #include <optional>
@@ -50,24 +54,29 @@ class QPrinterDevice : public PrinterDevice {
   void EndDoc() override;
   void KillDoc() noexcept override;
 
+  // The spool of a job for a queue that EndDoc has finished, to hand over.
+  std::unique_ptr<PrintSpool> takeFinishedSpool();
+
  private:
   double dotsPerMillimetre() const;
   QRectF paintRectInDots() const;
   const QFontMetricsF &metrics();
   void fontChanged();
-  QPrinter &output();  // what the running job paints on
+  QFileDevice &openOutputFile();
   void beginJobIfIdle();
-  void checkPrinter();
+  void endOutput() noexcept;
 
   QPrinter &printer_;
   QString lpProgram_;
-  std::unique_ptr<PrintSpool> spool_;  // of the running job on a queue
+  std::unique_ptr<PrintSpool> spool_;      // of the running job on a queue
+  std::unique_ptr<PrintSpool> finished_;   // of the last job on a queue
+  std::unique_ptr<QSaveFile> outputFile_;  // of the running job into a file
+  std::unique_ptr<QPdfWriter> pdf_;        // of the running job
   QPainter painter_;
   QFont font_;
   std::optional<QFontMetricsF> metrics_;  // of font_ on the printer, at metricsDpi_
   int metricsDpi_ = 0;
   bool painterHasFont_ = false;
-  QString jobFile_;  // the file the running job writes, if it prints to one
   float x_ = 0;
   float y_ = 0;
   int drawWidth_ = 1;

@@ -175,21 +175,83 @@ TEST(PrintJob, FewPageLinesPutTheFirstLineOnPageTwo) {
   EXPECT_EQ(bodyPages, (std::vector<int>{2, 3}));
 }
 
-TEST(PrintJob, CancelAbandonsTheJobBeforeTheNextLine) {
+// Lines enough for three pages (47 body lines a page at p = 5, L = 57).
+QString threePages() {
+  QStringList lines;
+  for (int i = 1; i <= 140; ++i) lines << u"line %1"_qs.arg(i);
+  return lines.join(u"\r\n"_qs);
+}
+
+TEST(PrintJob, EachSliceFillsOnePage) {
   RecordingDevice device(a4Rule());
-  PrintHooks hooks = fixedHooks();
-  int yields = 0;
-  PrintJob *running = nullptr;
-  hooks.yield = [&] {
-    if (++yields == 2) running->blnPrintCancel = true;  // the Cancel button
-  };
-  PrintJob job(device, requestFor(u"one\r\ntwo\r\nthree"_qs), hooks);
-  running = &job;
-  EXPECT_EQ(job.run().status, PrintOutcome::Cancelled);
-  EXPECT_EQ(bodyLines(device), QStringList{u"one"_qs});
+  PrintJob job(device, requestFor(threePages()), fixedHooks());
+  std::vector<qint64> pageAfterSlice;
+  std::optional<PrintOutcome> outcome;
+  while (!(outcome = job.runSlice())) pageAfterSlice.push_back(job.intPageNo);
+  EXPECT_EQ(outcome->status, PrintOutcome::Printed);
+  EXPECT_EQ(pageAfterSlice, (std::vector<qint64>{1, 2}));
+  EXPECT_EQ(job.intPageNo, 3);
+  EXPECT_EQ(bodyLines(device).size(), 140);
+}
+
+TEST(PrintJob, CancelAbandonsTheJobBeforeTheNextPage) {
+  RecordingDevice device(a4Rule());
+  PrintJob job(device, requestFor(threePages()), fixedHooks());
+  ASSERT_FALSE(job.runSlice());
+  const qsizetype linesOnPageOne = bodyLines(device).size();
+  job.blnPrintCancel = true;  // the Cancel button, between two slices
+  const std::optional<PrintOutcome> outcome = job.runSlice();
+  ASSERT_TRUE(outcome);
+  EXPECT_EQ(outcome->status, PrintOutcome::Cancelled);
+  EXPECT_EQ(bodyLines(device).size(), linesOnPageOne);
+  EXPECT_FALSE(device.commands().contains(u"NewPage"_qs));
   EXPECT_EQ(device.commands().last(), u"KillDoc"_qs);
   EXPECT_FALSE(device.commands().contains(u"EndDoc"_qs));
   EXPECT_FALSE(device.jobOpen());
+}
+
+// A page range prints its pages only, numbered as in the whole document, on
+// as many sheets as it has pages; the lines are those of the whole layout.
+TEST(PrintJob, APageRangePrintsOnlyItsPages) {
+  RecordingDevice whole(a4Rule());
+  PrintJob all(whole, requestFor(threePages()), fixedHooks());
+  ASSERT_EQ(all.run().status, PrintOutcome::Printed);
+
+  struct Case {
+    qint64 from, to;
+    std::vector<int> pages;  // of the whole document, in the order printed
+  };
+  const Case cases[] = {{2, 2, {2}}, {2, 0, {2, 3}}, {1, 2, {1, 2}}, {3, 9, {3}}};
+  for (const Case &c : cases) {
+    RecordingDevice device(a4Rule());
+    PrintRequest request = requestFor(threePages());
+    request.pages = {c.from, c.to};
+    PrintJob job(device, request, fixedHooks());
+    ASSERT_EQ(job.run().status, PrintOutcome::Printed) << c.from << "-" << c.to;
+    std::vector<PrintedText> expected;
+    for (int page : c.pages)
+      for (const PrintedText &printed : whole.printed())
+        if (printed.page == page) expected.push_back(printed);
+    ASSERT_EQ(device.printed().size(), expected.size()) << c.from << "-" << c.to;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(device.printed()[i].text, expected[i].text);
+      EXPECT_EQ(device.printed()[i].y, expected[i].y);
+      EXPECT_EQ(device.printed()[i].page, expected[i].page - int(c.from) + 1);
+    }
+    EXPECT_EQ(device.jobsBegun(), 1);
+    EXPECT_EQ(device.commands().last(), u"EndDoc"_qs);
+  }
+}
+
+TEST(PrintJob, ARangePastTheLastPageFailsWithoutOutput) {
+  RecordingDevice device(a4Rule());
+  PrintRequest request = requestFor(threePages());
+  request.pages.from = 4;
+  PrintJob job(device, request, fixedHooks());
+  const PrintOutcome outcome = job.run();
+  EXPECT_EQ(outcome.status, PrintOutcome::Failed);
+  EXPECT_TRUE(outcome.message.contains(u"文書は 3 頁です"_qs)) << outcome.message.toStdString();
+  EXPECT_EQ(device.jobsBegun(), 0);
 }
 
 TEST(PrintJob, ProgressCountsTheCharactersUsed) {

@@ -5,15 +5,22 @@
 #include "poppler.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <functional>
 #include <map>
 
@@ -29,7 +36,7 @@ class ProgressWatch : public QObject {
 
   int dialogsShown = 0;
   QStringList texts;
-  // Runs once, on the next pass of the print loop after `blocks` showed.
+  // Runs once, before the job's next page after `blocks` showed.
   void at(int blocks, std::function<void(printing::frmPrinting &)> action) { actions_[blocks] = action; }
 
  protected:
@@ -87,13 +94,21 @@ class PrintCommands : public FrameTest {
   }
   QString pdf() const { return path(QStringLiteral("out.pdf")); }
   bool printed() const { return QFile::exists(pdf()); }
-  void printFromToolbar() { frame->ButtonClick(app::KEY_PRINT); settle(); }
+  void printFromToolbar() {
+    frame->ButtonClick(app::KEY_PRINT);
+    waitForTheJob();
+  }
+  // The job runs from the event loop until its progress dialog goes.
+  void waitForTheJob() {
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !jobRunning(); }, 60'000));
+    settle();
+  }
   // `then`: the answer to a message the job shows afterwards.
   void printFromMenu(bool accept, std::optional<app::MsgAnswer> then = std::nullopt) {
     dialogs.then(PrintAnswer{accept});
     if (then) dialogs.message(*then);
     active()->mnuPrint->trigger();
-    settle();
+    waitForTheJob();
   }
   std::optional<int> pages() {
     const auto info = poppler(QStringLiteral("pdfinfo"), {pdf()});
@@ -179,11 +194,17 @@ struct CancelWay {
 
 class CancellingTheJob : public PrintCommands, public ::testing::WithParamInterface<CancelWay> {};
 
-TEST_P(CancellingTheJob, StopsBeforeTheNextLineWithoutEndingTheJob) {
-  active()->txtEdit->setText(twentyFiveLines());
-  watch.at(3, GetParam().press);
+// The job prints a page between two looks at the window events.
+TEST_P(CancellingTheJob, StopsBeforeTheNextPageWithoutEndingTheJob) {
+  active()->txtEdit->setText(manyPages());
+  qsizetype textsAtCancel = -1;
+  watch.at(3, [&](printing::frmPrinting &dialog) {
+    textsAtCancel = watch.texts.size();
+    GetParam().press(dialog);
+  });
   printFromToolbar();
-  EXPECT_EQ(watch.texts.constLast(), QString(3, u'■'));  // no fourth line
+  EXPECT_EQ(watch.texts.size(), textsAtCancel);  // nothing printed after the press
+  EXPECT_LT(watch.texts.constLast().size(), 25);
   EXPECT_FALSE(printed());  // abandoned: the unfinished file is gone
   EXPECT_FALSE(jobRunning());
   EXPECT_TRUE(dialogs.messages().empty());
@@ -197,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PrintCommands, TheProgressDialogIsLaidOutForTheJob) {
-  active()->txtEdit->setText(twentyFiveLines());
+  active()->txtEdit->setText(manyPages());
   bool checked = false;
   watch.at(1, [&](printing::frmPrinting &d) {
     checked = true;
@@ -260,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(Routes, FailedJobs,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(PrintCommands, ASecondPrintWhileAJobRunsIsRefused) {
-  active()->txtEdit->setText(twentyFiveLines());
+  active()->txtEdit->setText(manyPages());
   dialogs.message(app::MsgAnswer::OK).message(app::MsgAnswer::OK).message(app::MsgAnswer::OK);
   watch.at(2, [&](printing::frmPrinting &) {
     frame->ButtonClick(app::KEY_PRINT);
@@ -305,6 +326,111 @@ TEST_F(PrintCommands, EndingTheProgramMidJobAbandonsTheJob) {
   EXPECT_EQ(programEnds, 1);
   EXPECT_FALSE(jobRunning());
   EXPECT_FALSE(printed());
+}
+
+// A modal dialog opened while a job runs has an event loop of its own, and
+// the job goes on in it to its end.
+TEST_F(PrintCommands, AModalDialogOpenedDuringTheJobDoesNotStopIt) {
+  active()->txtEdit->setText(manyPages());
+  bool endedUnderTheDialog = false;
+  watch.at(2, [&](printing::frmPrinting &) {
+    QDialog modal(frame.get());
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &modal, [&] {
+      if (jobRunning()) return;
+      endedUnderTheDialog = true;
+      modal.accept();
+    });
+    look.start(10);
+    QTimer::singleShot(60'000, &modal, &QDialog::reject);  // a job that never ends
+    modal.exec();
+  });
+  printFromToolbar();
+  EXPECT_TRUE(endedUnderTheDialog);
+  EXPECT_EQ(watch.texts.constLast(), QString(25, u'■'));
+  const auto count = pages();
+  if (!count) GTEST_SKIP() << "pdfinfo is not installed";
+  EXPECT_GT(*count, 2);
+}
+
+// The print dialog leaves its page range in the printer; the job prints
+// those pages, numbered as in the whole document. The toolbar prints all.
+TEST_F(PrintCommands, ThePrintDialogsPageRangePrintsOnlyThosePages) {
+  active()->txtEdit->setText(manyPages());
+  printFromToolbar();
+  const auto all = pages();
+  if (!all) GTEST_SKIP() << "pdfinfo is not installed";
+  ASSERT_GE(*all, 4);
+  const auto wholeSecond = pageText(2);
+  const auto wholeThird = pageText(3);
+
+  frame->printer().setPrintRange(QPrinter::PageRange);  // as the dialog leaves it
+  frame->printer().setFromTo(2, 3);
+  printFromMenu(true);
+  ASSERT_EQ(pages(), 2);
+  EXPECT_EQ(pageText(1), wholeSecond);
+  EXPECT_EQ(pageText(2), wholeThird);
+  EXPECT_TRUE(pageText(1)->contains(QStringLiteral("2頁")));
+
+  printFromToolbar();
+  EXPECT_EQ(pages(), all);
+}
+
+// The disk fills up while the PDF is written: the process may write no file
+// past 16 KiB for the while.
+TEST_F(PrintCommands, AFullDiskEndsTheJobWithAMessageAndLeavesNoFile) {
+  active()->txtEdit->setText(manyPages().repeated(5));
+  dialogs.message(app::MsgAnswer::OK);
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+  rlimit full = saved;
+  full.rlim_cur = 16 * 1024;
+  setrlimit(RLIMIT_FSIZE, &full);
+  frame->ButtonClick(app::KEY_PRINT);
+  waitForTheJob();
+  setrlimit(RLIMIT_FSIZE, &saved);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_TRUE(dialogs.messages()[0].text.startsWith(QStringLiteral("印刷できませんでした。")));
+  EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty())
+      << QDir(dir.path()).entryList(QDir::Files).join(u' ').toStdString();
+}
+
+// A job for a queue is handed to lp, which runs on its own; the program
+// ending meanwhile waits for lp to take the job instead of losing it. The
+// stand-in for lp, first on the PATH, holds on until told to go.
+TEST_F(PrintCommands, EndingTheProgramWhileLpRunsStillHandsTheJobOver) {
+  const QStringList queues = QPrinterInfo::availablePrinterNames();
+  if (queues.isEmpty()) GTEST_SKIP() << "no print queue on this machine";
+  ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("bin")));
+  const QString bin = path(QStringLiteral("bin"));
+  const QString lp = bin + QStringLiteral("/lp");
+  writeFile(lp,
+            "#!/bin/sh\n"
+            "here=$(dirname \"$0\")\n"
+            "for a in \"$@\"; do file=$a; done\n"
+            ": >\"$here/started\"\n"
+            "i=0; while [ ! -e \"$here/go\" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i + 1)); done\n"
+            "cp \"$file\" \"$here/job.pdf\"\n");
+  QFile::setPermissions(lp, QFile::permissions(lp) | QFileDevice::ExeOwner);
+  const QByteArray savedPath = qgetenv("PATH");
+  qputenv("PATH", bin.toLocal8Bit() + ':' + savedPath);
+
+  QPrinter &printer = frame->printer();
+  printer.setOutputFileName(QString());
+  printer.setOutputFormat(QPrinter::NativeFormat);
+  printer.setPrinterName(queues.first());
+  active()->txtEdit->setText(twentyFiveLines());
+  frame->ButtonClick(app::KEY_PRINT);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(bin + QStringLiteral("/started")); }, 30'000));
+  EXPECT_TRUE(jobRunning());  // until lp has the job
+  dialogs.message(app::MsgAnswer::No);
+  frame->edit().ExitApplication();
+  EXPECT_EQ(programEnds, 1);
+  writeFile(bin + QStringLiteral("/go"), {});
+  frame.reset();  // the end of the program
+  qputenv("PATH", savedPath);
+  EXPECT_TRUE(QFile::exists(bin + QStringLiteral("/job.pdf")));
 }
 
 TEST_F(PrintCommands, TheJobPrintsInTheWindowsFontSize) {

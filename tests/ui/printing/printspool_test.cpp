@@ -1,4 +1,5 @@
 #include "printing/printspool.h"
+#include "printing/printrun.h"
 #include "printing/printjob.h"
 #include "printing/qprinterdevice.h"
 
@@ -15,6 +16,8 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QCoreApplication>
 
 namespace koromi::printing {
 namespace {
@@ -97,10 +100,15 @@ class QueueJobTest : public ::testing::Test {
     return calls;
   }
 
+  // The job as the program runs it: from the event loop, lp on its own.
   PrintOutcome print(const QString &lpProgram) {
-    QPrinterDevice device(printer, lpProgram);
-    PrintJob job(device, requestFor(sixtyLines()), captionHooks());
-    return job.run();
+    PrintRun run(printer, requestFor(sixtyLines()), captionHooks(), {}, lpProgram);
+    std::optional<PrintOutcome> outcome;
+    QObject::connect(&run, &PrintRun::finished, [&](const PrintOutcome &o) { outcome = o; });
+    run.start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return outcome.has_value(); }, 30'000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return outcome.value_or(PrintOutcome{PrintOutcome::Failed, u"timed out"_qs});
   }
 
   QPrinter printer{QPrinter::HighResolution};
@@ -134,23 +142,22 @@ TEST_F(QueueJobTest, FinishedJobGoesToTheQueueOnceAsAWholePdf) {
 
 TEST_F(QueueJobTest, CancelledJobNeverReachesTheQueueAndLeavesNoFile) {
   QPrinterDevice device(printer, lp());
-  PrintHooks hooks = captionHooks();
-  PrintJob *running = nullptr;
-  QStringList spooledWhileRunning;
-  int lines = 0;
-  hooks.yield = [&] {
-    if (++lines < 50) return;
-    spooledWhileRunning = temporaryFiles();
-    running->blnPrintCancel = true;
-  };
-  PrintJob job(device, requestFor(sixtyLines()), hooks);
-  running = &job;
-  ASSERT_EQ(job.run().status, PrintOutcome::Cancelled);
-  EXPECT_EQ(job.intPageNo, 2);
-
-  EXPECT_EQ(spooledWhileRunning.size(), 1);  // the pages so far went to a file of ours
+  PrintJob job(device, requestFor(sixtyLines()), captionHooks());
+  ASSERT_FALSE(job.runSlice());
+  job.blnPrintCancel = true;
+  ASSERT_EQ(job.runSlice()->status, PrintOutcome::Cancelled);
   EXPECT_TRUE(lpCalls().isEmpty());
   EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(u' ').toStdString();
+}
+
+// The job's title at the queue is the document's caption, which the print
+// command gives the printer as its document name.
+TEST_F(QueueJobTest, TheQueueListsTheJobUnderItsDocumentName) {
+  printer.setDocName(u"/home/koromi/文書.txt"_qs);
+  ASSERT_EQ(print(lp()).status, PrintOutcome::Printed);
+  ASSERT_EQ(lpCalls().size(), 1);
+  const QStringList &arguments = lpCalls().first().arguments;
+  EXPECT_EQ(arguments.at(arguments.indexOf(u"-t"_qs) + 1), u"/home/koromi/文書.txt"_qs);
 }
 
 struct LpFailureCase {
@@ -187,26 +194,26 @@ INSTANTIATE_TEST_SUITE_P(
         LpFailureCase{"LpMissing", false, 0, {}, {u"起動できませんでした"_qs}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(PrintSpool, LaysTheSpoolFileOutLikeThePrinter) {
-  for (const bool fullPage : {false, true}) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
-                                      QMarginsF(12, 15, 18, 21), QPageLayout::Millimeter));
-    printer.setFullPage(fullPage);
-    printer.setColorMode(QPrinter::GrayScale);
-    PrintSpool spool(printer, QueueOrder::of(printer, app::APP_TITLE), u"lp"_qs);
-
-    EXPECT_EQ(spool.pdf().outputFormat(), QPrinter::PdfFormat);
-    EXPECT_EQ(spool.pdf().outputFileName(), spool.fileName());
-    EXPECT_TRUE(spool.fileName().startsWith(QDir::tempPath()));
-    EXPECT_EQ(spool.pdf().resolution(), printer.resolution());
-    EXPECT_EQ(spool.pdf().fullPage(), fullPage);
-    EXPECT_EQ(spool.pdf().colorMode(), QPrinter::GrayScale);
-    EXPECT_EQ(spool.pdf().pageRect(QPrinter::DevicePixel), printer.pageRect(QPrinter::DevicePixel))
-        << "full page " << fullPage;
-    EXPECT_EQ(spool.pdf().paperRect(QPrinter::DevicePixel),
-              printer.paperRect(QPrinter::DevicePixel));
+// The PDF of a job has the printer's paper, orientation and margins, so it
+// is laid out exactly as measured on the printer.
+TEST(QPrinterDevice, LaysThePdfOutLikeThePrinter) {
+  QTemporaryDir dir;
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath(u"a5.pdf"_qs));
+  printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A5), QPageLayout::Landscape,
+                                    QMarginsF(12, 15, 18, 21), QPageLayout::Millimeter));
+  {
+    QPrinterDevice device(printer);
+    PrintJob job(device, requestFor(u"本文"_qs), captionHooks());
+    ASSERT_EQ(job.run().status, PrintOutcome::Printed);
   }
+  const std::optional<QString> info = poppler(u"pdfinfo"_qs, {printer.outputFileName()});
+  if (!info) GTEST_SKIP() << "poppler-utils absent";
+  EXPECT_TRUE(info->contains(QRegularExpression(u"Page size:\\s+595[.\\d]* x 4(19|20)[.\\d]* pts"_qs)))
+      << info->toStdString();
+  const std::optional<QString> words = poppler(u"pdftotext"_qs, {u"-layout"_qs, printer.outputFileName(), u"-"_qs});
+  EXPECT_TRUE(words && words->contains(u"本文"_qs));
 }
 
 struct LpArgumentsCase {

@@ -3,8 +3,13 @@
 #include "poppler.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
@@ -112,17 +117,64 @@ TEST(QPrinterDevice, PrinterThatCannotStartEndsTheJobWithAMessage) {
 TEST(QPrinterDevice, CancelledJobLeavesNoFile) {
   PdfPrinter pdf;
   QPrinterDevice device(pdf.printer);
-  PrintHooks hooks = captionHooks();
-  PrintJob *running = nullptr;
-  int lines = 0;
-  hooks.yield = [&] {
-    if (++lines == 70) running->blnPrintCancel = true;
-  };
-  PrintJob job(device, requestFor(u"行\r\n"_qs.repeated(100)), hooks);
-  running = &job;
-  ASSERT_EQ(job.run().status, PrintOutcome::Cancelled);
+  PrintJob job(device, requestFor(u"行\r\n"_qs.repeated(100)), captionHooks());
+  ASSERT_FALSE(job.runSlice());
+  ASSERT_FALSE(job.runSlice());
+  job.blnPrintCancel = true;
+  ASSERT_EQ(job.runSlice()->status, PrintOutcome::Cancelled);
   EXPECT_EQ(job.intPageNo, 2);
-  EXPECT_FALSE(QFile::exists(pdf.path(u"out.pdf"_qs)));
+  EXPECT_TRUE(QDir(pdf.dir.path()).isEmpty());
+}
+
+// A disk that fills up while the PDF is written: the process may write no
+// file past 16 KiB for the while. The job fails, says why, and leaves no
+// file, not even an empty one.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead
+    rlimit limited = saved_;
+    limited.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limited);
+  }
+  ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &saved_); }
+
+ private:
+  rlimit saved_{};
+};
+
+TEST(QPrinterDevice, AFullDiskFailsTheJobAndLeavesNoFile) {
+  PdfPrinter pdf;
+  QPrinterDevice device(pdf.printer);
+  PrintJob job(device, requestFor(u"全角の行です\r\n"_qs.repeated(2000)), captionHooks());
+  PrintOutcome outcome;
+  {
+    FileSizeLimit full(16 * 1024);
+    outcome = job.run();
+  }
+  EXPECT_EQ(outcome.status, PrintOutcome::Failed);
+  EXPECT_TRUE(outcome.message.contains(u"書き終えられませんでした"_qs)) << outcome.message.toStdString();
+  EXPECT_TRUE(QDir(pdf.dir.path()).isEmpty()) << QDir(pdf.dir.path()).entryList().join(u' ').toStdString();
+}
+
+TEST(QPrinterDevice, AFailedJobLeavesAnEarlierFileOfThatNameAlone) {
+  PdfPrinter pdf;
+  const QString file = pdf.path(u"out.pdf"_qs);
+  {
+    QFile earlier(file);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+  }
+  QPrinterDevice device(pdf.printer);
+  PrintJob job(device, requestFor(u"行\r\n"_qs.repeated(100)), captionHooks());
+  ASSERT_FALSE(job.runSlice());
+  job.blnPrintCancel = true;
+  ASSERT_EQ(job.runSlice()->status, PrintOutcome::Cancelled);
+  QFile earlier(file);
+  ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+  EXPECT_EQ(earlier.readAll(), "earlier");
+  EXPECT_EQ(QDir(pdf.dir.path()).entryList(QDir::Files), QStringList{u"out.pdf"_qs});
 }
 
 }  // namespace
