@@ -15,6 +15,7 @@
 #include "document/textbox.h"
 #include "document/textfile.h"
 #include "search/frmsearch.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -90,11 +91,4 @@ BENCHMARK(BM_FindClick_Text_AfterKeystroke) SIZES;
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return koromi::bench::runWidgetBenchmarks(argc, argv); }

@@ -23,6 +23,7 @@
 #include "printing/frmprinting.h"
 #include "printing/printjob.h"
 #include "printing/qprinterdevice.h"
+#include "widget_main.h"
 
 #include <QDir>
 #include <QFile>
@@ -279,11 +280,4 @@ BENCHMARK(BM_PrintJobToPdf)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit
 BENCHMARK(BM_BareQPainterLoop)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Paps)->Arg(1)->Arg(20)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
-int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return koromi::bench::runWidgetBenchmarks(argc, argv); }

@@ -17,6 +17,7 @@
 #include "document/textfile.h"
 #include "editing/convert.h"
 #include "search/frmreplace.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -136,11 +137,4 @@ BENCHMARK(BM_Peer_QStringReplace_e) SIZES;
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return koromi::bench::runWidgetBenchmarks(argc, argv); }

@@ -13,6 +13,7 @@
 #include "document/frmedit.h"
 #include "document/textbox.h"
 #include "document/textfile.h"
+#include "widget_main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -74,11 +75,4 @@ BENCHMARK(BM_Peer_Keystroke_PlainTextEdit) SIZES;
 
 }  // namespace
 
-int main(int argc, char **argv) {
-  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char **argv) { return koromi::bench::runWidgetBenchmarks(argc, argv); }
