@@ -129,6 +129,18 @@ std::span<const AltForm> inTextOrder(std::span<const AltForm> forms, std::vector
   return sorted;
 }
 
+// A kept byte reads back as itself only when it is no character alone and
+// forms no pair with the byte written after it.
+void countJoiningBytes(std::span<const KeptByte> kept, QByteArrayView written, EncodeResult &result) {
+  const auto *bytes = reinterpret_cast<const uint8_t *>(written.data());
+  for (const KeptByte &k : kept) {
+    const uint8_t b = bytes[k.offset];
+    const bool last = k.offset + 1 == written.size();
+    if (!kSingleHigh[b - 0x80] && (last || !kPairs[uint16_t(b << 8 | bytes[k.offset + 1])])) continue;
+    if (result.joiningCount++ == 0) result.firstJoiningPos = k.pos;
+  }
+}
+
 }  // namespace
 
 void decodeAppend(const char *data, qsizetype size, QString &out,
@@ -170,6 +182,24 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
   out.resize(o - begin);
 }
 
+qsizetype firstInvalidByte(QByteArrayView bytes) {
+  const auto *const begin = reinterpret_cast<const uint8_t *>(bytes.data());
+  const uint8_t *const end = begin + bytes.size();
+  for (const uint8_t *p = begin; p < end;) {
+    const uint8_t b = *p;
+    if (b < 0x80) {
+      ++p;
+    } else if (end - p >= 2 && kPairs[uint16_t(b << 8 | p[1])]) {
+      p += 2;
+    } else if (kSingleHigh[b - 0x80]) {
+      ++p;
+    } else {
+      return p - begin;
+    }
+  }
+  return -1;
+}
+
 QString decode(QByteArrayView bytes) {
   QString text;
   decodeAppend(bytes.data(), bytes.size(), text);
@@ -180,6 +210,7 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
   std::vector<AltForm> sortedForms;
   const std::span<const AltForm> forms = inTextOrder(altForms, sortedForms);
   auto form = forms.begin();
+  std::vector<KeptByte> kept;
 
   EncodeResult result;
   result.bytes.resize(2 * text.size());  // never more than two bytes a unit
@@ -218,9 +249,11 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
       continue;
     }
     if (code > 0xFF) *o++ = char(code >> 8);
+    if (c >= kInvalidByteBase + 0x80 && c <= kInvalidByteBase + 0xFF) kept.push_back({pos, o - begin});
     *o++ = char(code & 0xFF);
     ++s;
   }
+  countJoiningBytes(kept, QByteArrayView(begin, o - begin), result);
   result.bytes.resize(o - begin);
   return result;
 }

@@ -29,7 +29,7 @@ int main(int argc, char **argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
     const koromi::document::WriteResult result =
-        koromi::document::writeFileAtomically(QString::fromLocal8Bit(argv[2]), QByteArrayView(argv[3]));
+        koromi::document::writeFileSafely(QString::fromLocal8Bit(argv[2]), QByteArrayView(argv[3]));
     return result.ok ? 0 : report(result.error);
   }
   std::fprintf(stderr, "usage: %s read PATH | write PATH BYTES\n", argv[0]);
