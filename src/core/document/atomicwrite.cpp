@@ -316,18 +316,20 @@ QList<QByteArray> backupFolders(const WriteTarget &target) {
   return folders;
 }
 
-// A synced copy of `old` in the first folder that takes it.
+// A synced copy of `old` in the first folder that takes it. Returns 0, or
+// why the folder beside the file did not take it.
 int keepCopy(const WriteTarget &target, QByteArrayView old, std::optional<TemporaryFile> &copy) {
-  int code = ENOENT;
+  int firstCode = 0;
   for (const QByteArray &folder : backupFolders(target)) {
     copy.emplace();  // removes a partial copy from the folder before
-    code = copy->create(folder, target.path, ".bak", 0600);
+    int code = copy->create(folder, target.path, ".bak", 0600);
     if (code == 0) code = copy->write(old);
     if (code == 0) code = copy->syncAndClose();
     if (code == 0) return 0;
+    if (firstCode == 0) firstCode = code;
   }
   copy.reset();
-  return code;
+  return firstCode;
 }
 
 // Writes the bytes into the existing file itself, which keeps its owner,

@@ -4,7 +4,7 @@
 //   koromi_file_tool read PATH          prints the size of the text read
 //   koromi_file_tool write PATH BYTES   replaces PATH with BYTES
 //
-// On failure prints the error number and exits with 1.
+// On failure prints the error number, then the reason, and exits with 1.
 
 #include "document/textfile.h"
 
@@ -14,7 +14,7 @@
 namespace {
 
 int report(const koromi::document::FileError &error) {
-  std::printf("%d\n", error.code);
+  std::printf("%d\n%s\n", error.code, error.reason.toUtf8().constData());
   return 1;
 }
 

@@ -103,6 +103,7 @@ struct ToolRun {
   bool finished = false;
   int exitCode = -1;
   int errorCode = 0;  // what the tool printed after a failure
+  QString reason;
 };
 
 // Runs the read/write tool, after `prefix` (a program that runs it).
@@ -118,7 +119,9 @@ ToolRun runTool(QStringList prefix, const QStringList &arguments) {
     return run;
   }
   run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.errorCode = process.readAllStandardOutput().trimmed().toInt();
+  const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+  run.errorCode = lines.value(0).trimmed().toInt();
+  run.reason = QString::fromUtf8(lines.value(1));
   return run;
 }
 
