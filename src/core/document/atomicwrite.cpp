@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <functional>
+#include <new>
 #include <optional>
 
 #include <fcntl.h>
@@ -101,10 +102,39 @@ int overwriteFrom0(int fd, QByteArrayView bytes) {
   return 0;
 }
 
-int readAll(int fd, QByteArray &bytes) {
+// Copies the whole content of `from` to `to` (both at offset 0), in the
+// kernel where it can.
+int copyContent(int from, int to) {
+  off_t in = 0;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(from, &in, to, nullptr, size_t(1) << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    if (in != 0 || (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL))
+      return errno;
+    break;  // not between these files: copy through a buffer
+  }
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  for (;;) {
+    const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), in);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    if (const int code = writeAll(to, QByteArrayView(buffer.constData(), n))) return code;
+    in += n;
+  }
+}
+
+// The whole content of the file at path.
+int readFile(const QByteArray &path, QByteArray &bytes) {
+  const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+  if (!fd.isOpen()) return errno;
   for (;;) {
     char buffer[1 << 16];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -211,6 +241,7 @@ class TemporaryFile {
   }
 
   int write(QByteArrayView bytes) { return writeAll(fd_.get(), bytes); }
+  int copyFrom(int fd) { return copyContent(fd, fd_.get()); }
 
   // Flushes the bytes to the disk and closes the file; a network file
   // system may report a failed write only here.
@@ -316,14 +347,14 @@ QList<QByteArray> backupFolders(const WriteTarget &target) {
   return folders;
 }
 
-// A synced copy of `old` in the first folder that takes it. Returns 0, or
-// why the folder beside the file did not take it.
-int keepCopy(const WriteTarget &target, QByteArrayView old, std::optional<TemporaryFile> &copy) {
+// A synced copy of the content of `fd` in the first folder that takes it.
+// Returns 0, or why the folder beside the file did not take it.
+int keepCopy(const WriteTarget &target, int fd, std::optional<TemporaryFile> &copy) {
   int firstCode = 0;
   for (const QByteArray &folder : backupFolders(target)) {
     copy.emplace();  // removes a partial copy from the folder before
     int code = copy->create(folder, target.path, ".bak", 0600);
-    if (code == 0) code = copy->write(old);
+    if (code == 0) code = copy->copyFrom(fd);
     if (code == 0) code = copy->syncAndClose();
     if (code == 0) return 0;
     if (firstCode == 0) firstCode = code;
@@ -332,15 +363,23 @@ int keepCopy(const WriteTarget &target, QByteArrayView old, std::optional<Tempor
   return firstCode;
 }
 
+// Puts the content of the copy back into the file; whether that worked.
+bool putBack(const QByteArray &copy, int fd) {
+  try {
+    QByteArray old;
+    return readFile(copy, old) == 0 && overwriteFrom0(fd, old) == 0 && ::fsync(fd) == 0;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}
+
 // Writes the bytes into the existing file itself, which keeps its owner,
 // group, mode, attributes and hard links.
 WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteArrayView bytes) {
   const FileDescriptor fd(::open(target.path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY));
   if (!fd.isOpen()) return failure(errno, path);
-  QByteArray old;
-  if (const int code = readAll(fd.get(), old)) return failure(code, path);
   std::optional<TemporaryFile> copy;
-  if (const int code = keepCopy(target, old, copy))
+  if (const int code = keepCopy(target, fd.get(), copy))
     return failure(code, path,
                    QStringLiteral("元の内容の控えを作れないため保存できません（%1）"));
   int code = overwriteFrom0(fd.get(), bytes);
@@ -352,8 +391,7 @@ WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteAr
     WriteResult result{true, {}, stampOf(info, bytes)};
     return result;  // the copy goes with `copy`
   }
-  if (overwriteFrom0(fd.get(), old) == 0 && ::fsync(fd.get()) == 0)
-    return failure(code, path, QStringLiteral("%1。元の内容に戻しました"));
+  if (putBack(copy->name(), fd.get())) return failure(code, path, QStringLiteral("%1。元の内容に戻しました"));
   copy->keep();
   WriteResult result = failure(code, path);
   result.error.reason += QStringLiteral("。元の内容に戻せませんでした。元の内容の控えは次の場所にあります: ") +

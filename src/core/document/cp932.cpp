@@ -1,5 +1,7 @@
 #include "document/cp932.h"
 
+#include "document/asciiblock.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -66,47 +68,8 @@ constexpr std::array<uint16_t, 0x10000> kBytesOf = encodeTable();
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// How many of the leading `bits`-wide lanes of a word loaded from memory are
-// clear, given a word with a lane that is not.
-int leadingClearLanes(uint64_t word, int bits) {
-  if constexpr (std::endian::native == std::endian::little)
-    return std::countr_zero(word) / bits;
-  else
-    return std::countl_zero(word) / bits;
-}
+}  // namespace
 
-// Copies the ASCII characters that start at `from`, at least one, to `to`,
-// widening or narrowing each. A whole block of 16 is converted before the
-// first non-ASCII one is looked for, so the caller needs 16 characters of
-// input and room for 16 of output.
-template <typename From, typename To>
-void copyAsciiBlock(const From *&from, To *&to) {
-  constexpr int kLanes = 16;
-  constexpr int kLaneBits = 8 * sizeof(From);
-  constexpr uint64_t kNonAsciiBits = sizeof(From) == 1 ? 0x8080808080808080ULL : 0xFF80FF80FF80FF80ULL;
-  typedef From In __attribute__((vector_size(kLanes * sizeof(From))));
-  typedef To Out __attribute__((vector_size(kLanes * sizeof(To))));
-  In in;
-  std::memcpy(&in, from, sizeof in);
-  const Out out = __builtin_convertvector(in, Out);
-  std::memcpy(to, &out, sizeof out);
-
-  uint64_t words[sizeof in / 8];
-  std::memcpy(words, from, sizeof words);
-  int count = 0;
-  for (uint64_t word : words) {
-    if (const uint64_t nonAscii = word & kNonAsciiBits) {
-      count += leadingClearLanes(nonAscii, kLaneBits);
-      break;
-    }
-    count += 64 / kLaneBits;
-  }
-  from += count;
-  to += count;
-}
-
-// Asks for 2 MiB pages for a fresh output buffer of many megabytes: faulting
-// it in 4 KiB pages costs as much as the converting itself.
 void preferHugePages(void *buffer, size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
@@ -119,6 +82,8 @@ void preferHugePages(void *buffer, size_t bytes) {
   (void)bytes;
 #endif
 }
+
+namespace {
 
 // The remembered forms in text order, sorted only if the caller's are not.
 std::span<const AltForm> inTextOrder(std::span<const AltForm> forms, std::vector<AltForm> &sorted) {
@@ -157,7 +122,7 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
     const uint8_t b = *p;
     if (b < 0x80) {
       if (end - p >= 16)
-        copyAsciiBlock(p, o);  // room: o never runs ahead of p
+        document::ascii::copyAsciiBlock(p, o);  // room: o never runs ahead of p
       else
         *o++ = *p++;
       continue;
@@ -224,7 +189,7 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
     const char16_t c = *s;
     if (c < 0x80) {
       if (end - s >= 16)
-        copyAsciiBlock(s, o);  // room: two bytes are reserved per unit
+        document::ascii::copyAsciiBlock(s, o);  // room: two bytes are reserved per unit
       else
         *o++ = char(*s++);
       continue;

@@ -54,6 +54,10 @@ struct KeptByte {
   qsizetype offset;
 };
 
+// Asks for 2 MiB pages for a fresh output buffer of many megabytes: faulting
+// it in 4 KiB pages costs as much as the converting itself.
+void preferHugePages(void *buffer, size_t bytes);
+
 // The offset of the first byte that decoding would keep as invalid, or -1.
 qsizetype firstInvalidByte(QByteArrayView bytes);
 

@@ -55,9 +55,6 @@ bool hasLfOnly(QByteArrayView bytes) {
 // between lone CRs decode as the whole would.
 template <typename DecodeAppend>
 void decodeLines(QByteArrayView bytes, QString &text, DecodeAppend decodeAppend) {
-  // Decoding never yields more UTF-16 units than bytes; each lone CR gains
-  // an LF and the last line may gain CR LF.
-  text.reserve(bytes.size() + countLoneCrs(bytes) + 2);
   qsizetype start = 0;
   for (qsizetype cr = nextLoneCr(bytes, 0); cr >= 0; cr = nextLoneCr(bytes, cr + 1)) {
     decodeAppend(bytes.data() + start, cr + 1 - start);
@@ -78,6 +75,23 @@ void decodeUtf16Lines(QByteArrayView bytes, bool bigEndian, QString &text) {
     text.append(QChar(unit));
   }
   if (!text.isEmpty() && text.back() == QChar(CR)) text.append(QChar(LF));
+}
+
+// UTF-8 under the line rule, stopping at the first invalid byte; whether
+// there was none.
+bool decodeUtf8Lines(QByteArrayView bytes, QString &text) {
+  bool valid = true;
+  decodeLines(bytes, text, [&](const char *data, qsizetype size) {
+    valid = valid && decodeUtf8Append(data, size, text, true);
+  });
+  return valid;
+}
+
+// The line rule's line break after a last line that has none.
+void endLastLine(DocumentText &document) {
+  QString &text = document.text;
+  if (!text.isEmpty() && !endsWithLineBreak(text, document.format.lineBreak))
+    text.append(lineBreakText(document.format.lineBreak));
 }
 
 LineBreak lineBreakOfText(QStringView text) {
@@ -143,7 +157,20 @@ size_t hashOfBytes(QByteArrayView bytes) { return qHash(bytes, 0); }
 DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   DocumentText document;
   if (bytes.isEmpty()) return document;
-  document.format.form = detectTextForm(bytes);
+  // Decoding never yields more UTF-16 units than bytes; each lone CR gains
+  // an LF and the last line may gain CR LF.
+  document.text.reserve(bytes.size() + countLoneCrs(bytes) + 2);
+  const std::optional<TextForm> marked = formByMarkOrNul(bytes);
+  // Decoding UTF-8 that stops at the first invalid byte is the UTF-8 test,
+  // as detectTextForm makes it, done once.
+  if (!marked && decodeUtf8Lines(bytes, document.text) && utf8Wins(bytes)) {
+    document.format.form = TextForm::Utf8;
+    if (hasLfOnly(bytes)) document.format.lineBreak = LineBreak::Lf;
+    endLastLine(document);
+    return document;
+  }
+  document.text.resize(0);  // keeps the room reserved
+  document.format.form = marked.value_or(TextForm::Cp932);
   const QByteArrayView body = bytes.sliced(byteOrderMark(document.format.form).size());
   QString &text = document.text;
   switch (document.format.form) {
@@ -168,8 +195,7 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
         document.format.lineBreak = LineBreak::Lf;
       break;
   }
-  if (!text.isEmpty() && !endsWithLineBreak(text, document.format.lineBreak))
-    text.append(lineBreakText(document.format.lineBreak));
+  endLastLine(document);
   return document;
 }
 

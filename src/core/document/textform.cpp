@@ -1,5 +1,7 @@
 #include "document/textform.h"
 
+#include "document/asciiblock.h"
+
 #include <cstring>
 #include <vector>
 
@@ -39,8 +41,18 @@ int sequenceLength(const uint8_t *p, const uint8_t *end) {
   return length;
 }
 
+// The character of a three-byte sequence at p (which has room for it and
+// starts with E0-EF) when
+// it is a valid one, else 0: the common case of CJK text, without the
+// general checks.
+[[gnu::always_inline]] inline char16_t threeByteCharacter(const uint8_t *p) {
+  if ((p[1] & 0xC0) != 0x80 || (p[2] & 0xC0) != 0x80) return 0;
+  const char16_t c = char16_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+  return c >= 0x800 && (c < 0xD800 || c > 0xDFFF) ? c : 0;
+}
+
 // Bytes [p, p + 8) are all ASCII.
-bool asciiWord(const uint8_t *p) {
+[[gnu::always_inline]] inline bool asciiWord(const uint8_t *p) {
   uint64_t word;
   std::memcpy(&word, p, sizeof word);
   return (word & 0x8080808080808080ULL) == 0;
@@ -95,6 +107,10 @@ bool isValidUtf8(QByteArrayView bytes) {
   const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
   const uint8_t *const end = p + bytes.size();
   while (p < end) {
+    if ((*p & 0xF0) == 0xE0 && end - p >= 3 && threeByteCharacter(p)) {
+      p += 3;
+      continue;
+    }
     if (end - p >= 8 && asciiWord(p)) {
       p += 8;
       continue;
@@ -106,7 +122,7 @@ bool isValidUtf8(QByteArrayView bytes) {
   return true;
 }
 
-TextForm detectTextForm(QByteArrayView bytes) {
+std::optional<TextForm> formByMarkOrNul(QByteArrayView bytes) {
   if (bytes.startsWith(QByteArrayView(kUtf8Bom, 3))) return TextForm::Utf8Bom;
   // A UTF-16 file holds whole units; an odd size is something else.
   if (bytes.size() % 2 == 0) {
@@ -114,30 +130,49 @@ TextForm detectTextForm(QByteArrayView bytes) {
     if (bytes.startsWith(QByteArrayView(kUtf16BeBom, 2))) return TextForm::Utf16Be;
   }
   if (std::memchr(bytes.data(), '\0', size_t(bytes.size()))) return TextForm::Binary;
-  // An all-ASCII file reads alike either way and stays CP932 for typed text.
-  if (cp932::firstInvalidByte(bytes) >= 0 && isValidUtf8(bytes)) return TextForm::Utf8;
-  return TextForm::Cp932;
+  return std::nullopt;
 }
 
-void decodeUtf8Append(const char *data, qsizetype size, QString &out) {
-  if (size <= 0) return;
+// An all-ASCII file reads alike either way and stays CP932 for typed text;
+// so does any file that CP932 reads without an invalid byte.
+bool utf8Wins(QByteArrayView validUtf8) { return cp932::firstInvalidByte(validUtf8) >= 0; }
+
+TextForm detectTextForm(QByteArrayView bytes) {
+  if (const std::optional<TextForm> form = formByMarkOrNul(bytes)) return *form;
+  // A CP932 file fails the UTF-8 test within its first characters, so that
+  // test goes first.
+  return isValidUtf8(bytes) && utf8Wins(bytes) ? TextForm::Utf8 : TextForm::Cp932;
+}
+
+bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid) {
+  if (size <= 0) return true;
   const qsizetype start = out.size();
   out.resize(start + size);  // never more units than bytes
   char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
   char16_t *o = begin + start;
+  cp932::preferHugePages(o, size_t(size) * sizeof(char16_t));
   const auto *p = reinterpret_cast<const uint8_t *>(data);
   const uint8_t *const end = p + size;
   while (p < end) {
-    if (end - p >= 8 && asciiWord(p)) {
-      for (int i = 0; i < 8; ++i) o[i] = p[i];
-      o += 8;
-      p += 8;
+    if ((*p & 0xF0) == 0xE0 && end - p >= 3) {
+      if (const char16_t c = threeByteCharacter(p)) {
+        *o++ = c;
+        p += 3;
+        continue;
+      }
+    }
+    if (*p < 0x80 && end - p >= 16) {
+      ascii::copyAsciiBlock(p, o);  // room: o never runs ahead of p
       continue;
     }
     const int length = sequenceLength(p, end);
     if (length == 1) {
       *o++ = *p++;
     } else if (length == 0) {
+      if (stopAtInvalid) {
+        out.resize(o - begin);
+        return false;
+      }
       *o++ = char16_t(kInvalidByteBase + *p++);  // the next byte starts afresh
     } else {
       o = appendCodePoint(o, codePointOf(p, length));
@@ -145,6 +180,7 @@ void decodeUtf8Append(const char *data, qsizetype size, QString &out) {
     }
   }
   out.resize(o - begin);
+  return true;
 }
 
 cp932::EncodeResult encodeUtf8(QStringView text) {
@@ -152,6 +188,7 @@ cp932::EncodeResult encodeUtf8(QStringView text) {
   result.bytes.resize(3 * text.size());  // never more than three bytes a unit
   auto *const begin = reinterpret_cast<uint8_t *>(result.bytes.data());
   uint8_t *o = begin;
+  cp932::preferHugePages(begin, size_t(result.bytes.size()));
   std::vector<cp932::KeptByte> escapedLeads;  // kept bytes that could start a sequence
   const char16_t *const textBegin = text.utf16();
   const char16_t *const end = textBegin + text.size();

@@ -14,6 +14,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <optional>
 
 namespace koromi::document {
 
@@ -37,12 +38,20 @@ QStringView lineBreakText(LineBreak lineBreak);
 // Which form the bytes of a whole file are in (the line break aside).
 TextForm detectTextForm(QByteArrayView bytes);
 
+// The form that a byte-order mark or a NUL byte gives; nullopt when neither
+// decides, and the text is UTF-8 or CP932 by utf8Wins.
+std::optional<TextForm> formByMarkOrNul(QByteArrayView bytes);
+// For bytes that are valid UTF-8: whether they are UTF-8 rather than CP932.
+bool utf8Wins(QByteArrayView validUtf8);
+
 // The bytes that start a file of this form (the byte-order mark).
 QByteArrayView byteOrderMark(TextForm form);
 
 // UTF-8 with the bytes that are part of no valid sequence read as
 // U+DC00 + byte, like the CP932 reader's, and written back as that byte.
-void decodeUtf8Append(const char *data, qsizetype size, QString &out);
+// With `stopAtInvalid`, decoding stops at such a byte instead and returns
+// false (what was appended so far is left in `out`).
+bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid = false);
 bool isValidUtf8(QByteArrayView bytes);
 
 // Writes text as UTF-8 or UTF-16, with no byte-order mark. A lone surrogate

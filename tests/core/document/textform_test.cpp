@@ -38,6 +38,7 @@ TEST_P(FormTest, ReadsAndWritesBack) {
   const FormCase &c = GetParam();
   const DocumentText document = decodeDocumentBytes(c.file);
   EXPECT_EQ(document.format.form, c.form);
+  EXPECT_EQ(detectTextForm(c.file), c.form);  // the rule alone says the same
   EXPECT_EQ(document.format.lineBreak, c.lineBreak);
   EXPECT_EQ(document.text, c.text);
   const QByteArray written = writtenBack(document);
