@@ -298,18 +298,19 @@ WriteResult failure(int code, const QString &path, const QString &context) {
   return result;
 }
 
-
 // Whether an errno from preparing the new file means only that it cannot
 // take the old one's place, so the file is written in place instead.
 bool cannotTakeThePlace(int code) {
   return code == EPERM || code == EACCES || code == ENOTSUP || code == EINVAL;
 }
 
+// Success, with the stamp of the file now at path. Should the new file
+// already be out of reach, its zero status still leaves the bytes' hash to
+// compare with.
 WriteResult stampedSuccess(const QByteArray &path, QByteArrayView bytes) {
-  WriteResult result{true, {}, {}};
   struct stat info {};
-  if (::stat(path.constData(), &info) == 0) result.stamp = stampOf(info, bytes);
-  return result;
+  if (::stat(path.constData(), &info) != 0) info = {};
+  return WriteResult{true, {}, stampOf(info, bytes)};
 }
 
 // The atomic replace; nullopt when the new file could not take the old one's
@@ -387,10 +388,7 @@ WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteAr
   struct stat info {};
   if (code == 0 && ::fstat(fd.get(), &info) != 0) code = errno;
   if (code == 0 && qint64(info.st_size) != bytes.size()) code = EIO;
-  if (code == 0) {
-    WriteResult result{true, {}, stampOf(info, bytes)};
-    return result;  // the copy goes with `copy`
-  }
+  if (code == 0) return WriteResult{true, {}, stampOf(info, bytes)};  // the copy goes with `copy`
   if (putBack(copy->name(), fd.get())) return failure(code, path, QStringLiteral("%1。元の内容に戻しました"));
   copy->keep();
   WriteResult result = failure(code, path);

@@ -4,8 +4,6 @@
 #include "posixfile.h"
 
 
-#include <QHash>
-
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -52,16 +50,17 @@ bool hasLfOnly(QByteArrayView bytes) {
 
 // Decodes bytes with `decodeAppend`, a lone CR getting an LF after it. A CR
 // is never part of a multibyte character in CP932 or UTF-8, so the pieces
-// between lone CRs decode as the whole would.
+// between lone CRs decode as the whole would. Decoding stops, and false is
+// returned, where `decodeAppend` returns false.
 template <typename DecodeAppend>
-void decodeLines(QByteArrayView bytes, QString &text, DecodeAppend decodeAppend) {
+bool decodeLines(QByteArrayView bytes, QString &text, DecodeAppend decodeAppend) {
   qsizetype start = 0;
   for (qsizetype cr = nextLoneCr(bytes, 0); cr >= 0; cr = nextLoneCr(bytes, cr + 1)) {
-    decodeAppend(bytes.data() + start, cr + 1 - start);
+    if (!decodeAppend(bytes.data() + start, cr + 1 - start)) return false;
     text.append(QChar(LF));
     start = cr + 1;
   }
-  decodeAppend(bytes.data() + start, bytes.size() - start);
+  return decodeAppend(bytes.data() + start, bytes.size() - start);
 }
 
 // UTF-16 units, with the line rule applied to characters.
@@ -80,11 +79,9 @@ void decodeUtf16Lines(QByteArrayView bytes, bool bigEndian, QString &text) {
 // UTF-8 under the line rule, stopping at the first invalid byte; whether
 // there was none.
 bool decodeUtf8Lines(QByteArrayView bytes, QString &text) {
-  bool valid = true;
-  decodeLines(bytes, text, [&](const char *data, qsizetype size) {
-    valid = valid && decodeUtf8Append(data, size, text, true);
+  return decodeLines(bytes, text, [&](const char *data, qsizetype size) {
+    return decodeUtf8Append(data, size, text, true);
   });
-  return valid;
 }
 
 // The line rule's line break after a last line that has none.
@@ -152,7 +149,26 @@ FileStamp stampOf(const struct stat &info, QByteArrayView bytes) {
                    hashOfBytes(bytes)};
 }
 
-size_t hashOfBytes(QByteArrayView bytes) { return qHash(bytes, 0); }
+// Four independent lanes of multiply-and-mix over 8-byte words: it only has
+// to tell a changed file from the one read, and must keep up with reading.
+size_t hashOfBytes(QByteArrayView bytes) {
+  constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
+  quint64 lanes[4] = {1, 2, 3, 4};
+  const char *p = bytes.data();
+  qsizetype left = bytes.size();
+  for (; left >= 32; left -= 32, p += 32) {
+    for (int i = 0; i < 4; ++i) {
+      quint64 word;
+      std::memcpy(&word, p + 8 * i, sizeof word);
+      lanes[i] = (lanes[i] ^ word) * kMultiplier;
+      lanes[i] ^= lanes[i] >> 31;
+    }
+  }
+  quint64 h = quint64(bytes.size());
+  for (const quint64 lane : lanes) h = (h ^ lane) * kMultiplier;
+  for (; left > 0; --left, ++p) h = (h ^ uchar(*p)) * kMultiplier;
+  return size_t(h ^ (h >> 29));
+}
 
 DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   DocumentText document;
@@ -176,7 +192,7 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   switch (document.format.form) {
     case TextForm::Utf8:
     case TextForm::Utf8Bom:
-      decodeLines(body, text, [&](const char *data, qsizetype size) { decodeUtf8Append(data, size, text); });
+      decodeLines(body, text, [&](const char *data, qsizetype size) { return decodeUtf8Append(data, size, text); });
       if (hasLfOnly(body)) document.format.lineBreak = LineBreak::Lf;
       break;
     case TextForm::Utf16Le:
@@ -190,6 +206,7 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
     case TextForm::Cp932:
       decodeLines(body, text, [&](const char *data, qsizetype size) {
         cp932::decodeAppend(data, size, text, &document.altForms);
+        return true;
       });
       if (document.format.form == TextForm::Cp932 && hasLfOnly(body))
         document.format.lineBreak = LineBreak::Lf;
