@@ -1,5 +1,5 @@
-// Opening and saving a 100 MB document in CP932 beside the same text in
-// UTF-8 (ReadDocumentFile; encodeDocumentText plus writeFileSafely), and the
+// Opening and saving a 100 MB UTF-8 document beside the same text in CP932
+// (ReadDocumentFile; encodeDocumentText plus writeFileSafely), and the
 // in-place save (a file with a second hard link) beside the atomic replace
 // of the same file.
 //
@@ -11,6 +11,7 @@
 #include "document/textfile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -37,9 +38,12 @@ class Files {
 
  private:
   Files() : dir_(QStringLiteral("bench-save-XXXXXX")) {
-    const QByteArray cp932 = koromi::bench::proseBytes(100 * kMiB);
-    if (cp932.isEmpty()) return;
-    const QByteArray utf8 = decodeDocumentBytes(cp932).text.toUtf8();
+    // Japanese prose takes more bytes in UTF-8 than in CP932.
+    const QString prose = decodeDocumentBytes(koromi::bench::proseBytes(100 * kMiB)).text;
+    if (prose.isEmpty()) return;
+    QByteArray utf8 = prose.toUtf8();
+    utf8.truncate(utf8.lastIndexOf("\r\n", 100 * kMiB) + 2);
+    const QByteArray cp932 = encodeDocumentText(decodeDocumentBytes(utf8).text).bytes;
     ready_ = write(path(TextForm::Cp932), cp932) && write(path(TextForm::Utf8), utf8);
   }
   static bool write(const QString &path, const QByteArray &bytes) {
@@ -60,6 +64,7 @@ void BM_Open(benchmark::State &state) {
     if (!read.ok || read.document.format.form != formOf(state)) return state.SkipWithError("misread");
     benchmark::DoNotOptimize(read.document.text.size());
   }
+  state.counters["file_MB"] = double(QFileInfo(path).size()) / 1e6;
   state.SetLabel(formOf(state) == TextForm::Utf8 ? "UTF-8" : "CP932");
 }
 
