@@ -48,7 +48,8 @@ bool confirmOverwriteOfChangedFile(app::DialogService &dialogs, QWidget *owner,
   prompt.icon = app::MsgIcon::Question;
   prompt.buttons = app::MsgButtons::YesNo;
   prompt.defaultButton = app::MsgAnswer::No;
-  prompt.text = path + QStringLiteral("\n\nこのファイルは、開いた後に別のプログラムによって変更されています。\n"
+  prompt.text = path + QStringLiteral("\n\nこのファイルは、開いた後（または前回保存した後）に"
+                                      "別のプログラムによって変更されています。\n"
                                       "上書きして保存しますか？");
   return dialogs.message(owner, prompt) == app::MsgAnswer::Yes;
 }
