@@ -72,7 +72,6 @@ StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
   small.setPointSizeF(small.pointSizeF() * 0.85);
   form_->setFont(small);
   form_->setContentsMargins(padding, 0, padding, 0);
-  form_->setEnabled(false);  // drawn dimmed, as a note beside the path
   bar->addWidget(form_);
 
   caps_ = addSelfSizedPanel(bar, QStringLiteral("CAPS"));
