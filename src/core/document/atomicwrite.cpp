@@ -3,14 +3,19 @@
 #include "document/pathbytes.h"
 #include "posixfile.h"
 
+#include <QList>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <climits>
+#include <functional>
+#include <new>
 #include <optional>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace koromi::document {
@@ -65,6 +70,126 @@ int resolveWriteTarget(QByteArray path, WriteTarget &target) {
   return ELOOP;
 }
 
+int writeAll(int fd, QByteArrayView bytes) {
+  const char *data = bytes.data();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, size_t(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;  // a regular file that takes nothing would loop forever
+    data += n;
+    left -= n;
+  }
+  return 0;
+}
+
+// Writes bytes at the start of fd and cuts the file there.
+int overwriteFrom0(int fd, QByteArrayView bytes) {
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return EIO;
+    done += n;
+  }
+  if (::ftruncate(fd, off_t(bytes.size())) != 0) return errno;
+  return 0;
+}
+
+// Copies the whole content of `from` to `to` (both at offset 0), in the
+// kernel where it can.
+int copyContent(int from, int to) {
+  off_t in = 0;
+  for (;;) {
+    const ssize_t n = ::copy_file_range(from, &in, to, nullptr, size_t(1) << 30, 0);
+    if (n > 0) continue;
+    if (n == 0) return 0;
+    if (errno == EINTR) continue;
+    if (in != 0 || (errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL))
+      return errno;
+    break;  // not between these files: copy through a buffer
+  }
+  QByteArray buffer(1 << 20, Qt::Uninitialized);
+  for (;;) {
+    const ssize_t n = ::pread(from, buffer.data(), size_t(buffer.size()), in);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    if (const int code = writeAll(to, QByteArrayView(buffer.constData(), n))) return code;
+    in += n;
+  }
+}
+
+// The whole content of the file at path.
+int readFile(const QByteArray &path, QByteArray &bytes) {
+  const FileDescriptor fd(::open(path.constData(), O_RDONLY | O_CLOEXEC));
+  if (!fd.isOpen()) return errno;
+  for (;;) {
+    char buffer[1 << 16];
+    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    bytes.append(buffer, n);
+  }
+}
+
+// The names of a file's extended attributes, NUL-separated; empty where the
+// file system has none.
+int listAttributes(const std::function<ssize_t(char *, size_t)> &list, QByteArray &names) {
+  for (;;) {
+    const ssize_t size = list(nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? 0 : errno;
+    names.resize(size);
+    const ssize_t got = list(names.data(), size_t(size));
+    if (got >= 0) {
+      names.truncate(got);
+      return 0;
+    }
+    if (errno != ERANGE) return errno;  // it grew meanwhile: ask again
+  }
+}
+
+QList<QByteArray> attributeNames(const QByteArray &names) {
+  QList<QByteArray> list = names.split('\0');
+  list.removeAll(QByteArray());
+  return list;
+}
+
+// Gives fd exactly the extended attributes of the file at path.
+int copyExtendedAttributes(const QByteArray &path, int fd) {
+  QByteArray oldNames, newNames;
+  if (const int code = listAttributes(
+          [&](char *list, size_t size) { return ::llistxattr(path.constData(), list, size); }, oldNames))
+    return code;
+  if (const int code = listAttributes(
+          [&](char *list, size_t size) { return ::flistxattr(fd, list, size); }, newNames))
+    return code;
+  const QList<QByteArray> keep = attributeNames(oldNames);
+  // A default ACL of the folder gives a new file an ACL the old one lacks.
+  for (const QByteArray &name : attributeNames(newNames))
+    if (!keep.contains(name) && ::fremovexattr(fd, name.constData()) != 0) return errno;
+  for (const QByteArray &name : keep) {
+    const ssize_t size = ::lgetxattr(path.constData(), name.constData(), nullptr, 0);
+    if (size < 0) return errno;
+    QByteArray value(size, '\0');
+    const ssize_t got = ::lgetxattr(path.constData(), name.constData(), value.data(), size_t(size));
+    if (got < 0) return errno;
+    if (::fsetxattr(fd, name.constData(), value.constData(), size_t(got), 0) != 0) return errno;
+  }
+  return 0;
+}
+
 // A new file beside the target that is removed again unless it replaced it.
 class TemporaryFile {
  public:
@@ -75,13 +200,14 @@ class TemporaryFile {
     }
   }
 
-  int create(const WriteTarget &target) {
-    const QByteArray prefix = directoryOf(target.path) + '/' + '.' + shortBaseName(target.path);
+  // A hidden file named after the target in `folder`, with the given mode
+  // (narrowed by the umask, as for any new file).
+  int create(const QByteArray &folder, const QByteArray &targetPath, const char *suffix, mode_t mode) {
+    const QByteArray prefix = folder + '/' + '.' + shortBaseName(targetPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
       const QByteArray name =
-          prefix + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".tmp";
-      // 0666 is narrowed by the umask, as for any new file.
-      const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+          prefix + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + suffix;
+      const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd >= 0) {
         fd_.reset(fd);
         name_ = name;
@@ -92,33 +218,30 @@ class TemporaryFile {
     return EEXIST;
   }
 
-  // Gives the new file the owner, group and mode of the file it replaces.
-  // The owner goes first: changing it clears the set-user-ID bits.
-  int copyOwnershipAndMode(const struct stat &old) {
+  // Gives the new file everything of the file it replaces: owner, group,
+  // extended attributes (ACLs among them) and mode. The owner goes first, as
+  // changing it clears the set-user-ID bits; the mode goes after the ACL,
+  // whose mask it sets. Returns 0 or an errno; after an errno the new file
+  // cannot take the old one's place.
+  int takeOverAttributes(const WriteTarget &target) {
+    const struct stat &old = *target.existing;
     struct stat now {};
     if (::fstat(fd_.get(), &now) != 0) return errno;
     if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
         ::fchown(fd_.get(), old.st_uid, old.st_gid) != 0)
       return errno;
+    if (const int code = copyExtendedAttributes(target.path, fd_.get())) return code;
     if (::fchmod(fd_.get(), old.st_mode & 07777) != 0) return errno;
+    if (::fstat(fd_.get(), &now) != 0) return errno;
+    // The kernel may quietly drop a bit (set-group-ID for a foreign group).
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid ||
+        (now.st_mode & 07777) != (old.st_mode & 07777))
+      return EPERM;
     return 0;
   }
 
-  int write(QByteArrayView bytes) {
-    const char *data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-      const ssize_t n = ::write(fd_.get(), data, size_t(left));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      if (n == 0) return EIO;  // a regular file that takes nothing would loop forever
-      data += n;
-      left -= n;
-    }
-    return 0;
-  }
+  int write(QByteArrayView bytes) { return writeAll(fd_.get(), bytes); }
+  int copyFrom(int fd) { return copyContent(fd, fd_.get()); }
 
   // Flushes the bytes to the disk and closes the file; a network file
   // system may report a failed write only here.
@@ -133,6 +256,10 @@ class TemporaryFile {
     renamed_ = true;
     return 0;
   }
+
+  // Leaves the file on disk: it holds what could not be put back.
+  void keep() { renamed_ = true; }
+  const QByteArray &name() const { return name_; }
 
  private:
   // At most 100 bytes of the target's name, cut between UTF-8 characters, so
@@ -160,7 +287,7 @@ int syncDirectory(const QByteArray &directory) {
 }
 
 WriteResult failure(int code, const QString &path) {
-  return WriteResult{false, fileError(code, path)};
+  return WriteResult{false, fileError(code, path), {}};
 }
 
 // A failure whose errno alone would not say what went wrong; `context`
@@ -171,18 +298,36 @@ WriteResult failure(int code, const QString &path, const QString &context) {
   return result;
 }
 
-}  // namespace
+// Whether an errno from preparing the new file means only that it cannot
+// take the old one's place, so the file is written in place instead.
+bool cannotTakeThePlace(int code) {
+  return code == EPERM || code == EACCES || code == ENOTSUP || code == EINVAL;
+}
 
-WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes) {
-  WriteTarget target;
-  if (const int code = resolveWriteTarget(pathToBytes(path), target))
-    return failure(code, path);
+// Success, with the stamp of the file now at path. Should the new file
+// already be out of reach, its zero status still leaves the bytes' hash to
+// compare with.
+WriteResult stampedSuccess(const QByteArray &path, QByteArrayView bytes) {
+  struct stat info {};
+  if (::stat(path.constData(), &info) != 0) info = {};
+  return WriteResult{true, {}, stampOf(info, bytes)};
+}
+
+// The atomic replace; nullopt when the new file could not take the old one's
+// place (nothing has changed then).
+std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QString &path,
+                                             QByteArrayView bytes) {
   TemporaryFile file;
-  if (const int code = file.create(target)) return failure(code, path);
+  if (const int code = file.create(directoryOf(target.path), target.path, ".tmp", 0666)) {
+    if (target.existing && cannotTakeThePlace(code)) return std::nullopt;
+    return failure(code, path);
+  }
   if (target.existing) {
-    if (const int code = file.copyOwnershipAndMode(*target.existing))
+    if (const int code = file.takeOverAttributes(target)) {
+      if (cannotTakeThePlace(code)) return std::nullopt;
       return failure(code, path,
                      QStringLiteral("元のファイルの所有者と属性を保てないため保存できません（%1）"));
+    }
   }
   if (const int code = file.write(bytes)) return failure(code, path);
   if (const int code = file.syncAndClose()) return failure(code, path);
@@ -191,7 +336,78 @@ WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes) {
     return failure(
         code, path,
         QStringLiteral("ファイルは書き換えましたが、ディスクへの記録を確かめられませんでした（%1）"));
-  return WriteResult{true, {}};
+  return stampedSuccess(target.path, bytes);
+}
+
+// Folders for the copy of the old content, best first.
+QList<QByteArray> backupFolders(const WriteTarget &target) {
+  QList<QByteArray> folders{directoryOf(target.path)};
+  if (const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"); !runtime.isEmpty()) folders << runtime;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (!cache.isEmpty()) folders << pathToBytes(cache);
+  return folders;
+}
+
+// A synced copy of the content of `fd` in the first folder that takes it.
+// Returns 0, or why the folder beside the file did not take it.
+int keepCopy(const WriteTarget &target, int fd, std::optional<TemporaryFile> &copy) {
+  int firstCode = 0;
+  for (const QByteArray &folder : backupFolders(target)) {
+    copy.emplace();  // removes a partial copy from the folder before
+    int code = copy->create(folder, target.path, ".bak", 0600);
+    if (code == 0) code = copy->copyFrom(fd);
+    if (code == 0) code = copy->syncAndClose();
+    if (code == 0) return 0;
+    if (firstCode == 0) firstCode = code;
+  }
+  copy.reset();
+  return firstCode;
+}
+
+// Puts the content of the copy back into the file; whether that worked.
+bool putBack(const QByteArray &copy, int fd) {
+  try {
+    QByteArray old;
+    return readFile(copy, old) == 0 && overwriteFrom0(fd, old) == 0 && ::fsync(fd) == 0;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}
+
+// Writes the bytes into the existing file itself, which keeps its owner,
+// group, mode, attributes and hard links.
+WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteArrayView bytes) {
+  const FileDescriptor fd(::open(target.path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+  if (!fd.isOpen()) return failure(errno, path);
+  std::optional<TemporaryFile> copy;
+  if (const int code = keepCopy(target, fd.get(), copy))
+    return failure(code, path,
+                   QStringLiteral("元の内容の控えを作れないため保存できません（%1）"));
+  int code = overwriteFrom0(fd.get(), bytes);
+  if (code == 0 && ::fsync(fd.get()) != 0) code = errno;
+  struct stat info {};
+  if (code == 0 && ::fstat(fd.get(), &info) != 0) code = errno;
+  if (code == 0 && qint64(info.st_size) != bytes.size()) code = EIO;
+  if (code == 0) return WriteResult{true, {}, stampOf(info, bytes)};  // the copy goes with `copy`
+  if (putBack(copy->name(), fd.get())) return failure(code, path, QStringLiteral("%1。元の内容に戻しました"));
+  copy->keep();
+  WriteResult result = failure(code, path);
+  result.error.reason += QStringLiteral("。元の内容に戻せませんでした。元の内容の控えは次の場所にあります: ") +
+                         pathFromBytes(copy->name());
+  return result;
+}
+
+}  // namespace
+
+WriteResult writeFileSafely(const QString &path, QByteArrayView bytes) {
+  WriteTarget target;
+  if (const int code = resolveWriteTarget(pathToBytes(path), target))
+    return failure(code, path);
+  // Replacing one name of several would leave the others with the old text.
+  if (!target.existing || target.existing->st_nlink <= 1)
+    if (std::optional<WriteResult> replaced = replaceAtomically(target, path, bytes))
+      return *replaced;
+  return writeInPlace(target, path, bytes);
 }
 
 }  // namespace koromi::document

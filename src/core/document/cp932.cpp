@@ -1,5 +1,7 @@
 #include "document/cp932.h"
 
+#include "document/asciiblock.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -66,47 +68,8 @@ constexpr std::array<uint16_t, 0x10000> kBytesOf = encodeTable();
 bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// How many of the leading `bits`-wide lanes of a word loaded from memory are
-// clear, given a word with a lane that is not.
-int leadingClearLanes(uint64_t word, int bits) {
-  if constexpr (std::endian::native == std::endian::little)
-    return std::countr_zero(word) / bits;
-  else
-    return std::countl_zero(word) / bits;
-}
+}  // namespace
 
-// Copies the ASCII characters that start at `from`, at least one, to `to`,
-// widening or narrowing each. A whole block of 16 is converted before the
-// first non-ASCII one is looked for, so the caller needs 16 characters of
-// input and room for 16 of output.
-template <typename From, typename To>
-void copyAsciiBlock(const From *&from, To *&to) {
-  constexpr int kLanes = 16;
-  constexpr int kLaneBits = 8 * sizeof(From);
-  constexpr uint64_t kNonAsciiBits = sizeof(From) == 1 ? 0x8080808080808080ULL : 0xFF80FF80FF80FF80ULL;
-  typedef From In __attribute__((vector_size(kLanes * sizeof(From))));
-  typedef To Out __attribute__((vector_size(kLanes * sizeof(To))));
-  In in;
-  std::memcpy(&in, from, sizeof in);
-  const Out out = __builtin_convertvector(in, Out);
-  std::memcpy(to, &out, sizeof out);
-
-  uint64_t words[sizeof in / 8];
-  std::memcpy(words, from, sizeof words);
-  int count = 0;
-  for (uint64_t word : words) {
-    if (const uint64_t nonAscii = word & kNonAsciiBits) {
-      count += leadingClearLanes(nonAscii, kLaneBits);
-      break;
-    }
-    count += 64 / kLaneBits;
-  }
-  from += count;
-  to += count;
-}
-
-// Asks for 2 MiB pages for a fresh output buffer of many megabytes: faulting
-// it in 4 KiB pages costs as much as the converting itself.
 void preferHugePages(void *buffer, size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
   constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
@@ -120,6 +83,8 @@ void preferHugePages(void *buffer, size_t bytes) {
 #endif
 }
 
+namespace {
+
 // The remembered forms in text order, sorted only if the caller's are not.
 std::span<const AltForm> inTextOrder(std::span<const AltForm> forms, std::vector<AltForm> &sorted) {
   const auto byPos = [](const AltForm &a, const AltForm &b) { return a.pos < b.pos; };
@@ -127,6 +92,18 @@ std::span<const AltForm> inTextOrder(std::span<const AltForm> forms, std::vector
   sorted.assign(forms.begin(), forms.end());
   std::stable_sort(sorted.begin(), sorted.end(), byPos);
   return sorted;
+}
+
+// A kept byte reads back as itself only when it is no character alone and
+// forms no pair with the byte written after it.
+void countJoiningBytes(std::span<const KeptByte> kept, QByteArrayView written, EncodeResult &result) {
+  const auto *bytes = reinterpret_cast<const uint8_t *>(written.data());
+  for (const KeptByte &k : kept) {
+    const uint8_t b = bytes[k.offset];
+    const bool last = k.offset + 1 == written.size();
+    if (!kSingleHigh[b - 0x80] && (last || !kPairs[uint16_t(b << 8 | bytes[k.offset + 1])])) continue;
+    if (result.joiningCount++ == 0) result.firstJoiningPos = k.pos;
+  }
 }
 
 }  // namespace
@@ -145,7 +122,7 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
     const uint8_t b = *p;
     if (b < 0x80) {
       if (end - p >= 16)
-        copyAsciiBlock(p, o);  // room: o never runs ahead of p
+        document::ascii::copyAsciiBlock(p, o);  // room: o never runs ahead of p
       else
         *o++ = *p++;
       continue;
@@ -170,6 +147,24 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
   out.resize(o - begin);
 }
 
+qsizetype firstInvalidByte(QByteArrayView bytes) {
+  const auto *const begin = reinterpret_cast<const uint8_t *>(bytes.data());
+  const uint8_t *const end = begin + bytes.size();
+  for (const uint8_t *p = begin; p < end;) {
+    const uint8_t b = *p;
+    if (b < 0x80) {
+      ++p;
+    } else if (end - p >= 2 && kPairs[uint16_t(b << 8 | p[1])]) {
+      p += 2;
+    } else if (kSingleHigh[b - 0x80]) {
+      ++p;
+    } else {
+      return p - begin;
+    }
+  }
+  return -1;
+}
+
 QString decode(QByteArrayView bytes) {
   QString text;
   decodeAppend(bytes.data(), bytes.size(), text);
@@ -180,6 +175,7 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
   std::vector<AltForm> sortedForms;
   const std::span<const AltForm> forms = inTextOrder(altForms, sortedForms);
   auto form = forms.begin();
+  std::vector<KeptByte> kept;
 
   EncodeResult result;
   result.bytes.resize(2 * text.size());  // never more than two bytes a unit
@@ -193,7 +189,7 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
     const char16_t c = *s;
     if (c < 0x80) {
       if (end - s >= 16)
-        copyAsciiBlock(s, o);  // room: two bytes are reserved per unit
+        document::ascii::copyAsciiBlock(s, o);  // room: two bytes are reserved per unit
       else
         *o++ = char(*s++);
       continue;
@@ -218,9 +214,11 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
       continue;
     }
     if (code > 0xFF) *o++ = char(code >> 8);
+    if (c >= kInvalidByteBase + 0x80 && c <= kInvalidByteBase + 0xFF) kept.push_back({pos, o - begin});
     *o++ = char(code & 0xFF);
     ++s;
   }
+  countJoiningBytes(kept, QByteArrayView(begin, o - begin), result);
   result.bytes.resize(o - begin);
   return result;
 }

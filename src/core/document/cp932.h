@@ -42,13 +42,32 @@ struct EncodeResult {
   qsizetype unmappableCount = 0;
   qsizetype firstUnmappablePos = -1;  // UTF-16 index of the first one
   char32_t firstUnmappable = 0;
+  // Kept invalid bytes (U+DC80-U+DCFF) that, written as they are, would read
+  // back joined with the byte behind them into another character.
+  qsizetype joiningCount = 0;
+  qsizetype firstJoiningPos = -1;  // UTF-16 index of the first one
 };
+
+// A kept invalid byte: its index in the text and its offset in the bytes.
+struct KeptByte {
+  qsizetype pos;
+  qsizetype offset;
+};
+
+// Asks for 2 MiB pages for a fresh output buffer of many megabytes: faulting
+// it in 4 KiB pages costs as much as the converting itself.
+void preferHugePages(void *buffer, size_t bytes);
+
+// The offset of the first byte that decoding would keep as invalid, or -1.
+qsizetype firstInvalidByte(QByteArrayView bytes);
 
 // Encodes text. Characters that differ only between the JIS and the Microsoft
 // mappings (U+301C, U+2016, U+2212, U+00A2, U+00A3, U+00AC, U+2014) are
 // written as their CP932 look-alikes; each `altForms` entry whose position
 // still holds a duplicated character is written in the remembered form; new
 // text gets the standard form. Lone surrogates U+DC80-U+DCFF give their byte.
+// A kept byte that the next byte written would join into a character is
+// counted in the result and still written as it is.
 // Any other character, a surrogate pair or another lone surrogate included,
 // is written as '?' and counted in the result; nothing is dropped. U+00A5
 // and U+203E are such characters: the bytes 5C and 7E read back as '\' and

@@ -3,6 +3,7 @@
 
 #include "textfile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace koromi::document {
@@ -31,6 +32,9 @@ class FileDescriptor {
  private:
   int fd_;
 };
+
+// The stamp of a file with this status and these bytes.
+FileStamp stampOf(const struct stat &info, QByteArrayView bytes);
 
 inline FileError fileError(int code, const QString &path) {
   return FileError{code, path, systemErrorText(code)};

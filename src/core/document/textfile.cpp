@@ -39,7 +39,61 @@ qsizetype countLoneCrs(QByteArrayView bytes) {
   return count;
 }
 
-bool endsWithCrLf(QStringView text) { return text.endsWith(u"\r\n"); }
+bool endsWithLineBreak(QStringView text, LineBreak lineBreak) {
+  return text.endsWith(lineBreakText(lineBreak));
+}
+
+bool hasLfOnly(QByteArrayView bytes) {
+  const size_t size = size_t(bytes.size());
+  return !std::memchr(bytes.data(), CR, size) && std::memchr(bytes.data(), LF, size);
+}
+
+// Decodes bytes with `decodeAppend`, a lone CR getting an LF after it. A CR
+// is never part of a multibyte character in CP932 or UTF-8, so the pieces
+// between lone CRs decode as the whole would. Decoding stops, and false is
+// returned, where `decodeAppend` returns false.
+template <typename DecodeAppend>
+bool decodeLines(QByteArrayView bytes, QString &text, DecodeAppend decodeAppend) {
+  qsizetype start = 0;
+  for (qsizetype cr = nextLoneCr(bytes, 0); cr >= 0; cr = nextLoneCr(bytes, cr + 1)) {
+    if (!decodeAppend(bytes.data() + start, cr + 1 - start)) return false;
+    text.append(QChar(LF));
+    start = cr + 1;
+  }
+  return decodeAppend(bytes.data() + start, bytes.size() - start);
+}
+
+// UTF-16 units, with the line rule applied to characters.
+void decodeUtf16Lines(QByteArrayView bytes, bool bigEndian, QString &text) {
+  const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
+  const qsizetype units = bytes.size() / 2;
+  text.reserve(units + 2);
+  for (qsizetype i = 0; i < units; ++i, p += 2) {
+    const char16_t unit = bigEndian ? char16_t(p[0] << 8 | p[1]) : char16_t(p[1] << 8 | p[0]);
+    if (!text.isEmpty() && text.back() == QChar(CR) && unit != LF) text.append(QChar(LF));
+    text.append(QChar(unit));
+  }
+  if (!text.isEmpty() && text.back() == QChar(CR)) text.append(QChar(LF));
+}
+
+// UTF-8 under the line rule, stopping at the first invalid byte; whether
+// there was none.
+bool decodeUtf8Lines(QByteArrayView bytes, QString &text) {
+  return decodeLines(bytes, text, [&](const char *data, qsizetype size) {
+    return decodeUtf8Append(data, size, text, true);
+  });
+}
+
+// The line rule's line break after a last line that has none.
+void endLastLine(DocumentText &document) {
+  QString &text = document.text;
+  if (!text.isEmpty() && !endsWithLineBreak(text, document.format.lineBreak))
+    text.append(lineBreakText(document.format.lineBreak));
+}
+
+LineBreak lineBreakOfText(QStringView text) {
+  return !text.contains(QChar(CR)) && text.contains(QChar(LF)) ? LineBreak::Lf : LineBreak::CrLf;
+}
 
 // Reads from fd until the end of the file; `expectedSize` is a first guess
 // (the file may grow or shrink while it is read). Returns 0 or an errno.
@@ -60,7 +114,61 @@ int readToEnd(int fd, qsizetype expectedSize, QByteArray &bytes) {
   return 0;
 }
 
+qint64 mtimeNsOf(const struct stat &info) {
+  return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+}
+
+// Reads a whole regular file (never blocks on a FIFO or device).
+bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, FileError &error) {
+  // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+  const FileDescriptor fd(
+      ::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) {
+    error = fileError(errno, path);
+    return false;
+  }
+  if (::fstat(fd.get(), &info) != 0) {
+    error = fileError(errno, path);
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = fileError(S_ISDIR(info.st_mode) ? EISDIR : kErrorNotRegularFile, path);
+    return false;
+  }
+  if (const int code = readToEnd(fd.get(), qsizetype(info.st_size), bytes)) {
+    error = fileError(code, path);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+FileStamp stampOf(const struct stat &info, QByteArrayView bytes) {
+  return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(bytes.size()), mtimeNsOf(info),
+                   hashOfBytes(bytes)};
+}
+
+// Four independent lanes of multiply-and-mix over 8-byte words: it only has
+// to tell a changed file from the one read, and must keep up with reading.
+size_t hashOfBytes(QByteArrayView bytes) {
+  constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
+  quint64 lanes[4] = {1, 2, 3, 4};
+  const char *p = bytes.data();
+  qsizetype left = bytes.size();
+  for (; left >= 32; left -= 32, p += 32) {
+    for (int i = 0; i < 4; ++i) {
+      quint64 word;
+      std::memcpy(&word, p + 8 * i, sizeof word);
+      lanes[i] = (lanes[i] ^ word) * kMultiplier;
+      lanes[i] ^= lanes[i] >> 31;
+    }
+  }
+  quint64 h = quint64(bytes.size());
+  for (const quint64 lane : lanes) h = (h ^ lane) * kMultiplier;
+  for (; left > 0; --left, ++p) h = (h ^ uchar(*p)) * kMultiplier;
+  return size_t(h ^ (h >> 29));
+}
 
 DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   DocumentText document;
@@ -68,47 +176,54 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   // Decoding never yields more UTF-16 units than bytes; each lone CR gains
   // an LF and the last line may gain CR LF.
   document.text.reserve(bytes.size() + countLoneCrs(bytes) + 2);
-  qsizetype start = 0;
-  for (qsizetype cr = nextLoneCr(bytes, 0); cr >= 0; cr = nextLoneCr(bytes, cr + 1)) {
-    cp932::decodeAppend(bytes.data() + start, cr + 1 - start, document.text, &document.altForms);
-    document.text.append(QChar(LF));
-    start = cr + 1;
+  const std::optional<TextForm> marked = formByMarkOrNul(bytes);
+  // Decoding UTF-8 that stops at the first invalid byte is the UTF-8 test,
+  // as detectTextForm makes it, done once.
+  if (!marked && decodeUtf8Lines(bytes, document.text) && utf8Wins(bytes)) {
+    document.format.form = TextForm::Utf8;
+    if (hasLfOnly(bytes)) document.format.lineBreak = LineBreak::Lf;
+    endLastLine(document);
+    return document;
   }
-  cp932::decodeAppend(bytes.data() + start, bytes.size() - start, document.text,
-                      &document.altForms);
-  if (!endsWithCrLf(document.text)) document.text.append(u"\r\n");
+  document.text.resize(0);  // keeps the room reserved
+  document.format.form = marked.value_or(TextForm::Cp932);
+  const QByteArrayView body = bytes.sliced(byteOrderMark(document.format.form).size());
+  QString &text = document.text;
+  switch (document.format.form) {
+    case TextForm::Utf8:
+    case TextForm::Utf8Bom:
+      decodeLines(body, text, [&](const char *data, qsizetype size) { return decodeUtf8Append(data, size, text); });
+      if (hasLfOnly(body)) document.format.lineBreak = LineBreak::Lf;
+      break;
+    case TextForm::Utf16Le:
+    case TextForm::Utf16Be:
+      decodeUtf16Lines(body, document.format.form == TextForm::Utf16Be, text);
+      document.format.lineBreak = lineBreakOfText(text);
+      break;
+    case TextForm::Binary:
+      document.originalBytes = QByteArray(bytes.data(), bytes.size());
+      [[fallthrough]];
+    case TextForm::Cp932:
+      decodeLines(body, text, [&](const char *data, qsizetype size) {
+        cp932::decodeAppend(data, size, text, &document.altForms);
+        return true;
+      });
+      if (document.format.form == TextForm::Cp932 && hasLfOnly(body))
+        document.format.lineBreak = LineBreak::Lf;
+      break;
+  }
+  endLastLine(document);
   return document;
 }
 
 ReadResult ReadDocumentFile(const QString &path) {
   ReadResult result;
-  // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-  const FileDescriptor fd(
-      ::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-  if (fd.get() < 0) {
-    result.error = fileError(errno, path);
-    return result;
-  }
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0) {
-    result.error = fileError(errno, path);
-    return result;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    result.error = fileError(EISDIR, path);
-    return result;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    result.error = fileError(kErrorNotRegularFile, path);
-    return result;
-  }
   try {
     QByteArray bytes;
-    if (const int code = readToEnd(fd.get(), qsizetype(info.st_size), bytes)) {
-      result.error = fileError(code, path);
-      return result;
-    }
+    struct stat info {};
+    if (!readWholeFile(path, bytes, info, result.error)) return result;
     result.document = decodeDocumentBytes(bytes);
+    result.document.stamp = stampOf(info, bytes);
   } catch (const std::bad_alloc &) {
     result.document = {};
     result.error = fileError(ENOMEM, path);
@@ -118,10 +233,50 @@ ReadResult ReadDocumentFile(const QString &path) {
   return result;
 }
 
-cp932::EncodeResult encodeDocumentText(QStringView text, std::span<const cp932::AltForm> altForms) {
-  cp932::EncodeResult result = cp932::encode(text, altForms);
-  if (!text.isEmpty() && !endsWithCrLf(text)) result.bytes.append("\r\n");
+cp932::EncodeResult encodeDocumentText(QStringView text, FileFormat format,
+                                       std::span<const cp932::AltForm> altForms) {
+  const QStringView lineBreak = lineBreakText(format.lineBreak);
+  const bool addLineBreak = !text.isEmpty() && !text.endsWith(lineBreak);
+  QString ended;  // only for the forms that cannot add bytes cheaply
+  cp932::EncodeResult result;
+  switch (format.form) {
+    case TextForm::Cp932:
+    case TextForm::Binary:
+      result = cp932::encode(text, altForms);
+      break;
+    case TextForm::Utf8:
+    case TextForm::Utf8Bom:
+      result = encodeUtf8(text);
+      break;
+    case TextForm::Utf16Le:
+    case TextForm::Utf16Be:
+      result.bytes = encodeUtf16(text, format.form == TextForm::Utf16Be);
+      if (addLineBreak) result.bytes.append(encodeUtf16(lineBreak, format.form == TextForm::Utf16Be));
+      result.bytes.prepend(byteOrderMark(format.form));
+      return result;
+  }
+  if (addLineBreak) result.bytes.append(format.lineBreak == LineBreak::Lf ? "\n" : "\r\n");
+  if (const QByteArrayView mark = byteOrderMark(format.form); !mark.isEmpty())
+    result.bytes.prepend(mark);
   return result;
+}
+
+bool fileStillMatches(const QString &path, const FileStamp &stamp) {
+  const QByteArray name = pathToBytes(path);
+  struct stat info {};
+  if (::stat(name.constData(), &info) != 0) return errno == ENOENT;
+  if (quint64(info.st_dev) == stamp.device && quint64(info.st_ino) == stamp.inode &&
+      qint64(info.st_size) == stamp.size && mtimeNsOf(info) == stamp.mtimeNs)
+    return true;
+  if (qint64(info.st_size) != stamp.size || !S_ISREG(info.st_mode)) return false;
+  // Touched or replaced: what counts is whether the bytes differ.
+  try {
+    QByteArray bytes;
+    FileError error;
+    return readWholeFile(path, bytes, info, error) && hashOfBytes(bytes) == stamp.hash;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
 }
 
 }  // namespace koromi::document

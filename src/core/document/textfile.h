@@ -1,24 +1,48 @@
 #pragma once
-// The document file format: plain CP932 text, lines ended by CR LF.
+// The document file format: plain text, lines ended by CR LF, in CP932 or in
+// one of the forms of textform.h.
 //
 // Reading: a line runs up to the next CR, CR LF or the end of the file; every
 // line read gets CR LF after it, so a lone CR becomes CR LF and a lone LF is
 // an ordinary character of its line. Writing: the text's own line ends are
 // written unchanged, and one CR LF follows only when the text is not empty
 // and does not already end with CR LF, so open-and-save never grows a file.
+// A file whose line ends are all LF keeps them: its last line gets an LF, and
+// writing adds LF only after a text that does not end with one.
 
 #include "cp932.h"
+#include "textform.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace koromi::document {
 
+// What a file was when it was read or written, to notice that another
+// program changed it since.
+struct FileStamp {
+  quint64 device = 0;
+  quint64 inode = 0;
+  qint64 size = 0;
+  qint64 mtimeNs = 0;
+  size_t hash = 0;  // of the file's bytes
+};
+
+size_t hashOfBytes(QByteArrayView bytes);
+
 struct DocumentText {
-  QString text;  // lines separated by CR LF
+  DocumentText() = default;
+  DocumentText(QString text, std::vector<cp932::AltForm> altForms)
+      : text(std::move(text)), altForms(std::move(altForms)) {}
+
+  QString text;  // lines separated by CR LF, or by LF in an LF file
   std::vector<cp932::AltForm> altForms;
+  FileFormat format;
+  QByteArray originalBytes;  // a binary file's bytes, written back while unedited
+  std::optional<FileStamp> stamp;  // set when read from a file
 };
 
 // A failed file operation, told to the user in Japanese.
@@ -38,28 +62,45 @@ struct ReadResult {
   FileError error;
 };
 
-// Applies the line rule to the bytes of a whole file.
+// Tells the form of the bytes of a whole file and decodes them under the
+// line rule. Every reader of text files (documents and the content search)
+// goes through this one function.
 DocumentText decodeDocumentBytes(QByteArrayView bytes);
 
 // Reads a whole regular file (never blocks on a FIFO or device).
 ReadResult ReadDocumentFile(const QString &path);
 
-// Encodes a document text for writing, with the final CR LF rule.
-cp932::EncodeResult encodeDocumentText(QStringView text,
+// Encodes a document text for writing in its form, with the rule for the
+// final line break.
+cp932::EncodeResult encodeDocumentText(QStringView text, FileFormat format = {},
                                        std::span<const cp932::AltForm> altForms = {});
 
 struct WriteResult {
   bool ok = false;
   FileError error;
+  FileStamp stamp;  // of the file as written
 };
 
-// Replaces the file at path with bytes, atomically: a new file beside the
-// target is written, flushed and synced, then renamed over it, keeping the
-// target's mode, owner and group; a symbolic link is written through to its
-// target. On any failure the old file is intact and no temporary file is left,
-// with one exception: when only the final sync of the folder fails, the file
-// already holds the new bytes, and the failure says the save may not last.
-WriteResult writeFileAtomically(const QString &path, QByteArrayView bytes);
+// Replaces the file at path with bytes; a symbolic link is written through
+// to its target, and a file the user may not write is refused.
+//
+// When a new file can take the old one's place completely (same owner,
+// group and mode, extended attributes and ACLs copied, no other hard link),
+// a new file beside the target is written, flushed and synced, then renamed
+// over it; on any failure the old file is intact and no temporary file is
+// left, except that when only the final sync of the folder fails the file
+// already holds the new bytes and the failure says the save may not last.
+//
+// Otherwise the file is written in place: a copy of its old content is kept
+// first (beside it, or in the user's runtime or cache folder), removed only
+// once the new bytes are synced and the size checked. On a failure the old
+// content is put back; if even that fails, the error names the copy.
+WriteResult writeFileSafely(const QString &path, QByteArrayView bytes);
+
+// Whether the file at path still is what `stamp` describes: false when
+// another program changed or replaced it. A file that is gone counts as
+// unchanged (writing it again loses nothing).
+bool fileStillMatches(const QString &path, const FileStamp &stamp);
 
 // The Japanese text for a system error number.
 QString systemErrorText(int errnum);

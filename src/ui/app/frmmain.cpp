@@ -141,6 +141,7 @@ bool frmMain::isButtonEnabled(const QString &key) const {
 
 void frmMain::setPanel1(const QString &text) { panels_->setPanel1Text(text); }
 QString frmMain::panel1() const { return panels_->panel1Text(); }
+QString frmMain::panel1Form() const { return panels_->panel1Form(); }
 
 bool frmMain::toolbarMark() const { return mnuToolBar_->isChecked(); }
 
@@ -188,6 +189,7 @@ void frmMain::subWindowActivated(QMdiSubWindow *window) {
   if (document != lastActivated_) {
     lastActivated_ = document;
     setPanel1(document->Caption());
+    panels_->setPanel1Form(document->formName());
   }
 }
 

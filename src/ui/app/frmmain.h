@@ -56,6 +56,7 @@ class frmMain : public QMainWindow {
   // Status bar `StatusBar1`.
   void setPanel1(const QString &text);
   QString panel1() const;
+  QString panel1Form() const;  // the active document's file form, after panel 1
   StatusPanels *statusPanels() const { return panels_; }
 
   // The toolbar follows the frame's own `mnuToolBar` mark alone.

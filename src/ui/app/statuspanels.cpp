@@ -65,6 +65,14 @@ StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
   const int padding = twips(kPanelPaddingTwips, bar);
   text_->setContentsMargins(padding, 0, padding, 0);
   bar->addWidget(text_, 1);
+  // The form sits at the right end of panel 1, in a smaller type, so that
+  // the caption beside it stays exactly the path.
+  form_ = new QLabel(bar);
+  QFont small = form_->font();
+  small.setPointSizeF(small.pointSizeF() * 0.85);
+  form_->setFont(small);
+  form_->setContentsMargins(padding, 0, padding, 0);
+  bar->addWidget(form_);
 
   caps_ = addSelfSizedPanel(bar, QStringLiteral("CAPS"));
   num_ = addSelfSizedPanel(bar, QStringLiteral("NUM"));
@@ -97,6 +105,10 @@ QLabel *StatusPanels::addSelfSizedPanel(QStatusBar *bar, const QString &text) {
 void StatusPanels::setPanel1Text(const QString &text) { text_->setText(text); }
 
 QString StatusPanels::panel1Text() const { return text_->text(); }
+
+void StatusPanels::setPanel1Form(const QString &form) { form_->setText(form); }
+
+QString StatusPanels::panel1Form() const { return form_->text(); }
 
 void StatusPanels::showLocks(bool capsLock, bool numLock) {
   // A disabled label draws its text in the palette's dimmed colour.

@@ -26,6 +26,10 @@ class StatusPanels : public QObject {
 
   void setPanel1Text(const QString &text);
   QString panel1Text() const;
+  // The form of the active document's file, shown small after panel 1's
+  // text ("UTF-8・LF"); empty for none.
+  void setPanel1Form(const QString &form);
+  QString panel1Form() const;
 
   // Each lock word shows normally while its lock is on and dimmed while off.
   void showLocks(bool capsLock, bool numLock);
@@ -42,6 +46,7 @@ class StatusPanels : public QObject {
   void readLocks();
 
   QLabel *text_;
+  QLabel *form_;
   QLabel *caps_;
   QLabel *num_;
   QLabel *date_;

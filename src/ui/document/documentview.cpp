@@ -530,7 +530,7 @@ bool DocumentView::handleEditing(QKeyEvent *e) {
   }
   if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
     // The document has one kind of line break, also for Shift+Enter.
-    userEdit(from, to, QStringLiteral("\r\n"));
+    userEdit(from, to, lineBreak_);
     return true;
   }
   if (e->key() == Qt::Key_Tab && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {

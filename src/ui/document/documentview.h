@@ -52,6 +52,9 @@ class DocumentView : public QAbstractScrollArea {
   // are refused, while the caret still moves and text can be selected.
   // A locked view takes no input-method composition either.
   void setLocked(bool locked);
+  // What Enter inserts: CR LF, or LF in a file whose lines end in LF.
+  void setLineBreak(const QString &lineBreak) { lineBreak_ = lineBreak; }
+  const QString &lineBreak() const { return lineBreak_; }
   bool isLocked() const { return locked_; }
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
@@ -154,6 +157,7 @@ class DocumentView : public QAbstractScrollArea {
   QString preedit_;
   int preeditCursor_ = 0;
   bool locked_ = false;
+  QString lineBreak_ = QStringLiteral("\r\n");
   bool caretShown_ = true;
   bool selecting_ = false;
   QPointF lastMouse_;

@@ -8,6 +8,8 @@
 #include "document/textbox.h"
 #include "document/textfile.h"
 
+#include <QStringList>
+
 namespace koromi::app {
 namespace {
 
@@ -32,6 +34,62 @@ qsizetype lineOf(QStringView text, qsizetype pos) {
   for (qsizetype i = 0; i + 1 < pos; ++i)
     if (text[i] == u'\r' && text[i + 1] == u'\n') ++line;
   return line;
+}
+
+// Asks before overwriting a file that another program changed since this
+// window read or wrote it; whether to write.
+bool confirmOverwriteOfChangedFile(app::DialogService &dialogs, QWidget *owner,
+                                   const document::frmEdit &document, const QString &path) {
+  // Only the file this window read or wrote can have been changed since.
+  if (!document.fileStamp || path != document.stampedPath) return true;
+  if (document::fileStillMatches(path, *document.fileStamp)) return true;
+  app::MessagePrompt prompt;
+  prompt.title = app::APP_TITLE;
+  prompt.icon = app::MsgIcon::Question;
+  prompt.buttons = app::MsgButtons::YesNo;
+  prompt.defaultButton = app::MsgAnswer::No;
+  prompt.text = path + QStringLiteral("\n\nこのファイルは、開いた後（または前回保存した後）に"
+                                      "別のプログラムによって変更されています。\n"
+                                      "上書きして保存しますか？");
+  return dialogs.message(owner, prompt) == app::MsgAnswer::Yes;
+}
+
+// Asks about characters the file's form cannot hold and kept invalid bytes
+// that would change when written; whether to save anyway.
+bool confirmUnsavableCharacters(app::DialogService &dialogs, QWidget *owner, const QString &text,
+                                const cp932::EncodeResult &encoded, document::TextForm form) {
+  if (encoded.unmappableCount == 0 && encoded.joiningCount == 0) return true;
+  QStringList lines;
+  if (encoded.unmappableCount > 0) {
+    const bool utf = form != document::TextForm::Cp932 && form != document::TextForm::Binary;
+    lines << QStringLiteral("%1 行目の文字 %2 は %3 で保存できません。\n"
+                            "この文書には保存できない文字が %4 個あります。")
+                 .arg(lineOf(text, encoded.firstUnmappablePos))
+                 .arg(describeCharacter(codePointAt(text, encoded.firstUnmappablePos)))
+                 .arg(utf ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS"))
+                 .arg(encoded.unmappableCount);
+  }
+  if (encoded.joiningCount > 0)
+    lines << QStringLiteral("%1 行目にある、ファイルから読み込んだ不正なバイトは、そのまま書き込むと"
+                            "後ろの文字とつながって別の文字として読み込まれます。\n"
+                            "この文書にはそのようなバイトが %2 個あります。")
+                 .arg(lineOf(text, encoded.firstJoiningPos))
+                 .arg(encoded.joiningCount);
+  QString question;
+  if (encoded.unmappableCount > 0 && encoded.joiningCount > 0)
+    question = QStringLiteral("保存できない文字は「?」に置き換え、不正なバイトはそのまま書き込んで保存しますか？");
+  else if (encoded.unmappableCount > 0)
+    question = QStringLiteral("それぞれを「?」に置き換えて保存しますか？");
+  else
+    question = QStringLiteral("そのまま書き込んで保存しますか？");
+  app::MessagePrompt prompt;
+  prompt.title = app::APP_TITLE;
+  prompt.icon = app::MsgIcon::Warning;
+  prompt.buttons = app::MsgButtons::YesNo;
+  prompt.defaultButton = app::MsgAnswer::No;
+  prompt.text = lines.join(u"\n") + QStringLiteral("\n\n") + question +
+                QStringLiteral("\n「いいえ」を選ぶと保存を取りやめます。");
+  return dialogs.message(owner, prompt) == app::MsgAnswer::Yes;
 }
 
 }  // namespace
@@ -72,29 +130,22 @@ bool app::mdlEdit::SaveDocumentAs(document::frmEdit &document) {
 }
 
 bool app::mdlEdit::WriteDocumentFile(document::frmEdit &document, const QString &path) {
+  if (!confirmOverwriteOfChangedFile(dialogs_, &frame_, document, path)) return false;
   const QString text = document.txtEdit->Text();
-  const cp932::EncodeResult encoded = document::encodeDocumentText(text, document.txtEdit->altForms());
-  if (encoded.unmappableCount > 0) {
-    app::MessagePrompt prompt;
-    prompt.title = app::APP_TITLE;
-    prompt.icon = app::MsgIcon::Warning;
-    prompt.buttons = app::MsgButtons::YesNo;
-    prompt.defaultButton = app::MsgAnswer::No;
-    prompt.text =
-        QStringLiteral("%1 行目の文字 %2 は Shift-JIS で保存できません。\n"
-                       "この文書には保存できない文字が %3 個あります。\n\n"
-                       "それぞれを「?」に置き換えて保存しますか？\n"
-                       "「いいえ」を選ぶと保存を取りやめます。")
-            .arg(lineOf(text, encoded.firstUnmappablePos))
-            .arg(describeCharacter(codePointAt(text, encoded.firstUnmappablePos)))
-            .arg(encoded.unmappableCount);
-    if (dialogs_.message(&frame_, prompt) != app::MsgAnswer::Yes) return false;
-  }
-  const document::WriteResult written = document::writeFileAtomically(path, encoded.bytes);
+  // An unedited binary file goes back as it was read: its text stands for
+  // bytes that no encoding gives back (lone CRs gain an LF on reading).
+  const bool asRead = !document.binaryBytes.isEmpty();
+  const cp932::EncodeResult encoded =
+      asRead ? cp932::EncodeResult{document.binaryBytes}
+             : document::encodeDocumentText(text, document.fileFormat, document.txtEdit->altForms());
+  if (!confirmUnsavableCharacters(dialogs_, &frame_, text, encoded, document.fileFormat.form)) return false;
+  const document::WriteResult written = document::writeFileSafely(path, encoded.bytes);
   if (!written.ok) {
     tellFileError(QStringLiteral("ファイルを保存できませんでした。"), path, written.error.reason);
     return false;
   }
+  document.fileStamp = written.stamp;
+  document.stampedPath = path;
   document.txtEdit->Tag.clear();
   return true;
 }

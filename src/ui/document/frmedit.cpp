@@ -156,12 +156,30 @@ void frmEdit::Load(const QString &path, const DocumentText *document) {
   if (document) {
     setCaption(path);
     txtEdit->load(*document);
+    fileFormat = document->format;
+    fileStamp = document->stamp;
+    stampedPath = path;
+    txtEdit->setLineBreak(lineBreakText(fileFormat.lineBreak).toString());
   } else {
     setCaption(app::UNTITLED_CAPTION);
   }
   Change();
   for (const QString &key : app::DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, true);
   txtEdit->Tag.clear();
+  if (document && fileFormat.form == TextForm::Binary) {
+    binaryBytes = document->originalBytes;
+    txtEdit->setLocked(true);
+    app::MessagePrompt prompt;
+    prompt.text = path + QStringLiteral("\n\nこのファイルはテキストファイルではないようです。"
+                                        "読み取り専用で開きます。");
+    prompt.title = app::APP_TITLE;
+    prompt.icon = app::MsgIcon::Information;
+    frame_.dialogs().message(&frame_, prompt);
+  }
+}
+
+QString frmEdit::formName() const {
+  return Caption() == app::UNTITLED_CAPTION ? QString() : document::formatName(fileFormat);
 }
 
 void frmEdit::Change() {
@@ -171,6 +189,7 @@ void frmEdit::Change() {
                           mnuStrConvertSC->menuAction()})
     action->setEnabled(hasText);
   txtEdit->Tag = app::MODIFIED_TAG;
+  binaryBytes.clear();  // the text no longer stands for them
 }
 
 bool frmEdit::isModified() const { return txtEdit->Tag == app::MODIFIED_TAG; }

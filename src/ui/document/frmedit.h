@@ -3,6 +3,7 @@
 // "(無題)"), its text box `txtEdit` holds the text, the modified mark and the
 // read-only flag; there is no document object apart from the window.
 
+#include "document/textfile.h"
 #include "editing/convert.h"
 
 #include <QList>
@@ -35,6 +36,16 @@ class frmEdit : public QWidget {
   bool isModified() const;
 
   TextBox *txtEdit;
+
+  // The file's form, which Save writes again.
+  FileFormat fileFormat;
+  // What the file was when this window read or last wrote it.
+  std::optional<FileStamp> fileStamp;
+  QString stampedPath;  // the path fileStamp describes
+  // A binary file's bytes, written back as they are while the text is unedited.
+  QByteArray binaryBytes;
+  // How panel 1 shows the form after the caption; empty when untitled.
+  QString formName() const;
 
   // The window's menu bar, shown in the frame while it is the active one.
   QList<QMenu *> menus() const { return menuBar_; }

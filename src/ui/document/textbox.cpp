@@ -64,6 +64,9 @@ QString TextBox::preeditText() const { return view_->preeditText(); }
 bool TextBox::Locked() const { return view_->isLocked(); }
 void TextBox::setLocked(bool locked) { view_->setLocked(locked); }
 
+QString TextBox::lineBreak() const { return view_->lineBreak(); }
+void TextBox::setLineBreak(const QString &lineBreak) { view_->setLineBreak(lineBreak); }
+
 QFont TextBox::Font() const {
   QFont font = view_->font();
   font.setFamily(QFontInfo(font).family());

@@ -56,6 +56,10 @@ class TextBox : public QWidget {
   bool Locked() const;
   void setLocked(bool locked);
 
+  // The line break that Enter and Paste insert: CR LF, or LF in an LF file.
+  QString lineBreak() const;
+  void setLineBreak(const QString &lineBreak);
+
   QFont Font() const;  // the face actually used
   void setFont(const QFont &font);
   QColor ForeColor() const;

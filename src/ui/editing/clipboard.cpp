@@ -3,8 +3,9 @@
 // Other programs on this desktop expect LF line ends in plain text, so the
 // text they get has each CR LF as LF; the exact text, lone CRs and LFs
 // included, travels beside it in a format of our own, which Paste prefers.
-// Plain text from elsewhere gets CR LF for each LF, as the document's lines
-// are separated by CR LF.
+// Plain text from elsewhere gets the document's line break for each LF: CR LF,
+// or LF in a document whose lines end in LF. Such a document gets LF for
+// each CR LF of our own text too, so that it keeps one kind of line end.
 #include "app/frmmain.h"
 #include "app/mdledit.h"
 #include "document/frmedit.h"
@@ -39,14 +40,22 @@ QString withCrLf(const QString &plain) {
   return text;
 }
 
-QString clipboardText() {
+QString withLf(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  return text;
+}
+
+QString clipboardText(const QString &lineBreak) {
   const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
   if (!mime) return {};
+  const bool lf = lineBreak == u"\n";
   if (mime->hasFormat(EXACT_TEXT_MIME)) {
     const QByteArray exact = mime->data(EXACT_TEXT_MIME);
-    return QString(reinterpret_cast<const QChar *>(exact.constData()), exact.size() / 2);
+    const QString text(reinterpret_cast<const QChar *>(exact.constData()), exact.size() / 2);
+    return lf ? withLf(text) : text;
   }
-  return mime->hasText() ? withCrLf(mime->text()) : QString();
+  if (!mime->hasText()) return {};
+  return lf ? withLf(mime->text()) : withCrLf(mime->text());
 }
 
 }  // namespace
@@ -67,7 +76,7 @@ void mdlEdit::CopyText() {
 void mdlEdit::PasteText() {
   document::frmEdit *document = frame_.activeDocument();
   if (!document) return;
-  const QString text = clipboardText();
+  const QString text = clipboardText(document->txtEdit->lineBreak());
   if (!text.isEmpty()) document->txtEdit->setSelText(text);
 }
 

@@ -38,13 +38,13 @@ class ScopedUmask {
 class WriteFileAtomicallyTest : public FileTest {
  protected:
   void expectWritten(const QString &path, QByteArrayView bytes) {
-    const WriteResult result = writeFileAtomically(path, bytes);
+    const WriteResult result = writeFileSafely(path, bytes);
     ASSERT_TRUE(result.ok) << result.error.reason.toStdString();
     EXPECT_EQ(readBytes(path), bytes);
   }
 
   void expectRefused(const QString &path, int code) {
-    const WriteResult result = writeFileAtomically(path, "new");
+    const WriteResult result = writeFileSafely(path, "new");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error.code, code);
     EXPECT_EQ(result.error.path, path);

@@ -4,7 +4,7 @@
 //   koromi_file_tool read PATH          prints the size of the text read
 //   koromi_file_tool write PATH BYTES   replaces PATH with BYTES
 //
-// On failure prints the error number and exits with 1.
+// On failure prints the error number, then the reason, and exits with 1.
 
 #include "document/textfile.h"
 
@@ -14,7 +14,7 @@
 namespace {
 
 int report(const koromi::document::FileError &error) {
-  std::printf("%d\n", error.code);
+  std::printf("%d\n%s\n", error.code, error.reason.toUtf8().constData());
   return 1;
 }
 
@@ -29,7 +29,7 @@ int main(int argc, char **argv) {
   }
   if (argc == 4 && std::strcmp(argv[1], "write") == 0) {
     const koromi::document::WriteResult result =
-        koromi::document::writeFileAtomically(QString::fromLocal8Bit(argv[2]), QByteArrayView(argv[3]));
+        koromi::document::writeFileSafely(QString::fromLocal8Bit(argv[2]), QByteArrayView(argv[3]));
     return result.ok ? 0 : report(result.error);
   }
   std::fprintf(stderr, "usage: %s read PATH | write PATH BYTES\n", argv[0]);

@@ -6,9 +6,13 @@
 
 namespace koromi::test {
 
-// What open-and-save makes of a file: every CR not followed by LF gains an
-// LF, then a non-empty file that does not end with CR LF gains one.
+// What open-and-save makes of a file: a file with LF line ends and no CR
+// gains an LF when its last line has none; in any other file every CR not
+// followed by LF gains an LF, then a non-empty file that does not end with
+// CR LF gains one.
 inline QByteArray lineEndsAsWrittenBack(QByteArrayView bytes) {
+  if (!bytes.contains('\r') && bytes.contains('\n'))
+    return bytes.endsWith('\n') ? bytes.toByteArray() : bytes.toByteArray() + '\n';
   QByteArray out;
   for (qsizetype i = 0; i < bytes.size(); ++i) {
     out += bytes[i];

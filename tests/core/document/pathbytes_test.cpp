@@ -69,7 +69,7 @@ TEST(PathBytes, FilesWithShiftJisNamesAreWrittenAndReadUnderTheirOwnName) {
   ASSERT_TRUE(dir.isValid());
   const QByteArray name = QFile::encodeName(dir.path()) + "/\x93\xFA\x96\x7B.txt";  // 日本 in CP932
   const QString path = pathFromBytes(name);
-  ASSERT_TRUE(writeFileAtomically(path, "abc\r\n").ok);
+  ASSERT_TRUE(writeFileSafely(path, "abc\r\n").ok);
   EXPECT_EQ(::access(name.constData(), F_OK), 0);
   const ReadResult read = ReadDocumentFile(path);
   ASSERT_TRUE(read.ok);

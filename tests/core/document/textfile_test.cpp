@@ -24,7 +24,7 @@ using test::readBytes;
 using test::writeBytes;
 
 QByteArray writtenBack(const DocumentText &document) {
-  return encodeDocumentText(document.text, document.altForms).bytes;
+  return encodeDocumentText(document.text, document.format, document.altForms).bytes;
 }
 
 struct LineCase {
@@ -42,11 +42,11 @@ TEST_P(LineRuleTest, ReadsAndWritesBack) {
   const LineCase &c = GetParam();
   const DocumentText document = decodeDocumentBytes(c.file);
   EXPECT_EQ(document.text, c.text);
-  const QByteArray written = encodeDocumentText(document.text).bytes;
+  const QByteArray written = writtenBack(document);
   EXPECT_EQ(written, c.written);
   EXPECT_EQ(written, lineEndsAsWrittenBack(c.file));
   // A second open-and-save changes nothing more.
-  EXPECT_EQ(encodeDocumentText(decodeDocumentBytes(written).text).bytes, written);
+  EXPECT_EQ(writtenBack(decodeDocumentBytes(written)), written);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -55,13 +55,15 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"crlf_lines", "a\r\nb\r\n", "a\r\nb\r\n", "a\r\nb\r\n"},
                       LineCase{"last_line_unended", "a\r\nb", "a\r\nb\r\n", "a\r\nb\r\n"},
                       LineCase{"lone_cr", "a\rb", "a\r\nb\r\n", "a\r\nb\r\n"},
-                      LineCase{"lf_is_a_character", "a\nb", "a\nb\r\n", "a\nb\r\n"},
+                      LineCase{"lf_file_last_line_unended", "a\nb", "a\nb\n", "a\nb\n"},
+                      LineCase{"lf_file", "a\nb\n", "a\nb\n", "a\nb\n"},
+                      LineCase{"lf_in_a_crlf_file", "a\nb\r\n", "a\nb\r\n", "a\nb\r\n"},
                       LineCase{"empty_last_line", "a\r\n\r\n", "a\r\n\r\n", "a\r\n\r\n"},
                       LineCase{"cr_only", "\r", "\r\n", "\r\n"},
                       LineCase{"final_cr", "a\r", "a\r\n", "a\r\n"},
                       LineCase{"cr_before_crlf", "\r\r\n", "\r\n\r\n", "\r\n\r\n"},
                       LineCase{"lf_cr", "a\n\r", "a\n\r\n", "a\n\r\n"},
-                      LineCase{"lf_only", "\n", "\n\r\n", "\n\r\n"}),
+                      LineCase{"lf_only", "\n", "\n", "\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DocumentTextTest, TypedTextGetsOneFinalLineEnd) {

@@ -68,21 +68,21 @@ class FullDiskTest : public ::testing::Test {
 TEST_F(FullDiskTest, ReplacingKeepsTheOldFileAndFreesTheSpace) {
   const QString path = disk_.pathOf(u"文書.txt"_qs);
   const QByteArray old(300 * 1024, 'o');
-  ASSERT_TRUE(writeFileAtomically(path, old).ok);
+  ASSERT_TRUE(writeFileSafely(path, old).ok);
 
-  const WriteResult result = writeFileAtomically(path, QByteArray(2 * 1024 * 1024, 'n'));
+  const WriteResult result = writeFileSafely(path, QByteArray(2 * 1024 * 1024, 'n'));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error.code, ENOSPC);
   EXPECT_EQ(result.error.reason, systemErrorText(ENOSPC));
   EXPECT_TRUE(readBytes(path) == old);
   EXPECT_EQ(entryNames(disk_.path()), QStringList{u"文書.txt"_qs});
   // The space the failed write took is free again.
-  EXPECT_TRUE(writeFileAtomically(path, QByteArray(600 * 1024, 'm')).ok);
+  EXPECT_TRUE(writeFileSafely(path, QByteArray(600 * 1024, 'm')).ok);
 }
 
 TEST_F(FullDiskTest, NewFileThatDoesNotFitLeavesNothing) {
   const WriteResult result =
-      writeFileAtomically(disk_.pathOf(u"new.txt"_qs), QByteArray(2 * 1024 * 1024, 'n'));
+      writeFileSafely(disk_.pathOf(u"new.txt"_qs), QByteArray(2 * 1024 * 1024, 'n'));
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error.code, ENOSPC);
   EXPECT_TRUE(entryNames(disk_.path()).isEmpty());
@@ -90,9 +90,9 @@ TEST_F(FullDiskTest, NewFileThatDoesNotFitLeavesNothing) {
 
 TEST_F(FullDiskTest, ReadOnlyFileSystemIsReported) {
   const QString path = disk_.pathOf(u"old.txt"_qs);
-  ASSERT_TRUE(writeFileAtomically(path, "old").ok);
+  ASSERT_TRUE(writeFileSafely(path, "old").ok);
   ASSERT_TRUE(disk_.makeReadOnly()) << std::strerror(errno);
-  const WriteResult result = writeFileAtomically(path, "new");
+  const WriteResult result = writeFileSafely(path, "new");
   EXPECT_FALSE(result.ok);
   EXPECT_EQ(result.error.code, EROFS);
   EXPECT_EQ(readBytes(path), "old");
@@ -103,6 +103,7 @@ struct ToolRun {
   bool finished = false;
   int exitCode = -1;
   int errorCode = 0;  // what the tool printed after a failure
+  QString reason;
 };
 
 // Runs the read/write tool, after `prefix` (a program that runs it).
@@ -118,7 +119,9 @@ ToolRun runTool(QStringList prefix, const QStringList &arguments) {
     return run;
   }
   run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  run.errorCode = process.readAllStandardOutput().trimmed().toInt();
+  const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+  run.errorCode = lines.value(0).trimmed().toInt();
+  run.reason = QString::fromUtf8(lines.value(1));
   return run;
 }
 
@@ -263,8 +266,9 @@ TEST_P(InjectedFailureTest, FailsCleanly) {
 INSTANTIATE_TEST_SUITE_P(
     Strace, InjectedFailureTest,
     ::testing::Values(
-        InjectedFailure{"owner", "fchown", "fchown:error=EPERM", EPERM, false},
-        InjectedFailure{"mode", "fchmod", "fchmod:error=EPERM", EPERM, false},
+        // A new file that cannot take the owner or mode: written in place.
+        InjectedFailure{"owner", "fchown", "fchown:error=EPERM", 0, true},
+        InjectedFailure{"mode", "fchmod", "fchmod:error=EPERM", 0, true},
         InjectedFailure{"write", "write", "write:error=EDQUOT:when=1", EDQUOT, false},
         InjectedFailure{"interrupted_write", "write", "write:error=EINTR:when=1", 0, true},
         InjectedFailure{"data_sync", "fdatasync", "fdatasync:error=EIO", EIO, false},

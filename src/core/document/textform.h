@@ -1,0 +1,64 @@
+#pragma once
+// The forms a text file comes in, and how its bytes are told apart.
+//
+// A file that starts with a byte-order mark is UTF-8 or UTF-16 as the mark
+// says. Any other file that holds a NUL byte is binary. A file that is valid
+// UTF-8 with non-ASCII bytes, and that the CP932 reader could not read
+// without an invalid byte, is UTF-8; every other file is CP932, so a file
+// that reads as CP932 reads exactly as it always has.
+
+#include "document/cp932.h"
+
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <optional>
+
+namespace koromi::document {
+
+enum class TextForm : std::uint8_t { Cp932, Utf8, Utf8Bom, Utf16Le, Utf16Be, Binary };
+
+// The line break that Enter, Paste and the last line of a file get: CR LF,
+// except in a file whose line ends are all LF.
+enum class LineBreak : std::uint8_t { CrLf, Lf };
+
+struct FileFormat {
+  TextForm form = TextForm::Cp932;
+  LineBreak lineBreak = LineBreak::CrLf;
+  friend bool operator==(const FileFormat &, const FileFormat &) = default;
+};
+
+// How the form is shown to the user, for instance "UTF-8・LF".
+QString formatName(FileFormat format);
+
+QStringView lineBreakText(LineBreak lineBreak);
+
+// Which form the bytes of a whole file are in (the line break aside).
+TextForm detectTextForm(QByteArrayView bytes);
+
+// The form that a byte-order mark or a NUL byte gives; nullopt when neither
+// decides, and the text is UTF-8 or CP932 by utf8Wins.
+std::optional<TextForm> formByMarkOrNul(QByteArrayView bytes);
+// For bytes that are valid UTF-8: whether they are UTF-8 rather than CP932.
+bool utf8Wins(QByteArrayView validUtf8);
+
+// The bytes that start a file of this form (the byte-order mark).
+QByteArrayView byteOrderMark(TextForm form);
+
+// UTF-8 with the bytes that are part of no valid sequence read as
+// U+DC00 + byte, like the CP932 reader's, and written back as that byte.
+// With `stopAtInvalid`, decoding stops at such a byte instead and returns
+// false (what was appended so far is left in `out`).
+bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid = false);
+bool isValidUtf8(QByteArrayView bytes);
+
+// Writes text as UTF-8 or UTF-16, with no byte-order mark. A lone surrogate
+// U+DC80-U+DCFF gives its byte in UTF-8; any other lone surrogate cannot be
+// written in UTF-8 and becomes '?', counted in the result. UTF-16 writes
+// every unit as it is.
+cp932::EncodeResult encodeUtf8(QStringView text);
+QByteArray encodeUtf16(QStringView text, bool bigEndian);
+
+}  // namespace koromi::document

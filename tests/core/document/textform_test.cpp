@@ -1,0 +1,212 @@
+// Files in UTF-8, UTF-16, binary and with LF line ends: what reading makes of
+// them, and that writing the text back unedited gives the file back.
+
+#include "document/textfile.h"
+
+#include "corpus.h"
+#include "file_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace koromi::document {
+namespace {
+
+using test::lineEndsAsWrittenBack;
+
+QByteArray writtenBack(const DocumentText &document) {
+  return encodeDocumentText(document.text, document.format, document.altForms).bytes;
+}
+
+QByteArray utf16(QStringView text, bool bigEndian) {
+  return QByteArray(bigEndian ? "\xFE\xFF" : "\xFF\xFE", 2) + encodeUtf16(text, bigEndian);
+}
+
+struct FormCase {
+  const char *name;
+  QByteArray file;
+  TextForm form;
+  LineBreak lineBreak;
+  QString text;        // what reading gives
+  QByteArray written;  // what writing that text back gives
+};
+
+void PrintTo(const FormCase &c, std::ostream *out) { *out << c.name; }
+
+class FormTest : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FormTest, ReadsAndWritesBack) {
+  const FormCase &c = GetParam();
+  const DocumentText document = decodeDocumentBytes(c.file);
+  EXPECT_EQ(document.format.form, c.form);
+  EXPECT_EQ(detectTextForm(c.file), c.form);  // the rule alone says the same
+  EXPECT_EQ(document.format.lineBreak, c.lineBreak);
+  EXPECT_EQ(document.text, c.text);
+  const QByteArray written = writtenBack(document);
+  EXPECT_EQ(written.toHex(' '), c.written.toHex(' '));
+  // A second open-and-save changes nothing more, and keeps the form.
+  const DocumentText again = decodeDocumentBytes(written);
+  EXPECT_EQ(again.format, document.format);
+  EXPECT_EQ(writtenBack(again), written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FormTest,
+    ::testing::Values(
+        FormCase{"utf8", "日本語\r\nテキスト\r\n", TextForm::Utf8, LineBreak::CrLf,
+                 u"日本語\r\nテキスト\r\n"_qs, "日本語\r\nテキスト\r\n"},
+        FormCase{"utf8_lf", "日本語\nテキスト\n", TextForm::Utf8, LineBreak::Lf,
+                 u"日本語\nテキスト\n"_qs, "日本語\nテキスト\n"},
+        FormCase{"utf8_lf_last_line_unended", "日本語\nテキスト", TextForm::Utf8, LineBreak::Lf,
+                 u"日本語\nテキスト\n"_qs, "日本語\nテキスト\n"},
+        FormCase{"utf8_mixed_scripts", "Ünïcødé ελληνικά русский 中文 한국어 😀\r\n",
+                 TextForm::Utf8, LineBreak::CrLf, u"Ünïcødé ελληνικά русский 中文 한국어 😀\r\n"_qs,
+                 "Ünïcødé ελληνικά русский 中文 한국어 😀\r\n"},
+        FormCase{"utf8_lone_cr", "あ\rい", TextForm::Utf8, LineBreak::CrLf, u"あ\r\nい\r\n"_qs,
+                 "あ\r\nい\r\n"},
+        FormCase{"utf8_bom", "\xEF\xBB\xBF" "あ\r\n", TextForm::Utf8Bom, LineBreak::CrLf,
+                 u"あ\r\n"_qs, "\xEF\xBB\xBF" "あ\r\n"},
+        FormCase{"utf8_bom_only", "\xEF\xBB\xBF", TextForm::Utf8Bom, LineBreak::CrLf, u""_qs,
+                 "\xEF\xBB\xBF"},
+        FormCase{"utf8_bom_ascii_lf", "\xEF\xBB\xBF" "a\nb\n", TextForm::Utf8Bom, LineBreak::Lf,
+                 u"a\nb\n"_qs, "\xEF\xBB\xBF" "a\nb\n"},
+        // Invalid bytes after a mark are kept, one escaped unit each.
+        FormCase{"utf8_bom_invalid_bytes", "\xEF\xBB\xBF" "a\xE3\x81" "b\xFF\xC0\x80\r\n",
+                 TextForm::Utf8Bom, LineBreak::CrLf,
+                 u"a\xDCE3\xDC81" "b\xDCFF\xDCC0\xDC80\r\n"_qs,
+                 "\xEF\xBB\xBF" "a\xE3\x81" "b\xFF\xC0\x80\r\n"},
+        FormCase{"utf8_bom_encoded_surrogate", "\xEF\xBB\xBF\xED\xB2\x80", TextForm::Utf8Bom,
+                 LineBreak::CrLf, u"\xDCED\xDCB2\xDC80\r\n"_qs,
+                 "\xEF\xBB\xBF\xED\xB2\x80\r\n"},
+        // "あい" in UTF-8 is E3 81 82 E3 81 84, which CP932 reads as three
+        // characters: such a file stays CP932.
+        FormCase{"valid_cp932_and_utf8", "\xE3\x81\x82\xE3\x81\x84\r\n", TextForm::Cp932,
+                 LineBreak::CrLf, cp932::decode("\xE3\x81\x82\xE3\x81\x84\r\n"),
+                 "\xE3\x81\x82\xE3\x81\x84\r\n"},
+        FormCase{"cp932", "\x93\xfa\x96\x7b\r\n", TextForm::Cp932, LineBreak::CrLf,
+                 u"日本\r\n"_qs, "\x93\xfa\x96\x7b\r\n"},
+        FormCase{"cp932_lf", "\x93\xfa\n\x96\x7b\n", TextForm::Cp932, LineBreak::Lf,
+                 u"日\n本\n"_qs, "\x93\xfa\n\x96\x7b\n"},
+        FormCase{"ascii_stays_cp932", "abc\r\n", TextForm::Cp932, LineBreak::CrLf, u"abc\r\n"_qs,
+                 "abc\r\n"},
+        FormCase{"utf16le_crlf", utf16(u"あ\r\nい\r\n", false), TextForm::Utf16Le,
+                 LineBreak::CrLf, u"あ\r\nい\r\n"_qs, utf16(u"あ\r\nい\r\n", false)},
+        FormCase{"utf16be_crlf", utf16(u"あ\r\nい\r\n", true), TextForm::Utf16Be, LineBreak::CrLf,
+                 u"あ\r\nい\r\n"_qs, utf16(u"あ\r\nい\r\n", true)},
+        // The line rule works on characters: 0D 00 0A 00 is one CR LF.
+        FormCase{"utf16le_lone_cr", utf16(u"a\rb\r", false), TextForm::Utf16Le, LineBreak::CrLf,
+                 u"a\r\nb\r\n"_qs, utf16(u"a\r\nb\r\n", false)},
+        FormCase{"utf16le_unended", utf16(u"a\r\nb", false), TextForm::Utf16Le, LineBreak::CrLf,
+                 u"a\r\nb\r\n"_qs, utf16(u"a\r\nb\r\n", false)},
+        FormCase{"utf16le_lf", utf16(u"a\nb", false), TextForm::Utf16Le, LineBreak::Lf,
+                 u"a\nb\n"_qs, utf16(u"a\nb\n", false)},
+        FormCase{"utf16be_astral", utf16(u"😀\r\n", true), TextForm::Utf16Be, LineBreak::CrLf,
+                 u"😀\r\n"_qs, utf16(u"😀\r\n", true)},
+        // An odd size is no UTF-16 file; its NUL makes it binary.
+        FormCase{"odd_utf16_is_binary", QByteArray("\xFF\xFE" "a\0b", 5), TextForm::Binary,
+                 LineBreak::CrLf, u"\xDCFF\xDCFE" "a\0b\r\n"_qs,
+                 QByteArray("\xFF\xFE" "a\0b\r\n", 7)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(BinaryFileTest, KeepsItsBytesForAnUneditedSave) {
+  const QByteArray file("\x7F" "ELF\x02\x01\0\0\r\x90\r", 11);
+  const DocumentText document = decodeDocumentBytes(file);
+  EXPECT_EQ(document.format.form, TextForm::Binary);
+  EXPECT_EQ(document.originalBytes, file);
+  // Its text still follows the line rule; only the kept bytes go back as read.
+  EXPECT_TRUE(document.text.endsWith(u"\r\n"));
+}
+
+TEST(TypedTextTest, UtfFormsHoldEveryCharacter) {
+  const QString typed = u"漢字・한글・Ελληνικά・😀・ｶﾞ・￥・〜\r\n"_qs;
+  for (const TextForm form : {TextForm::Utf8, TextForm::Utf8Bom, TextForm::Utf16Le, TextForm::Utf16Be}) {
+    const cp932::EncodeResult written = encodeDocumentText(typed, {form, LineBreak::CrLf});
+    EXPECT_EQ(written.unmappableCount, 0);
+    EXPECT_EQ(written.joiningCount, 0);
+    const DocumentText back = decodeDocumentBytes(written.bytes);
+    EXPECT_EQ(back.text, typed);
+    EXPECT_EQ(back.format.form, form);
+  }
+}
+
+TEST(TypedTextTest, ALoneSurrogateCannotBeWrittenInUtf8) {
+  const cp932::EncodeResult written = encodeDocumentText(u"a\xD800" "b"_qs, {TextForm::Utf8});
+  EXPECT_EQ(written.unmappableCount, 1);
+  EXPECT_EQ(written.firstUnmappablePos, 1);
+  EXPECT_EQ(written.bytes, "a?b\r\n");
+}
+
+TEST(TypedTextTest, LfDocumentGetsLfAfterAnUnendedLastLine) {
+  EXPECT_EQ(encodeDocumentText(u"a\nb"_qs, {TextForm::Utf8, LineBreak::Lf}).bytes, "a\nb\n");
+  EXPECT_EQ(encodeDocumentText(u"a\nb\n"_qs, {TextForm::Cp932, LineBreak::Lf}).bytes, "a\nb\n");
+}
+
+// A kept invalid byte that an edit moved in front of a byte it pairs with.
+struct JoinCase {
+  const char *name;
+  QByteArray file;
+  FileFormat format;
+  int joining;  // kept bytes that would read back as something else
+  uchar first;  // the first of them
+};
+
+void PrintTo(const JoinCase &c, std::ostream *out) { *out << c.name; }
+
+class JoinTest : public ::testing::TestWithParam<JoinCase> {};
+
+TEST_P(JoinTest, JoiningBytesAreCountedAndWrittenAsTheyAre) {
+  const JoinCase &c = GetParam();
+  DocumentText document = decodeDocumentBytes(c.file);
+  ASSERT_EQ(document.format, c.format);
+  // Join the first two lines.
+  document.text.remove(document.text.indexOf(lineBreakText(c.format.lineBreak)),
+                       lineBreakText(c.format.lineBreak).size());
+  const cp932::EncodeResult written = encodeDocumentText(document.text, document.format);
+  EXPECT_EQ(written.joiningCount, c.joining);
+  if (c.joining > 0) {
+    EXPECT_EQ(written.firstJoiningPos, document.text.indexOf(QChar(0xDC00 | c.first)));
+  }
+  // Nothing else is lost or changed: every byte but the line end is written.
+  QByteArray expected = c.file;
+  expected.remove(expected.indexOf(c.format.lineBreak == LineBreak::Lf ? "\n" : "\r\n"),
+                  c.format.lineBreak == LineBreak::Lf ? 1 : 2);
+  EXPECT_EQ(written.bytes.toHex(' '), expected.toHex(' '));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JoinTest,
+    ::testing::Values(
+        // 81 41 is "、".
+        JoinCase{"cp932_trail_byte", "\x81\r\nA\r\n", {TextForm::Cp932, LineBreak::CrLf}, 1, 0x81},
+        JoinCase{"cp932_no_trail_byte", "\x81\r\n\r\n", {TextForm::Cp932, LineBreak::CrLf}, 0, 0},
+        JoinCase{"cp932_lf", "\x81\nA\n", {TextForm::Cp932, LineBreak::Lf}, 1, 0x81},
+        // E3 81 82 is "あ".
+        JoinCase{"utf8_sequence", "\xEF\xBB\xBF\xE3\x81\r\n\x82\r\n",
+                 {TextForm::Utf8Bom, LineBreak::CrLf}, 1, 0xE3},
+        JoinCase{"utf8_no_sequence", "\xEF\xBB\xBF\xE3\x81\r\nA\r\n",
+                 {TextForm::Utf8Bom, LineBreak::CrLf}, 0, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(DetectTest, EveryCorpusFileKeepsItsForm) {
+  struct Entry {
+    const char *name;
+    TextForm form;
+  };
+  for (const Entry entry : {Entry{"debian-reference.ja.cp932-crlf.txt", TextForm::Cp932},
+                            Entry{"maint-guide.ja.cp932-lf.txt", TextForm::Cp932}}) {
+    KOROMI_CORPUS_BYTES(file, entry.name);
+    EXPECT_EQ(detectTextForm(file), entry.form) << entry.name;
+  }
+}
+
+TEST(DetectTest, TheCorpusInUtf8ReadsAsUtf8AndWritesBack) {
+  KOROMI_CORPUS_BYTES(cp932File, "debian-reference.ja.cp932-crlf.txt");
+  const DocumentText cp932Text = decodeDocumentBytes(cp932File);
+  const QByteArray utf8File = cp932Text.text.toUtf8();
+  const DocumentText document = decodeDocumentBytes(utf8File);
+  EXPECT_EQ(document.format.form, TextForm::Utf8);
+  EXPECT_TRUE(document.text == cp932Text.text);
+  EXPECT_TRUE(writtenBack(document) == lineEndsAsWrittenBack(utf8File));
+}
+
+}  // namespace
+}  // namespace koromi::document

@@ -1,0 +1,190 @@
+// Saving what was opened: a file another program changed meanwhile, UTF-8,
+// LF and binary files, kept bytes that would join, the form in panel 1.
+#include "framefixture.h"
+
+#include "app/appconstants.h"
+#include "document/documentview.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+#include <cstdio>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace koromi::test {
+namespace {
+
+using Saving = FrameTest;
+
+// Another program's edits to the file between open and save.
+struct DiskChange {
+  const char *name;
+  std::function<void(const QString &path)> change;
+  bool asked;  // whether Save asks before overwriting
+};
+
+void PrintTo(const DiskChange &c, std::ostream *out) { *out << c.name; }
+
+void rewrite(const QString &path, const QByteArray &bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+class ChangedOnDisk : public FrameTest, public ::testing::WithParamInterface<DiskChange> {};
+
+TEST_P(ChangedOnDisk, SaveAsksOnlyWhenAnotherProgramChangedTheFile) {
+  const QString file = path(u"文書.txt"_qs);
+  writeFile(file, "mine\r\n");
+  // An old time, so that any later write shows in the modification time.
+  const struct utimbuf longAgo{1'000'000'000, 1'000'000'000};
+  ASSERT_EQ(::utime(QFile::encodeName(file).constData(), &longAgo), 0);
+  document::frmEdit *doc = open(file);
+  doc->txtEdit->setText(u"edited\r\n"_qs);
+  GetParam().change(file);
+  const QByteArray theirs = readFile(file);
+
+  if (GetParam().asked) {
+    dialogs.message(app::MsgAnswer::No);
+    EXPECT_FALSE(frame->edit().SaveDocument(*doc));
+    ASSERT_EQ(dialogs.messages().size(), 1u);
+    const app::MessagePrompt asked = dialogs.messages()[0];
+    EXPECT_EQ(asked.title, app::APP_TITLE);
+    EXPECT_EQ(asked.buttons, app::MsgButtons::YesNo);
+    EXPECT_EQ(asked.defaultButton, app::MsgAnswer::No);
+    EXPECT_EQ(asked.icon, app::MsgIcon::Question);
+    EXPECT_TRUE(asked.text.contains(file));
+    EXPECT_TRUE(asked.text.contains(u"別のプログラム"_qs)) << asked.text.toStdString();
+    EXPECT_TRUE(asked.text.endsWith(u"？"_qs));
+    EXPECT_EQ(readFile(file), theirs);  // No writes nothing
+    EXPECT_TRUE(doc->isModified());
+    dialogs.message(app::MsgAnswer::Yes);
+  }
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(readFile(file), "edited\r\n");
+  EXPECT_FALSE(doc->isModified());
+  // What was just written is the window's own: saving again asks nothing.
+  const size_t asked = dialogs.messages().size();
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(dialogs.messages().size(), asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChangedOnDisk,
+    ::testing::Values(
+        DiskChange{"unchanged", [](const QString &) {}, false},
+        DiskChange{"touched_only", [](const QString &p) {
+                     ::utime(QFile::encodeName(p).constData(), nullptr);
+                   }, false},
+        DiskChange{"changed", [](const QString &p) { rewrite(p, "theirs\r\n"); }, true},
+        DiskChange{"changed_same_size", [](const QString &p) { rewrite(p, "MINE\r\n"); }, true},
+        DiskChange{"replaced", [](const QString &p) {
+                     const QString other = p + u".new"_qs;
+                     rewrite(other, "replaced\r\n");
+                     ASSERT_EQ(std::rename(QFile::encodeName(other).constData(),
+                                           QFile::encodeName(p).constData()), 0);
+                   }, true},
+        DiskChange{"deleted", [](const QString &p) { ASSERT_TRUE(QFile::remove(p)); }, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Saving, TheSavePromptAsksTooAndNoKeepsTheWindow) {
+  const QString file = path(u"a.txt"_qs);
+  writeFile(file, "mine\r\n");
+  document::frmEdit *doc = open(file);
+  doc->txtEdit->setText(u"edited\r\n"_qs);
+  rewrite(file, "theirs\r\n");
+  dialogs.message(app::MsgAnswer::Yes).message(app::MsgAnswer::No);
+  EXPECT_FALSE(doc->askToClose());
+  EXPECT_EQ(dialogs.messages().size(), 2u);
+  EXPECT_EQ(readFile(file), "theirs\r\n");
+}
+
+TEST_F(Saving, Utf8FileShowsItsTextAndTypedTextStaysUtf8) {
+  const QString file = path(u"u.txt"_qs);
+  writeFile(file, "日本語\r\n");
+  document::frmEdit *doc = open(file);
+  EXPECT_EQ(doc->txtEdit->Text(), u"日本語\r\n"_qs);
+  EXPECT_EQ(doc->Caption(), file);
+  EXPECT_EQ(frame->panel1(), file);
+  EXPECT_EQ(frame->panel1Form(), u"UTF-8・CR+LF"_qs);
+  doc->txtEdit->setText(u"日本語😀한글\r\n"_qs);
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_TRUE(dialogs.messages().empty());  // nothing it cannot hold
+  EXPECT_EQ(readFile(file), "日本語😀한글\r\n");
+}
+
+TEST_F(Saving, LfFileKeepsLfForEnterPasteAndTheLastLine) {
+  const QString file = path(u"lf.txt"_qs);
+  writeFile(file, "a\nb\n");
+  document::frmEdit *doc = open(file);
+  EXPECT_EQ(frame->panel1Form(), u"Shift-JIS・LF"_qs);
+  doc->txtEdit->SetFocus();
+  doc->txtEdit->setSelStart(1);
+  QTest::keyClick(doc->txtEdit->view(), Qt::Key_Return);
+  EXPECT_EQ(doc->txtEdit->Text(), u"a\n\nb\n"_qs);
+  QGuiApplication::clipboard()->setText(u"x\ny"_qs);
+  doc->txtEdit->setSelStart(0);
+  doc->mnuPaste->trigger();
+  EXPECT_EQ(doc->txtEdit->Text(), u"x\nya\n\nb\n"_qs);
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(readFile(file), "x\nya\n\nb\n");
+}
+
+TEST_F(Saving, CrLfFileStillGetsCrLfFromEnter) {
+  const QString file = path(u"crlf.txt"_qs);
+  writeFile(file, "a\r\nb\r\n");
+  document::frmEdit *doc = open(file);
+  doc->txtEdit->SetFocus();
+  doc->txtEdit->setSelStart(1);
+  QTest::keyClick(doc->txtEdit->view(), Qt::Key_Return);
+  EXPECT_EQ(doc->txtEdit->Text(), u"a\r\n\r\nb\r\n"_qs);
+}
+
+TEST_F(Saving, BinaryFileOpensReadOnlyAndAnUneditedSaveKeepsItsBytes) {
+  const QString file = path(u"ls.txt"_qs);
+  const QByteArray bytes("\x7F" "ELF\x02\x01\0\0\r\x90\rA", 12);
+  writeFile(file, bytes);
+  dialogs.then(OpenAnswer{app::OpenFileAnswer{file, false}}).message(app::MsgAnswer::OK);
+  frame->edit().OpenDocument();
+  settle();
+  document::frmEdit *doc = active();
+  ASSERT_EQ(doc->Caption(), file);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_TRUE(dialogs.messages()[0].text.contains(u"テキストファイルではない"_qs));
+  EXPECT_TRUE(doc->txtEdit->Locked());
+  EXPECT_EQ(frame->panel1Form(), u"バイナリ"_qs);
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(readFile(file).toHex(' '), bytes.toHex(' '));
+}
+
+TEST_F(Saving, KeptByteThatWouldJoinTheNextCharacterIsAskedAbout) {
+  const QString file = path(u"j.txt"_qs);
+  const QByteArray bytes("\x81\r\nA\r\n");
+  writeFile(file, bytes);
+  document::frmEdit *doc = open(file);
+  doc->txtEdit->replaceRange(1, 3, {});  // join the two lines
+  dialogs.message(app::MsgAnswer::No);
+  EXPECT_FALSE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(readFile(file), bytes);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  const app::MessagePrompt asked = dialogs.messages()[0];
+  EXPECT_EQ(asked.buttons, app::MsgButtons::YesNo);
+  EXPECT_EQ(asked.defaultButton, app::MsgAnswer::No);
+  EXPECT_TRUE(asked.text.contains(u"1 個"_qs)) << asked.text.toStdString();
+  EXPECT_TRUE(asked.text.contains(u"1 行目"_qs));
+  dialogs.message(app::MsgAnswer::Yes);
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(readFile(file), "\x81" "A\r\n");  // the bytes as they are
+}
+
+TEST_F(Saving, UntitledWindowShowsNoForm) {
+  EXPECT_EQ(frame->panel1(), app::UNTITLED_CAPTION);
+  EXPECT_TRUE(frame->panel1Form().isEmpty());
+}
+
+}  // namespace
+}  // namespace koromi::test
