@@ -239,7 +239,7 @@ TEST(TextBuffer, EditThenUndoAndAnUnrelatedConversionSaveTheBytesRead) {
   ASSERT_EQ(read.altForms.size(), 2u);
   TextBuffer buffer;
   buffer.load(read.text, read.altForms);
-  const auto saved = [&] { return encodeDocumentText(buffer.whole(), buffer.altForms()).bytes; };
+  const auto saved = [&] { return encodeDocumentText(buffer.whole(), read.format, buffer.altForms()).bytes; };
 
   buffer.replace(0, buffer.size(), u"all gone"_qs, {});
   buffer.undo();
