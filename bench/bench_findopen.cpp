@@ -124,7 +124,7 @@ void BM_TreeSearch(benchmark::State &state, koromi::search::CompareMode mode, co
                                             ++prompts;
                                             return koromi::findopen::Answer::No;
                                           },
-                                          [](const QString &) {}};
+                                          [](const QString &) {}, {}};
   koromi::findopen::SearchSummary summary;
   for (auto _ : state) {
     prompts = 0;

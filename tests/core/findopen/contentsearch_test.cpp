@@ -60,7 +60,8 @@ struct Recorder {
               asked.append(p);
               return answer(p);
             },
-            [this](const QString &p) { opened.append(p); }};
+            [this](const QString &p) { opened.append(p); },
+            {}};
   }
 };
 
