@@ -4,6 +4,7 @@
 // file content search; every matching file is offered for opening. The
 // dialog is modeless, owned by the frame, and exists at most once.
 
+#include "findopen/contentsearch.h"
 #include "findopen/drives.h"
 
 #include <QDialog>
@@ -22,6 +23,7 @@ namespace koromi::findopen {
 
 class FileListBox;
 class FolderListBox;
+class SearchJob;
 struct SearchRequest;
 struct SearchSummary;
 
@@ -41,6 +43,16 @@ class frmSearchOpen : public QDialog {
   QCheckBox *chkFolder;
   QPushButton *cmdSearch;
   QPushButton *cmdCancel;
+
+  bool isSearching() const;
+  // The frame is asked to close while a search runs: the search ends, after
+  // the question on screen if there is one, and then the frame's close runs
+  // again. False when no search runs.
+  bool holdFrameClose();
+
+  // Esc, Cancel, the close box and the end of a search all come here: a
+  // running search stops at once.
+  void done(int result) override;
 
  private:
   void createControls();
@@ -64,7 +76,12 @@ class frmSearchOpen : public QDialog {
   void tellFolderError(const QString &folder, int error);
 
   SearchRequest searchRequest() const;
-  SearchSummary searchWithHourglass(const SearchRequest &request);
+  void startSearch();
+  void holdTheFrame();
+  void showListing(const QString &folder);
+  Answer askAndOpen(const QString &path, const QString &searchString);
+  void endSearch();
+  void endForFrameClose();
   void tellSkipped(const SearchSummary &summary);
 
   app::frmMain &frame_;
@@ -72,6 +89,10 @@ class frmSearchOpen : public QDialog {
   // Each drive's current folder: the last one shown on it, as the drive
   // lists of old remember it for a drive change.
   QHash<QString, QString> folderOfDrive_;
+  SearchJob *job_ = nullptr;
+  bool hourglass_ = false;
+  bool inPrompt_ = false;
+  bool closeFrameAfter_ = false;
 };
 
 }  // namespace koromi::findopen
