@@ -17,7 +17,7 @@ std::unique_ptr<FileSequence> sequenceFor(const SearchRequest &request, const Se
   const QByteArray base = document::pathToBytes(withTrailingSeparator(request.folder));
   if (request.scope == SearchScope::FileList) return std::make_unique<FileListSequence>(base, request.fileNames);
   return std::make_unique<TreeWalk>(base, [&](const QByteArray &folder) {
-    if (callbacks.listing) callbacks.listing(document::pathFromBytes(folder));
+    if (callbacks.listing) callbacks.listing(document::pathFromBytes(folder.size() > 1 ? folder.chopped(1) : folder));
     if (request.beforeListing) request.beforeListing(folder);
   });
 }

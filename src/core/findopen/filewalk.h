@@ -29,6 +29,9 @@ class FileSequence {
   // The next file to read, or a folder/entry that could not be examined;
   // nothing once the sequence has ended.
   virtual std::optional<WalkItem> next() = 0;
+  // Whether the next call may wait on the disk (it lists a folder), so that
+  // what has been listed so far should be handed on first.
+  virtual bool nextMayWait() const { return false; }
 };
 
 // The dialog's file list: base folder followed by each name, in list order.
@@ -51,6 +54,7 @@ class TreeWalk : public FileSequence {
   using FolderHook = std::function<void(const QByteArray &folder)>;
   explicit TreeWalk(QByteArray baseFolder, FolderHook onFolder = {});  // baseFolder ends with "/"
   std::optional<WalkItem> next() override;
+  bool nextMayWait() const override { return entryIndex_ >= entries_.size(); }
 
  private:
   struct Entry {

@@ -81,7 +81,7 @@ void ReadAhead::produce() {
   for (;;) {
     std::optional<WalkItem> item = nextListed();
     if (item) batch.push_back(std::move(*item));
-    if (batch.size() < kBatch && item) continue;
+    if (batch.size() < kBatch && item && !sequence_.nextMayWait()) continue;
     if (!pushBatch(batch)) return;
     if (!item) break;
   }

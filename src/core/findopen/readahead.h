@@ -5,7 +5,8 @@
 // however large the tree; a stop request, or destroying the object, stops
 // the workers at once.
 // Files are listed in batches and threads are woken only when they wait, so
-// that small files do not cost a wake-up each.
+// that small files do not cost a wake-up each; a batch is handed on before
+// the walk lists the next folder, which may take long.
 
 #include "findopen/filescan.h"
 #include "findopen/filewalk.h"

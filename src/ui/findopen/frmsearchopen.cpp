@@ -216,6 +216,8 @@ SearchRequest frmSearchOpen::searchRequest() const {
   request.mode = compareModeFromCheckBox(chkKubetu->isChecked() ? 1 : 0);
   request.scope = chkFolder->isChecked() ? SearchScope::FolderTree : SearchScope::FileList;
   if (request.scope == SearchScope::FileList) request.fileNames = File1->fileNames();
+  request.beforeListing = beforeListing;
+  request.beforeReading = beforeReading;
   return request;
 }
 

@@ -11,6 +11,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -43,6 +45,10 @@ class frmSearchOpen : public QDialog {
   QCheckBox *chkFolder;
   QPushButton *cmdSearch;
   QPushButton *cmdCancel;
+
+  // For tests: passed on to every search this dialog starts.
+  std::function<void(const QByteArray &folder)> beforeListing;
+  std::function<void(const QByteArray &path)> beforeReading;
 
   bool isSearching() const;
   // The frame is asked to close while a search runs: the search ends, after
