@@ -60,7 +60,10 @@ cat "$lf_tree"/* >/dev/null
 peak() { /usr/bin/time -f '%e s, peak %M KB' "$@" 2>&1 >/dev/null | tail -n 1; }
 rg_lf=(rg -l -F --no-ignore --iglob '*.txt' -E shift_jis)
 echo "LF-only tree: $(ls "$lf_tree" | wc -l) files, $(du -sb "$lf_tree" | cut -f1) bytes"
-
+echo "  rg exact, all threads      $(peak "${rg_lf[@]}" "$marker" "$lf_tree")"
+echo "  rg exact, -j1              $(peak "${rg_lf[@]}" -j1 "$marker" "$lf_tree")"
+echo "  rg -i ascii, all threads   $(peak "${rg_lf[@]}" -i "$ascii_marker" "$lf_tree")"
+echo "  rg -i ascii, -j1           $(peak "${rg_lf[@]}" -i -j1 "$ascii_marker" "$lf_tree")"
 for name in exact/japanese text/japanese exact/ascii text/ascii-lowercase; do
   for threads in 0 1; do
     printf '  %-26s %s\n' "$name threads $threads" \

@@ -9,6 +9,7 @@
 #include "findopen/displayname.h"
 #include "findopen/filelistbox.h"
 #include "findopen/folderlistbox.h"
+#include "findopen/frameclosewatch.h"
 #include "findopen/searchjob.h"
 #include "document/pathbytes.h"
 
@@ -61,6 +62,9 @@ frmSearchOpen::frmSearchOpen(app::frmMain &frame, const QStringList &drives)
   startInCurrentFolder();
   Drive1->setFocus();
 }
+
+// Gone with the frame while searching: the search stops, the pointer comes back.
+frmSearchOpen::~frmSearchOpen() { endSearch(); }
 
 void frmSearchOpen::createControls() {
   Drive1 = new QComboBox(this);
@@ -229,6 +233,7 @@ void frmSearchOpen::startSearch() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   hourglass_ = true;
   holdTheFrame();
+  frameCloseWatch_ = std::make_unique<FrameCloseWatch>(frame_);
   showListing(request.folder);
   job_ = new SearchJob(
       request, [this, text = request.searchString](const QString &path) { return askAndOpen(path, text); }, this);
@@ -293,6 +298,7 @@ void frmSearchOpen::done(int result) {
 
 void frmSearchOpen::endSearch() {
   if (job_) job_->stop();
+  frameCloseWatch_.reset();
   if (hourglass_) QApplication::restoreOverrideCursor();
   hourglass_ = false;
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -25,6 +26,7 @@ namespace koromi::findopen {
 
 class FileListBox;
 class FolderListBox;
+class FrameCloseWatch;
 class SearchJob;
 struct SearchRequest;
 struct SearchSummary;
@@ -34,6 +36,7 @@ class frmSearchOpen : public QDialog {
  public:
   // drives: the drive list's entries, "/" first.
   explicit frmSearchOpen(app::frmMain &frame, const QStringList &drives = listDrives());
+  ~frmSearchOpen() override;
 
   QComboBox *Drive1;
   FolderListBox *Dir1;
@@ -96,6 +99,7 @@ class frmSearchOpen : public QDialog {
   // lists of old remember it for a drive change.
   QHash<QString, QString> folderOfDrive_;
   SearchJob *job_ = nullptr;
+  std::unique_ptr<FrameCloseWatch> frameCloseWatch_;
   bool hourglass_ = false;
   bool inPrompt_ = false;
   bool closeFrameAfter_ = false;
