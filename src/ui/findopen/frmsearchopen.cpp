@@ -175,6 +175,7 @@ void frmSearchOpen::Dir1_Change() {
 void frmSearchOpen::cboPattern_Change() { File1->setPattern(cboPattern->currentText()); }
 
 void frmSearchOpen::cmdSearch_Click() {
+  if (isSearching()) return;  // Enter again while it runs: one search at a time
   if (txtSearch->text().isEmpty()) {
     frame_.dialogs().message(this, app::MessagePrompt{QString::fromUtf16(kEmptySearchStringMessage),
                                                  app::APP_TITLE, app::MsgIcon::None, app::MsgButtons::OK,

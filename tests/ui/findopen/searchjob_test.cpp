@@ -107,6 +107,7 @@ TEST_F(SearchJobRun, EveryWayOfClosingTheDialogStopsASlowWalkAtOnce) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor) << r.route;
     EXPECT_EQ(QApplication::activeModalWidget(), d) << r.route << ": the frame waits as under a question";
     QTRY_VERIFY_WITH_TIMEOUT(d->windowTitle().endsWith(QStringLiteral("/slow")), 10000);
+    QTest::keyClick(d, Qt::Key_Return);  // the default button again: no second search
     r.close(d);
     settle();
     EXPECT_EQ(dialog(), nullptr) << r.route;
