@@ -4,6 +4,8 @@
 // one thread per processor and with one thread.
 //
 //   bench_findopen --write-tree=DIR     builds the tree and exits
+//   bench_findopen --write-lf-tree=DIR  three 120 MB files whose lines end in LF
+//                                       alone (one line each to the reader)
 //   bench_findopen --tree=DIR [benchmark flags]
 //
 // bench_findopen.sh builds the tree and runs ripgrep and grep beside it.
@@ -110,6 +112,21 @@ int writeTree(const QString &root) {
   return 0;
 }
 
+// The prose with LF line ends, repeated to 120 MB a file.
+int writeLfTree(const QString &root) {
+  QDir().mkpath(root);
+  QByteArray prose;
+  for (const QByteArray &line : proseLines()) prose += line.endsWith("\r\n") ? line.chopped(2) + '\n' : line;
+  constexpr qint64 kFileBytes = qint64(120) << 20;
+  for (int i = 1; i <= 3; ++i) {
+    QFile file(root + QStringLiteral("/lf%1.txt").arg(i));
+    if (!file.open(QIODevice::WriteOnly)) return 1;
+    for (qint64 written = 0; written < kFileBytes; written += prose.size())
+      if (file.write(prose) != prose.size()) return 1;
+  }
+  return 0;
+}
+
 QString treeRoot;
 
 void BM_TreeSearch(benchmark::State &state, koromi::search::CompareMode mode, const std::string &needle) {
@@ -124,7 +141,7 @@ void BM_TreeSearch(benchmark::State &state, koromi::search::CompareMode mode, co
                                             ++prompts;
                                             return koromi::findopen::Answer::No;
                                           },
-                                          [](const QString &) {}};
+                                          [](const QString &) {}, {}};
   koromi::findopen::SearchSummary summary;
   for (auto _ : state) {
     prompts = 0;
@@ -140,6 +157,7 @@ int main(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg.rfind("--write-tree=", 0) == 0) return writeTree(QString::fromLocal8Bit(arg.substr(13).c_str()));
+    if (arg.rfind("--write-lf-tree=", 0) == 0) return writeLfTree(QString::fromLocal8Bit(arg.substr(16).c_str()));
     if (arg.rfind("--tree=", 0) == 0) treeRoot = QString::fromLocal8Bit(arg.substr(7).c_str());
   }
   if (treeRoot.isEmpty()) {

@@ -4,6 +4,9 @@
 # marker on one line of a few .txt files, warm page cache.
 #   bench/bench_findopen.sh [build-dir]     (default: build; a Release build is best)
 # The tree is kept in $KOROMI_BENCH_TREE (default /tmp/koromi-findopen-tree).
+# Then the same on three 120 MB files whose lines end in LF alone (one
+# line each to the reader), kept in $KOROMI_BENCH_LF_TREE, with the peak
+# resident memory of every run.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -49,3 +52,21 @@ echo "  grep -rlF bytes (1 thread) $(LC_ALL=C best_of grep -rlF --include='*.[tT
 echo "content search (threads 0 = one per processor), median of $runs:"
 "$bench" --tree="$tree" --benchmark_repetitions="$runs" --benchmark_report_aggregates_only=true 2>/dev/null |
   grep -E '_median' | sed 's/_median//'
+
+# The LF-only tree: one run each, time and peak resident memory.
+lf_tree=${KOROMI_BENCH_LF_TREE:-/tmp/koromi-findopen-lf-tree}
+[ -d "$lf_tree" ] || "$bench" --write-lf-tree="$lf_tree"
+cat "$lf_tree"/* >/dev/null
+peak() { /usr/bin/time -f '%e s, peak %M KB' "$@" 2>&1 >/dev/null | tail -n 1; }
+rg_lf=(rg -l -F --no-ignore --iglob '*.txt' -E shift_jis)
+echo "LF-only tree: $(ls "$lf_tree" | wc -l) files, $(du -sb "$lf_tree" | cut -f1) bytes"
+echo "  rg exact, all threads      $(peak "${rg_lf[@]}" "$marker" "$lf_tree")"
+echo "  rg exact, -j1              $(peak "${rg_lf[@]}" -j1 "$marker" "$lf_tree")"
+echo "  rg -i ascii, all threads   $(peak "${rg_lf[@]}" -i "$ascii_marker" "$lf_tree")"
+echo "  rg -i ascii, -j1           $(peak "${rg_lf[@]}" -i -j1 "$ascii_marker" "$lf_tree")"
+for name in exact/japanese text/japanese exact/ascii text/ascii-lowercase; do
+  for threads in 0 1; do
+    printf '  %-26s %s\n' "$name threads $threads" \
+      "$(peak "$bench" --tree="$lf_tree" --benchmark_filter="^$name/$threads/" --benchmark_min_time=0.01)"
+  done
+done

@@ -2,6 +2,8 @@
 
 #include "document/cp932.h"
 
+#include <bitset>
+
 namespace koromi::cp932forms {
 namespace {
 
@@ -32,7 +34,26 @@ std::vector<Forms> buildTable() {
   return table;
 }
 
+std::bitset<0x10000> buildPairs() {
+  std::bitset<0x10000> pairs;
+  QString decoded;
+  for (int lead = 0x80; lead < 0x100; ++lead) {
+    for (int trail = 0; trail < 0x100; ++trail) {
+      const char pair[2] = {char(lead), char(trail)};
+      decoded.clear();
+      cp932::decodeAppend(pair, 2, decoded);
+      pairs[size_t(lead << 8 | trail)] = decoded.size() == 1;
+    }
+  }
+  return pairs;
+}
+
 }  // namespace
+
+bool isPair(unsigned char lead, unsigned char trail) {
+  static const std::bitset<0x10000> pairs = buildPairs();
+  return pairs[size_t(lead << 8 | trail)];
+}
 
 const Forms &formsOf(char16_t unit) {
   static const std::vector<Forms> table = buildTable();

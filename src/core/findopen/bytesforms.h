@@ -21,4 +21,7 @@ struct Forms {
 
 const Forms &formsOf(char16_t unit);
 
+// Whether the codec reads the two bytes as one character.
+bool isPair(unsigned char lead, unsigned char trail);
+
 }  // namespace koromi::cp932forms

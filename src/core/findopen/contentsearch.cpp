@@ -5,16 +5,21 @@
 #include "document/pathbytes.h"
 #include "findopen/readahead.h"
 
+#include <cerrno>
 #include <memory>
+#include <new>
 #include <thread>
 
 namespace koromi::findopen {
 namespace {
 
-std::unique_ptr<FileSequence> sequenceFor(const SearchRequest &request) {
+std::unique_ptr<FileSequence> sequenceFor(const SearchRequest &request, const SearchCallbacks &callbacks) {
   const QByteArray base = document::pathToBytes(withTrailingSeparator(request.folder));
-  if (request.scope == SearchScope::FolderTree) return std::make_unique<TreeWalk>(base);
-  return std::make_unique<FileListSequence>(base, request.fileNames);
+  if (request.scope == SearchScope::FileList) return std::make_unique<FileListSequence>(base, request.fileNames);
+  return std::make_unique<TreeWalk>(base, [&](const QByteArray &folder) {
+    if (callbacks.listing) callbacks.listing(document::pathFromBytes(folder.size() > 1 ? folder.chopped(1) : folder));
+    if (request.beforeListing) request.beforeListing(folder);
+  });
 }
 
 int workerCount(int requested) {
@@ -22,10 +27,29 @@ int workerCount(int requested) {
   return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
+// Reads one file; whatever goes wrong there (no memory for a huge file, a
+// failure deep in a library) passes the file over instead of ending the
+// program.
+FileReader readerFor(const SearchRequest &request, const LineMatcher &matcher) {
+  return [&request, &matcher](const QByteArray &path, bool knownRegular, ScanScratch &scratch,
+                              const std::stop_token &stop) -> FileResult {
+    try {
+      if (request.beforeReading) request.beforeReading(path);
+      return scanFile(path, knownRegular, matcher, scratch, stop);
+    } catch (const std::bad_alloc &) {
+      scratch = ScanScratch();  // give back what the failed file took
+      return {FileVerdict::Failed, ENOMEM};
+    } catch (...) {
+      return {FileVerdict::Failed, EIO};
+    }
+  };
+}
+
 // Takes one decided visit: asks about a match, notes a failure.
 class VisitHandler {
  public:
-  explicit VisitHandler(const SearchCallbacks &callbacks) : callbacks_(callbacks) {}
+  VisitHandler(const SearchCallbacks &callbacks, const std::stop_token &stop)
+      : callbacks_(callbacks), stop_(stop) {}
 
   void handle(const Visit &visit) {
     switch (visit.result.verdict) {
@@ -46,10 +70,15 @@ class VisitHandler {
     }
   }
 
-  SearchSummary summary() const { return summary_; }
+  SearchSummary summary() const {
+    SearchSummary summary = summary_;
+    summary.stopped = stop_.stop_requested();
+    return summary;
+  }
 
  private:
   void askAbout(const QString &path) {
+    if (stop_.stop_requested()) return;
     if (callbacks_.ask(path) == Answer::Yes) callbacks_.open(path);
   }
 
@@ -59,42 +88,47 @@ class VisitHandler {
   }
 
   const SearchCallbacks &callbacks_;
+  const std::stop_token stop_;
   SearchSummary summary_;
 };
 
-void searchOnThisThread(FileSequence &sequence, const LineMatcher &matcher, VisitHandler &handler) {
+void searchOnThisThread(FileSequence &sequence, const FileReader &read, const std::stop_token &stop,
+                        VisitHandler &handler) {
   ScanScratch scratch;
-  while (std::optional<WalkItem> item = sequence.next()) {
+  while (!stop.stop_requested()) {
+    std::optional<WalkItem> item = sequence.next();
+    if (!item) break;
     Visit visit;
     visit.path = std::move(item->path);
     visit.result = item->error != 0 ? FileResult{FileVerdict::Failed, item->error}
-                                    : scanFile(visit.path, item->knownRegular, matcher, scratch);
+                                    : read(visit.path, item->knownRegular, scratch, stop);
     handler.handle(visit);
   }
 }
 
-void searchWithWorkers(FileSequence &sequence, const LineMatcher &matcher, int workers,
+void searchWithWorkers(FileSequence &sequence, const FileReader &read, int workers, const std::stop_token &stop,
                        VisitHandler &handler) {
-  ReadAhead readAhead(sequence, matcher, workers);
+  ReadAhead readAhead(sequence, read, workers, stop);
   while (std::optional<Visit> visit = readAhead.next()) handler.handle(*visit);
 }
 
 }  // namespace
 
-SearchSummary SearchFiles(const SearchRequest &request, const SearchCallbacks &callbacks) {
+SearchSummary SearchFiles(const SearchRequest &request, const SearchCallbacks &callbacks, std::stop_token stop) {
   if (request.searchString.isEmpty()) {
     SearchSummary refused;
     refused.refusedEmptyString = true;
     return refused;
   }
   const LineMatcher matcher(request.searchString, request.mode);
-  const std::unique_ptr<FileSequence> sequence = sequenceFor(request);
-  VisitHandler handler(callbacks);
+  const std::unique_ptr<FileSequence> sequence = sequenceFor(request, callbacks);
+  const FileReader read = readerFor(request, matcher);
+  VisitHandler handler(callbacks, stop);
   const int workers = workerCount(request.threads);
   if (workers == 1)
-    searchOnThisThread(*sequence, matcher, handler);
+    searchOnThisThread(*sequence, read, stop, handler);
   else
-    searchWithWorkers(*sequence, matcher, workers, handler);
+    searchWithWorkers(*sequence, read, workers, stop, handler);
   return handler.summary();
 }
 

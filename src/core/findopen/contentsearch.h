@@ -6,7 +6,8 @@
 // The dialog gathers the inputs and shows the questions; everything else is
 // here. Files may be read and matched ahead on worker threads, but the
 // questions come one at a time, on the calling thread, in the order the
-// search visits the files, and only for files that match.
+// search visits the files, and only for files that match. A file that
+// cannot be read, for whatever reason, is passed over and counted.
 
 #include "search/compare.h"
 
@@ -14,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 namespace koromi::findopen {
@@ -31,11 +33,17 @@ struct SearchRequest {
   SearchScope scope = SearchScope::FileList;
   QStringList fileNames;  // FileList scope: the file list's entries, in list order
   int threads = 0;        // 0: one per processor; 1: everything on the calling thread
+  // For tests: run on the searching threads before a folder of the tree is
+  // listed and before a file is read; they may block or throw.
+  std::function<void(const QByteArray &folder)> beforeListing;
+  std::function<void(const QByteArray &path)> beforeReading;
 };
 
 struct SearchCallbacks {
   std::function<Answer(const QString &path)> ask;  // shows searchPrompt(path, ...)
   std::function<void(const QString &path)> open;   // opens the file in a new window
+  // The folder of the tree about to be listed, on the listing thread.
+  std::function<void(const QString &folder)> listing;
 };
 
 struct SkippedPath {
@@ -45,6 +53,7 @@ struct SkippedPath {
 
 struct SearchSummary {
   bool refusedEmptyString = false;  // nothing was searched
+  bool stopped = false;             // a stop request ended it early
   qsizetype filesRead = 0;
   qsizetype matchedFiles = 0;
   qsizetype skippedCount = 0;        // files and folders that could not be read
@@ -53,9 +62,11 @@ struct SearchSummary {
 
 inline constexpr int kSkippedPathsNamed = 5;
 
-// Runs the search to its end. Refuses an empty search string (the dialog
-// then shows kEmptySearchStringMessage and stays open).
-SearchSummary SearchFiles(const SearchRequest &request, const SearchCallbacks &callbacks);
+// Runs the search to its end, or until stop is requested: then no further
+// question is asked and the workers end at once. Refuses an empty search
+// string (the dialog then shows kEmptySearchStringMessage and stays open).
+SearchSummary SearchFiles(const SearchRequest &request, const SearchCallbacks &callbacks,
+                          std::stop_token stop = {});
 
 // The question asked for a matching file.
 QString searchPrompt(const QString &path, const QString &searchString);

@@ -1,29 +1,39 @@
 #include "findopen/filescan.h"
 
 #include "document/posixfile.h"
+#include "findopen/linepieces.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 namespace koromi::findopen {
 namespace {
 
-constexpr size_t kReadSize = size_t(1) << 20;
+// Where decoding starts in held bytes that begin with the CR (and the LF of
+// a CR LF) that ended the line before.
+qsizetype afterLineEnd(const std::vector<char> &buffer, size_t held) {
+  if (held == 0 || buffer[0] != '\r') return 0;
+  return held > 1 && buffer[1] == '\n' ? 2 : 1;
+}
 
 // Reads to the end, handing the matcher every run of complete lines. The CR
 // that ends such a run stays in the buffer as the start of the next one, so
-// a CR LF split between two reads is still one line end.
-FileResult scanLines(int fd, const LineMatcher &matcher, ScanScratch &scratch,
-                     const std::atomic<bool> *stop) {
+// a CR LF split between two reads is still one line end. A line that runs on
+// past a piece is handed over in overlapping pieces.
+FileResult scanLines(int fd, const LineMatcher &matcher, ScanScratch &scratch, const std::stop_token &stop) {
   std::vector<char> &buffer = scratch.bytes;
+  const qsizetype overlap = matcher.maxMatchBytes();
+  const size_t readSize = std::max<size_t>(scratch.readSize, 1);
+  const size_t pieceLimit = std::max(readSize, size_t(4 * overlap) + 16);
   size_t held = 0;
   for (;;) {
-    if (stop && stop->load(std::memory_order_relaxed)) return {FileVerdict::Stopped};
-    if (buffer.size() < held + kReadSize) buffer.resize(held + kReadSize);
+    if (stop.stop_requested()) return {FileVerdict::Stopped};
+    if (buffer.size() < held + readSize) buffer.resize(held + readSize);
     const ssize_t got = ::read(fd, buffer.data() + held, buffer.size() - held);
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -35,19 +45,28 @@ FileResult scanLines(int fd, const LineMatcher &matcher, ScanScratch &scratch,
     }
     const void *lastCr = memrchr(buffer.data() + held, '\r', size_t(got));
     held += size_t(got);
-    if (!lastCr) continue;
-    const size_t complete = size_t(static_cast<const char *>(lastCr) - buffer.data());
-    if (matcher.matches(QByteArrayView(buffer.data(), qsizetype(complete)), scratch.text))
-      return {FileVerdict::Match};
-    std::memmove(buffer.data(), buffer.data() + complete, held - complete);
-    held -= complete;
+    size_t keepFrom;
+    if (lastCr) {
+      keepFrom = size_t(static_cast<const char *>(lastCr) - buffer.data());
+      if (matcher.matches(QByteArrayView(buffer.data(), qsizetype(keepFrom)), scratch.text))
+        return {FileVerdict::Match};
+    } else if (held >= pieceLimit) {
+      const QByteArrayView line(buffer.data(), qsizetype(held));
+      const PieceCut cut = cutLongLine(line, afterLineEnd(buffer, held), overlap);
+      if (matcher.matches(line.first(cut.end), scratch.text)) return {FileVerdict::Match};
+      keepFrom = size_t(cut.nextStart);
+    } else {
+      continue;
+    }
+    std::memmove(buffer.data(), buffer.data() + keepFrom, held - keepFrom);
+    held -= keepFrom;
   }
 }
 
 }  // namespace
 
 FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher &matcher,
-                    ScanScratch &scratch, const std::atomic<bool> *stop) {
+                    ScanScratch &scratch, std::stop_token stop) {
   struct stat st;
   if (!knownRegular) {  // a device is never opened: opening one can act on it
     if (::stat(path.constData(), &st) != 0) return {FileVerdict::Failed, errno};

@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-#include <atomic>
+#include <stop_token>
 #include <vector>
 
 namespace koromi::findopen {
@@ -23,13 +23,15 @@ struct FileResult {
 struct ScanScratch {
   std::vector<char> bytes;
   LineMatcher::Scratch text;
+  size_t readSize = size_t(1) << 20;  // one read, and the least piece of a long line
 };
 
 // path is the file's name as bytes; knownRegular skips the look before
 // opening when a folder listing has just told the type. The file is read in
-// pieces that end at a line end, and reading stops at the first matching
-// line or when stop is set.
+// pieces that end at a line end, or, within a line longer than a piece, at a
+// character; reading stops at the first matching line or when stop is
+// requested.
 FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher &matcher,
-                    ScanScratch &scratch, const std::atomic<bool> *stop = nullptr);
+                    ScanScratch &scratch, std::stop_token stop = {});
 
 }  // namespace koromi::findopen

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <new>
 
 namespace koromi::findopen {
 
@@ -19,9 +20,22 @@ std::optional<WalkItem> FileListSequence::next() {
   return WalkItem{base_ + document::pathToBytes(names_[index_++])};
 }
 
-TreeWalk::TreeWalk(QByteArray baseFolder) : current_(std::move(baseFolder)) {}
+TreeWalk::TreeWalk(QByteArray baseFolder, FolderHook onFolder)
+    : current_(std::move(baseFolder)), onFolder_(std::move(onFolder)) {}
 
 std::optional<WalkItem> TreeWalk::next() {
+  if (ended_) return std::nullopt;
+  try {
+    return step();
+  } catch (const std::bad_alloc &) {
+    ended_ = true;
+    entries_ = {};
+    pending_ = {};
+    return WalkItem{current_, ENOMEM};
+  }
+}
+
+std::optional<WalkItem> TreeWalk::step() {
   for (;;) {
     while (entryIndex_ < entries_.size()) {
       const Entry &entry = entries_[entryIndex_++];
@@ -46,6 +60,7 @@ std::optional<WalkItem> TreeWalk::next() {
       pending_.pop_back();
     }
     started_ = true;
+    if (onFolder_) onFolder_(current_);
     int error = 0;
     if (!listNextFolder(error))
       return WalkItem{current_.size() > 1 ? current_.chopped(1) : current_, error};

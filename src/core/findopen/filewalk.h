@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -28,6 +29,9 @@ class FileSequence {
   // The next file to read, or a folder/entry that could not be examined;
   // nothing once the sequence has ended.
   virtual std::optional<WalkItem> next() = 0;
+  // Whether the next call may wait on the disk (it lists a folder), so that
+  // what has been listed so far should be handed on first.
+  virtual bool nextMayWait() const { return false; }
 };
 
 // The dialog's file list: base folder followed by each name, in list order.
@@ -42,11 +46,15 @@ class FileListSequence : public FileSequence {
   qsizetype index_ = 0;
 };
 
-// A folder and all folders below it, ".txt" files only.
+// A folder and all folders below it, ".txt" files only. onFolder hears of
+// each folder just before it is listed. A walk that runs out of memory ends
+// with that failure for the folder it was in.
 class TreeWalk : public FileSequence {
  public:
-  explicit TreeWalk(QByteArray baseFolder);  // ends with "/"
+  using FolderHook = std::function<void(const QByteArray &folder)>;
+  explicit TreeWalk(QByteArray baseFolder, FolderHook onFolder = {});  // baseFolder ends with "/"
   std::optional<WalkItem> next() override;
+  bool nextMayWait() const override { return entryIndex_ >= entries_.size(); }
 
  private:
   struct Entry {
@@ -55,6 +63,7 @@ class TreeWalk : public FileSequence {
   };
   enum class Visit { Skip, Folder, RegularFile, LinkedFile, Unexaminable };
 
+  std::optional<WalkItem> step();
   bool listNextFolder(int &error);
   Visit classify(const Entry &entry, int &error) const;
 
@@ -63,6 +72,8 @@ class TreeWalk : public FileSequence {
   size_t entryIndex_ = 0;
   std::vector<QByteArray> pending_;  // folders to visit, without "/"
   bool started_ = false;
+  bool ended_ = false;
+  FolderHook onFolder_;
 };
 
 // Whether a name counts as a text file in tree order: its last four

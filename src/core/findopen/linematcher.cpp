@@ -111,6 +111,10 @@ void LineMatcher::chooseAnchor() {
   unitsAfterAnchor_ = search_.size() - bestEnd;
 }
 
+// Every unit of the search string compares equal to one unit of the line,
+// and a unit takes at most two bytes.
+qsizetype LineMatcher::maxMatchBytes() const { return kMaxBytesPerUnit * search_.size(); }
+
 bool LineMatcher::matches(QByteArrayView bytes, Scratch &scratch) const {
   if (!canMatch_) return false;
   bytes = fromLineStart(bytes);

@@ -43,6 +43,10 @@ class LineMatcher {
   // holds a CR, or in exact mode a character that decoding never yields.
   bool canMatch() const { return canMatch_; }
 
+  // The most bytes a matching stretch of a line can span: how far the pieces
+  // of a very long line must overlap.
+  qsizetype maxMatchBytes() const;
+
   // Whether the byte search is used (for tests and measurements).
   bool searchesBytes() const { return anchor_.has_value(); }
 

@@ -1,31 +1,51 @@
 #include "findopen/readahead.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <new>
 
 namespace koromi::findopen {
 
-ReadAhead::ReadAhead(FileSequence &sequence, const LineMatcher &matcher, int workers)
-    : sequence_(sequence), matcher_(matcher), capacity_(std::max<size_t>(64, 8 * size_t(workers))) {
-  threads_.emplace_back(&ReadAhead::produce, this);
-  for (int i = 0; i < workers; ++i) threads_.emplace_back(&ReadAhead::work, this);
+ReadAhead::ReadAhead(FileSequence &sequence, FileReader read, int workers, std::stop_token stop)
+    : sequence_(sequence),
+      read_(std::move(read)),
+      capacity_(std::max<size_t>(64, 8 * size_t(workers))),
+      onCallerStop_(stop, [this] { stopAll(); }) {
+  try {
+    threads_.emplace_back(&ReadAhead::produce, this);
+    for (int i = 0; i < workers; ++i) threads_.emplace_back(&ReadAhead::work, this);
+  } catch (...) {  // no thread to be had: those started must end first
+    stopAll();
+    for (std::thread &t : threads_) t.join();
+    throw;
+  }
 }
 
 ReadAhead::~ReadAhead() {
+  stopAll();
+  for (std::thread &t : threads_) t.join();
+}
+
+void ReadAhead::stopAll() {
   {
     std::lock_guard lock(mutex_);
-    stop_ = true;
+    stopped_ = true;
   }
+  workersStop_.request_stop();
   workAvailable_.notify_all();
   roomFreed_.notify_all();
-  for (std::thread &t : threads_) t.join();
+  frontDone_.notify_all();
 }
 
 std::optional<Visit> ReadAhead::next() {
   if (ready_.empty()) {
     std::unique_lock lock(mutex_);
     callerWaiting_ = true;
-    frontDone_.wait(lock, [&] { return (!window_.empty() && window_.front().done) || (listingDone_ && window_.empty()); });
+    frontDone_.wait(lock, [&] {
+      return stopped_ || (!window_.empty() && window_.front().done) || (listingDone_ && window_.empty());
+    });
     callerWaiting_ = false;
+    if (stopped_) return std::nullopt;
     while (!window_.empty() && window_.front().done) {
       ready_.push_back(std::move(window_.front()));
       window_.pop_front();
@@ -40,13 +60,28 @@ std::optional<Visit> ReadAhead::next() {
   return visit;
 }
 
+// A listing that fails part-way ends there, with the failure as its last
+// item; the walk names the folder where it can.
+std::optional<WalkItem> ReadAhead::nextListed() {
+  if (listingBroken_) return std::nullopt;
+  try {
+    return sequence_.next();
+  } catch (const std::bad_alloc &) {
+    listingBroken_ = true;
+    return WalkItem{QByteArray(), ENOMEM};
+  } catch (...) {
+    listingBroken_ = true;
+    return WalkItem{QByteArray(), EIO};
+  }
+}
+
 void ReadAhead::produce() {
   constexpr size_t kBatch = 32;
   std::vector<WalkItem> batch;
   for (;;) {
-    std::optional<WalkItem> item = sequence_.next();
+    std::optional<WalkItem> item = nextListed();
     if (item) batch.push_back(std::move(*item));
-    if (batch.size() < kBatch && item) continue;
+    if (batch.size() < kBatch && item && !sequence_.nextMayWait()) continue;
     if (!pushBatch(batch)) return;
     if (!item) break;
   }
@@ -63,8 +98,8 @@ bool ReadAhead::pushBatch(std::vector<WalkItem> &batch) {
   size_t next = 0;
   while (next < batch.size()) {
     std::unique_lock lock(mutex_);
-    roomFreed_.wait(lock, [&] { return stop_ || window_.size() < capacity_; });
-    if (stop_) return false;
+    roomFreed_.wait(lock, [&] { return stopped_ || window_.size() < capacity_; });
+    if (stopped_) return false;
     bool decidedAtFront = false;
     for (; next < batch.size() && window_.size() < capacity_; ++next) {
       Visit visit;
@@ -102,13 +137,13 @@ void ReadAhead::work() {
   for (;;) {
     Visit *visit = nullptr;
     ++idleWorkers_;
-    workAvailable_.wait(lock, [&] { return stop_ || (visit = claim()) != nullptr || listingDone_; });
+    workAvailable_.wait(lock, [&] { return stopped_ || (visit = claim()) != nullptr || listingDone_; });
     --idleWorkers_;
-    if (stop_ || !visit) return;
+    if (stopped_ || !visit) return;
     const QByteArray path = visit->path;
     const bool knownRegular = visit->knownRegular;
     lock.unlock();
-    const FileResult result = scanFile(path, knownRegular, matcher_, scratch, &stop_);
+    const FileResult result = read_(path, knownRegular, scratch, workersStop_.get_token());
     lock.lock();
     visit->result = result;
     visit->done = true;

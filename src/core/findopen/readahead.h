@@ -2,17 +2,21 @@
 // Reads and matches files ahead of the caller on worker threads while the
 // caller takes the results strictly in visiting order. At most a fixed
 // number of files are listed but not yet taken, so memory stays bounded
-// however large the tree; destroying the object stops the workers at once.
+// however large the tree; a stop request, or destroying the object, stops
+// the workers at once.
 // Files are listed in batches and threads are woken only when they wait, so
-// that small files do not cost a wake-up each.
+// that small files do not cost a wake-up each; a batch is handed on before
+// the walk lists the next folder, which may take long.
 
 #include "findopen/filescan.h"
 #include "findopen/filewalk.h"
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <stop_token>
 #include <thread>
 #include <vector>
 
@@ -25,24 +29,31 @@ struct Visit {
   bool done = false;
 };
 
+// Reads one file on a worker thread; never throws.
+using FileReader = std::function<FileResult(const QByteArray &path, bool knownRegular, ScanScratch &scratch,
+                                            const std::stop_token &stop)>;
+
 class ReadAhead {
  public:
-  ReadAhead(FileSequence &sequence, const LineMatcher &matcher, int workers);
+  ReadAhead(FileSequence &sequence, FileReader read, int workers, std::stop_token stop = {});
   ~ReadAhead();
   ReadAhead(const ReadAhead &) = delete;
   ReadAhead &operator=(const ReadAhead &) = delete;
 
-  // The next visit in order, once it is decided; nothing at the end.
+  // The next visit in order, once it is decided; nothing at the end or
+  // once stopped.
   std::optional<Visit> next();
 
  private:
+  void stopAll();
   void produce();
+  std::optional<WalkItem> nextListed();
   bool pushBatch(std::vector<WalkItem> &batch);
   void work();
   Visit *claim();  // with the lock held
 
   FileSequence &sequence_;
-  const LineMatcher &matcher_;
+  const FileReader read_;
   const size_t capacity_;
 
   std::mutex mutex_;
@@ -54,7 +65,10 @@ class ReadAhead {
   int idleWorkers_ = 0;
   bool callerWaiting_ = false;
   bool listingDone_ = false;
-  std::atomic<bool> stop_ = false;
+  bool listingBroken_ = false;  // the producer's own
+  bool stopped_ = false;
+  std::stop_source workersStop_;  // tells a file being read to stop
+  std::stop_callback<std::function<void()>> onCallerStop_;
   std::vector<std::thread> threads_;
 };
 

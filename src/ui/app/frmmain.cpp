@@ -259,6 +259,10 @@ void frmMain::closeEvent(QCloseEvent *event) {
     event->accept();
     return;
   }
+  if (holdCloseForSearch()) {
+    event->ignore();
+    return;
+  }
   // Every document window is asked first; one refusal and nothing closes.
   QList<document::frmEdit *> open = documents();
   std::reverse(open.begin(), open.end());

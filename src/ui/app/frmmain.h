@@ -74,6 +74,9 @@ class frmMain : public QMainWindow {
   void showSearch();
   void showReplace();
   void showFindOpen();
+  // A running find-and-open search ends before the frame closes; true when
+  // one runs, and the close is then run again once it has ended.
+  bool holdCloseForSearch();
   // Printing: through the print dialog, at once, and the page setup.
   void printWithDialog();
   void printNow();

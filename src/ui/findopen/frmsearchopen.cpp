@@ -9,6 +9,8 @@
 #include "findopen/displayname.h"
 #include "findopen/filelistbox.h"
 #include "findopen/folderlistbox.h"
+#include "findopen/frameclosewatch.h"
+#include "findopen/searchjob.h"
 #include "document/pathbytes.h"
 
 #include <QApplication>
@@ -29,15 +31,6 @@ namespace koromi::findopen {
 namespace {
 
 const QString kInitialPattern = QStringLiteral("*.txt;*.ini");
-
-// The application's hourglass for the life of the object.
-class Hourglass {
- public:
-  Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~Hourglass() { QApplication::restoreOverrideCursor(); }
-  Hourglass(const Hourglass &) = delete;
-  Hourglass &operator=(const Hourglass &) = delete;
-};
 
 // The process's current folder, name bytes kept; empty when it is gone.
 QString currentFolder() {
@@ -69,6 +62,9 @@ frmSearchOpen::frmSearchOpen(app::frmMain &frame, const QStringList &drives)
   startInCurrentFolder();
   Drive1->setFocus();
 }
+
+// Gone with the frame while searching: the search stops, the pointer comes back.
+frmSearchOpen::~frmSearchOpen() { endSearch(); }
 
 void frmSearchOpen::createControls() {
   Drive1 = new QComboBox(this);
@@ -179,6 +175,7 @@ void frmSearchOpen::Dir1_Change() {
 void frmSearchOpen::cboPattern_Change() { File1->setPattern(cboPattern->currentText()); }
 
 void frmSearchOpen::cmdSearch_Click() {
+  if (isSearching()) return;  // Enter again while it runs: one search at a time
   if (txtSearch->text().isEmpty()) {
     frame_.dialogs().message(this, app::MessagePrompt{QString::fromUtf16(kEmptySearchStringMessage),
                                                  app::APP_TITLE, app::MsgIcon::None, app::MsgButtons::OK,
@@ -186,9 +183,7 @@ void frmSearchOpen::cmdSearch_Click() {
     txtSearch->setFocus();
     return;
   }
-  const SearchSummary summary = searchWithHourglass(searchRequest());
-  tellSkipped(summary);
-  close();
+  startSearch();
 }
 
 void frmSearchOpen::showDrive(const QString &drive) {
@@ -226,25 +221,87 @@ SearchRequest frmSearchOpen::searchRequest() const {
   request.mode = compareModeFromCheckBox(chkKubetu->isChecked() ? 1 : 0);
   request.scope = chkFolder->isChecked() ? SearchScope::FolderTree : SearchScope::FileList;
   if (request.scope == SearchScope::FileList) request.fileNames = File1->fileNames();
+  request.beforeListing = beforeListing;
+  request.beforeReading = beforeReading;
   return request;
 }
 
-SearchSummary frmSearchOpen::searchWithHourglass(const SearchRequest &request) {
-  const Hourglass hourglass;
-  SearchCallbacks callbacks;
-  callbacks.ask = [this, &request](const QString &path) {
-    const app::MessagePrompt prompt{searchPrompt(displayPath(path), request.searchString),
-                               QString::fromUtf16(kSearchOpenTitle), app::MsgIcon::None,
-                               app::MsgButtons::YesNo, app::MsgAnswer::Yes};
-    return frame_.dialogs().message(this, prompt) == app::MsgAnswer::Yes ? Answer::Yes : Answer::No;
+bool frmSearchOpen::isSearching() const { return job_ && job_->running(); }
+
+// The hourglass stays from here to the end, questions included.
+void frmSearchOpen::startSearch() {
+  const SearchRequest request = searchRequest();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  hourglass_ = true;
+  holdTheFrame();
+  frameCloseWatch_ = std::make_unique<FrameCloseWatch>(frame_);
+  showListing(request.folder);
+  job_ = new SearchJob(
+      request, [this, text = request.searchString](const QString &path) { return askAndOpen(path, text); }, this);
+  job_->onListing = [this](const QString &folder) { showListing(folder); };
+  job_->onFinished = [this](const SearchSummary &summary) {
+    endSearch();
+    tellSkipped(summary);
+    close();
   };
-  callbacks.open = [this](const QString &path) {
+  job_->start();
+}
+
+// While the search runs the frame and its documents take no input, as under
+// a question: the dialog becomes modal for the application. The modality of
+// a window takes effect when it is shown.
+void frmSearchOpen::holdTheFrame() {
+  hide();
+  setWindowModality(Qt::ApplicationModal);
+  show();
+}
+
+// The caption tells which folder is being read, so a long search is seen to
+// go on; the caption is the one place that the dialog's layout leaves free.
+void frmSearchOpen::showListing(const QString &folder) {
+  setWindowTitle(QString::fromUtf16(kSearchOpenTitle) + QStringLiteral(" - ") + displayPath(folder));
+}
+
+Answer frmSearchOpen::askAndOpen(const QString &path, const QString &searchString) {
+  const app::MessagePrompt prompt{searchPrompt(displayPath(path), searchString), QString::fromUtf16(kSearchOpenTitle),
+                                  app::MsgIcon::None, app::MsgButtons::YesNo, app::MsgAnswer::Yes};
+  inPrompt_ = true;
+  const bool yes = frame_.dialogs().message(this, prompt) == app::MsgAnswer::Yes;
+  inPrompt_ = false;
+  if (yes) {
     app::mdlEdit &edit = frame_.edit();
     edit.strOpenPath = path;
     edit.NewDocument();
     edit.strOpenPath.clear();
-  };
-  return SearchFiles(request, callbacks);
+  }
+  if (closeFrameAfter_) endForFrameClose();
+  return yes ? Answer::Yes : Answer::No;
+}
+
+bool frmSearchOpen::holdFrameClose() {
+  if (!isSearching()) return false;
+  closeFrameAfter_ = true;
+  job_->stop();
+  if (!inPrompt_) endForFrameClose();
+  return true;
+}
+
+void frmSearchOpen::endForFrameClose() {
+  endSearch();
+  close();
+  QMetaObject::invokeMethod(&frame_, [frame = &frame_] { frame->close(); }, Qt::QueuedConnection);
+}
+
+void frmSearchOpen::done(int result) {
+  endSearch();
+  QDialog::done(result);
+}
+
+void frmSearchOpen::endSearch() {
+  if (job_) job_->stop();
+  frameCloseWatch_.reset();
+  if (hourglass_) QApplication::restoreOverrideCursor();
+  hourglass_ = false;
 }
 
 void frmSearchOpen::tellSkipped(const SearchSummary &summary) {

@@ -4,11 +4,15 @@
 // file content search; every matching file is offered for opening. The
 // dialog is modeless, owned by the frame, and exists at most once.
 
+#include "findopen/contentsearch.h"
 #include "findopen/drives.h"
 
 #include <QDialog>
 #include <QHash>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -22,6 +26,8 @@ namespace koromi::findopen {
 
 class FileListBox;
 class FolderListBox;
+class FrameCloseWatch;
+class SearchJob;
 struct SearchRequest;
 struct SearchSummary;
 
@@ -30,6 +36,7 @@ class frmSearchOpen : public QDialog {
  public:
   // drives: the drive list's entries, "/" first.
   explicit frmSearchOpen(app::frmMain &frame, const QStringList &drives = listDrives());
+  ~frmSearchOpen() override;
 
   QComboBox *Drive1;
   FolderListBox *Dir1;
@@ -41,6 +48,20 @@ class frmSearchOpen : public QDialog {
   QCheckBox *chkFolder;
   QPushButton *cmdSearch;
   QPushButton *cmdCancel;
+
+  // For tests: passed on to every search this dialog starts.
+  std::function<void(const QByteArray &folder)> beforeListing;
+  std::function<void(const QByteArray &path)> beforeReading;
+
+  bool isSearching() const;
+  // The frame is asked to close while a search runs: the search ends, after
+  // the question on screen if there is one, and then the frame's close runs
+  // again. False when no search runs.
+  bool holdFrameClose();
+
+  // Esc, Cancel, the close box and the end of a search all come here: a
+  // running search stops at once.
+  void done(int result) override;
 
  private:
   void createControls();
@@ -64,7 +85,12 @@ class frmSearchOpen : public QDialog {
   void tellFolderError(const QString &folder, int error);
 
   SearchRequest searchRequest() const;
-  SearchSummary searchWithHourglass(const SearchRequest &request);
+  void startSearch();
+  void holdTheFrame();
+  void showListing(const QString &folder);
+  Answer askAndOpen(const QString &path, const QString &searchString);
+  void endSearch();
+  void endForFrameClose();
   void tellSkipped(const SearchSummary &summary);
 
   app::frmMain &frame_;
@@ -72,6 +98,11 @@ class frmSearchOpen : public QDialog {
   // Each drive's current folder: the last one shown on it, so that going
   // back to a drive returns to where the user was there, not to its root.
   QHash<QString, QString> folderOfDrive_;
+  SearchJob *job_ = nullptr;
+  std::unique_ptr<FrameCloseWatch> frameCloseWatch_;
+  bool hourglass_ = false;
+  bool inPrompt_ = false;
+  bool closeFrameAfter_ = false;
 };
 
 }  // namespace koromi::findopen

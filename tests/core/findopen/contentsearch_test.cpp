@@ -60,7 +60,8 @@ struct Recorder {
               asked.append(p);
               return answer(p);
             },
-            [this](const QString &p) { opened.append(p); }};
+            [this](const QString &p) { opened.append(p); },
+            {}};
   }
 };
 
@@ -95,12 +96,16 @@ class ContentSearch : public testing::TestWithParam<int> {
     request.scope = scope;
     request.fileNames = std::move(names);
     request.threads = GetParam();
-    return SearchFiles(request, recorder_.callbacks());
+    request.beforeListing = beforeListing_;
+    request.beforeReading = beforeReading_;
+    return SearchFiles(request, recorder_.callbacks(), stop_.get_token());
   }
   QString path(const QByteArray &relative) const { return document::pathFromBytes(tree_.path(relative)); }
 
   Tree tree_;
   Recorder recorder_;
+  std::function<void(const QByteArray &)> beforeListing_, beforeReading_;
+  std::stop_source stop_;
 };
 
 TEST_P(ContentSearch, TreeOrderIsFilesAsListedThenSubFoldersLastFirst) {
@@ -265,6 +270,38 @@ TEST_P(ContentSearch, FailingCallbackEndsTheSearchWithoutWaitingForTheRest) {
   recorder_.answer = [](const QString &) -> Answer { throw std::runtime_error("closed"); };
   EXPECT_THROW(search(SearchScope::FolderTree), std::runtime_error);
   EXPECT_EQ(recorder_.asked.size(), 1);
+}
+
+TEST_P(ContentSearch, FileThatFailsWhileBeingReadIsPassedOverAndNamed) {
+  for (const char *name : {"1.txt", "2.txt", "3.txt", "4.txt"}) tree_.file(name);
+  beforeReading_ = [](const QByteArray &path) {
+    if (path.endsWith("2.txt")) throw std::bad_alloc();
+    if (path.endsWith("3.txt")) throw std::runtime_error("library failure");
+  };
+  const SearchSummary summary =
+      search(SearchScope::FileList, kNeedle, search::BinaryCompare, {"1.txt", "2.txt", "3.txt", "4.txt"});
+  EXPECT_EQ(recorder_.asked, (QStringList{path("1.txt"), path("4.txt")}));
+  ASSERT_EQ(summary.skippedCount, 2);
+  EXPECT_EQ(summary.firstSkipped.at(0).path, path("2.txt"));
+  EXPECT_EQ(summary.firstSkipped.at(0).error, ENOMEM);
+  EXPECT_EQ(summary.firstSkipped.at(1).path, path("3.txt"));
+  EXPECT_EQ(summary.firstSkipped.at(1).error, EIO);
+}
+
+TEST_P(ContentSearch, StopDuringTheWalkAsksNothingMore) {
+  tree_.file("a.txt");
+  for (const char *name : {"D1", "D2"}) tree_.folder(name);
+  for (const char *name : {"D1/x.txt", "D2/y.txt"}) tree_.file(name);
+  beforeListing_ = [&](const QByteArray &folder) {
+    if (folder != tree_.root() + "/") stop_.request_stop();  // the first sub-folder
+  };
+  const SearchSummary summary = search(SearchScope::FolderTree);
+  EXPECT_TRUE(summary.stopped);
+  // What was read ahead before the stop may or may not have been asked about.
+  EXPECT_FALSE(recorder_.asked.contains(path("D1/x.txt")) || recorder_.asked.contains(path("D2/y.txt")));
+  if (GetParam() == 1) {
+    EXPECT_EQ(recorder_.asked, QStringList{path("a.txt")});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, ContentSearch, testing::Values(1, 4),

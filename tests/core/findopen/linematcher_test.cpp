@@ -188,3 +188,77 @@ TEST_F(FileScanPieces, EmptyFileAndLastLineWithoutEnd) {
 
 }  // namespace
 }  // namespace koromi::findopen
+
+namespace koromi::findopen {
+namespace {
+
+// Lines longer than a piece are matched in overlapping pieces: with reads
+// of a few bytes, random texts whose lines run over many pieces must give
+// exactly the verdict of matching each whole line.
+TEST(LongLinePieces, AgreeWithWholeLineMatchingOnRandomText) {
+  const std::vector<QByteArray> pieces{
+      "a", "A", "b", " ", "\n", "\n", "\x82\xA0", "\x83\x41", "\xB1", "\x82\x60", "\x82\x81", "\x81\xE0",
+      "\x87\x90", "\x88\x9F", "\x88\x9F\x88\x9F", "\x9F", "\x82", "\x80", "\x40", "\xA0", "\x9F\x88", "\r\n"};
+  std::mt19937 random(5120);
+  auto soup = [&](int length) {
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
+    return bytes;
+  };
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath("long.txt"));
+  int matched = 0;
+  for (int round = 0; round < 1500; ++round) {
+    const QByteArray text = soup(40 + int(random() % 400));
+    QString search = cp932::decode(soup(1 + int(random() % 4)));
+    search.remove(u'\r');
+    if (search.isEmpty()) continue;
+    QFile file(dir.filePath("long.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    file.close();
+    for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
+      const bool expected = referenceMatches(text, search, mode);
+      matched += expected;
+      LineMatcher matcher(search, mode);
+      ScanScratch scratch;
+      scratch.readSize = 1 + random() % 24;
+      const FileResult result = scanFile(path, false, matcher, scratch);
+      ASSERT_EQ(result.verdict, expected ? FileVerdict::Match : FileVerdict::NoMatch)
+          << "text " << text.toHex().toStdString() << " search "
+          << cp932::encode(search).bytes.toHex().toStdString() << " mode " << mode << " read "
+          << scratch.readSize;
+    }
+  }
+  EXPECT_GT(matched, 300);
+}
+
+// A file that is one line of 48 MB (its lines end in LF alone) is read
+// with buffers of a few pieces, found at its very end, and not found where
+// the search string is missing.
+TEST(LongLinePieces, OneHugeLineKeepsTheBuffersSmall) {
+  QTemporaryDir dir;
+  const QString name = dir.filePath("lf.txt");
+  QFile file(name);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  const QByteArray line = "\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6 text\n";  // 日本語の文 text
+  const QByteArray block = line.repeated((1 << 20) / line.size());
+  for (int i = 0; i < 48; ++i) file.write(block);
+  file.write("\x96\xDA\x88\xF3 marker");  // 目印
+  file.close();
+  const size_t limit = size_t(8) << 20;
+  for (const auto &[search, mode, expected] :
+       {std::tuple{sjis("\x96\xDA\x88\xF3"), search::BinaryCompare, FileVerdict::Match},
+        std::tuple{QStringLiteral("MARKER"), search::TextCompare, FileVerdict::Match},
+        std::tuple{QStringLiteral("absent"), search::TextCompare, FileVerdict::NoMatch},
+        std::tuple{QStringLiteral("absent"), search::BinaryCompare, FileVerdict::NoMatch}}) {
+    LineMatcher matcher(search, mode);
+    ScanScratch scratch;
+    EXPECT_EQ(scanFile(QFile::encodeName(name), false, matcher, scratch).verdict, expected);
+    EXPECT_LE(scratch.bytes.capacity(), limit);
+    EXPECT_LE(size_t(scratch.text.text.capacity()) * sizeof(char16_t), 2 * limit);
+  }
+}
+
+}  // namespace
+}  // namespace koromi::findopen

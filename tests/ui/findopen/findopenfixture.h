@@ -48,6 +48,8 @@ class FindOpenTest : public FrameTest {
   static void clickEntry(findopen::FolderListBox *list, const QString &folder);
   void makeFolder(const QString &name) const { ASSERT_TRUE(QDir(base).mkpath(name)); }
   QString at(const QString &name) const { return base + u'/' + name; }
+  // Lets go of the searching threads that a test holds in a hook.
+  virtual void releaseHooks() {}
 
   HookedDialogs hooked{dialogs};
   QString base;  // the temporary folder, the process's current folder

@@ -3,6 +3,7 @@
 #include "findopenfixture.h"
 
 #include <QTest>
+#include <QThreadPool>
 
 namespace koromi::test {
 
@@ -20,6 +21,8 @@ void FindOpenTest::SetUp() {
 }
 
 void FindOpenTest::TearDown() {
+  releaseHooks();
+  QThreadPool::globalInstance()->waitForDone();  // a stopped search ends on its own
   QDir::setCurrent(savedCurrent);
   FrameTest::TearDown();
 }

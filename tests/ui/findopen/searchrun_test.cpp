@@ -38,9 +38,11 @@ class SearchRun : public FindOpenTest {
     };
   }
 
+  // Starts the search and waits for its end (or its refusal).
   void search(findopen::frmSearchOpen *d, const QString &text) {
     d->txtSearch->setText(text);
     QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog() || !dialog()->isSearching(), 30000);
     settle();
   }
 
