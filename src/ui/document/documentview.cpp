@@ -18,9 +18,11 @@
 namespace koromi::document {
 namespace {
 
-constexpr qreal Margin = 4;       // left and right of the text
-constexpr qreal TopInset = 2;
-constexpr size_t MaxLayouts = 4000;  // laid-out paragraphs kept
+// A word move looks this far for the end of a word, growing its reach up to
+// the limit, so that a long run costs no copy of its whole paragraph.
+constexpr qsizetype WordReach = 1024, MaxWordReach = 1 << 20;
+constexpr qsizetype WordContext = 16;  // text before and behind that its boundaries depend on
+constexpr qsizetype SurroundingReach = 1024;  // for the input method, on each side of the caret
 
 // Cut, copy and paste keys belong to the window's menu commands, which must
 // run from every route (and still work on a locked document), so the view
@@ -55,7 +57,8 @@ DocumentView::DocumentView(QWidget *parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   viewport()->setAcceptDrops(true);
   setAcceptDrops(true);
-  verticalScrollBar()->setSingleStep(1);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          &DocumentView::scrollBarAction);
   updateScrollBar();
 }
 
@@ -81,12 +84,8 @@ void DocumentView::apply(qsizetype pos, qsizetype removed, const QString &insert
   const qsizetype first = paragraphs_.find(pos), last = paragraphs_.find(pos + removed);
   text_.replace(pos, removed, inserted);
   paragraphs_.update(pos, removed, inserted);
-  if (paragraphs_.count() == paragraphs)
-    dropLayouts(first, last);
-  else
-    dropLayouts();
-  top_.para = std::min(top_.para, paragraphs_.count() - 1);
-  top_.line = std::min(top_.line, lineCount(top_.para) - 1);
+  dropLayouts(first, last, paragraphs_.count() - paragraphs);
+  keepTopInText();
   updateScrollBar();
   viewport()->update();
   emit contentsChanged(pos, removed, inserted.size());
@@ -161,254 +160,55 @@ void DocumentView::select(qsizetype anchor, qsizetype caret) {
   viewport()->update();
 }
 
-// ---- layout
-
-qreal DocumentView::availableWidth() const {
-  return std::max<qreal>(viewport()->width() - 2 * Margin, 10);
-}
-
-QTextLayout *DocumentView::layout(qsizetype para) {
-  auto found = layouts_.find(para);
-  if (found != layouts_.end()) return found->second.get();
-  // A lone CR stays in the paragraph's text; Qt draws it as nothing.
-  const qsizetype start = paragraphs_.start(para);
-  auto l = std::make_unique<QTextLayout>(text_.mid(start, paragraphEnd(para) - start),
-                                         font(), viewport());
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(u' '));
-  l->setTextOption(option);
-  l->setCacheEnabled(true);
-  const qsizetype caretPara = paragraphs_.find(caret_);
-  if (!preedit_.isEmpty() && para == caretPara) l->setPreeditArea(int(caret_ - start), preedit_);
-  l->beginLayout();
-  qreal y = 0;
-  for (QTextLine line = l->createLine(); line.isValid(); line = l->createLine()) {
-    line.setLineWidth(availableWidth());
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-  }
-  l->endLayout();
-  return layouts_.emplace(para, std::move(l)).first->second.get();
-}
-
-void DocumentView::dropLayouts() { layouts_.clear(); }
-
-void DocumentView::dropLayouts(qsizetype first, qsizetype last) {
-  for (qsizetype para = first; para <= last; ++para) layouts_.erase(para);
-}
-
-qreal DocumentView::lineHeight(Line l) { return layout(l.para)->lineAt(l.line).height(); }
-
-DocumentView::Line DocumentView::lineOf(qsizetype pos) {
-  const qsizetype para = paragraphs_.find(pos);
-  QTextLayout *l = layout(para);
-  const qsizetype start = paragraphs_.start(para);
-  const QTextLine line = l->lineForTextPosition(pos == caret_ ? caretColumn(start) : int(pos - start));
-  return {para, line.isValid() ? line.lineNumber() : l->lineCount() - 1};
-}
-
-bool DocumentView::nextLine(Line &l) {
-  if (l.line + 1 < lineCount(l.para)) {
-    ++l.line;
-    return true;
-  }
-  if (l.para + 1 >= paragraphs_.count()) return false;
-  l = {l.para + 1, 0};
-  return true;
-}
-
-bool DocumentView::previousLine(Line &l) {
-  if (l.line > 0) {
-    --l.line;
-    return true;
-  }
-  if (l.para == 0) return false;
-  l = {l.para - 1, lineCount(l.para - 1) - 1};
-  return true;
-}
-
-qreal DocumentView::lineY(Line target) {
-  constexpr qreal below = std::numeric_limits<qreal>::infinity();
-  if (target < top_) return -below;
-  qreal y = TopInset;
-  for (Line l = top_; l < target;) {
-    y += lineHeight(l);
-    if (y > viewport()->height() || !nextLine(l)) return below;
-  }
-  return y;
-}
-
-qsizetype DocumentView::positionAt(QPointF point) {
-  Line l = top_;
-  qreal y = TopInset;
-  while (y + lineHeight(l) <= point.y()) {
-    Line next = l;
-    if (!nextLine(next)) break;
-    y += lineHeight(l);
-    l = next;
-  }
-  const QTextLine line = layout(l.para)->lineAt(l.line);
-  return inText(paragraphs_.start(l.para) + line.xToCursor(point.x() - Margin));
-}
-
-// Where the caret stands in its paragraph's layout, inside a composition too.
-int DocumentView::caretColumn(qsizetype paragraphStart) const {
-  return int(caret_ - paragraphStart) + (preedit_.isEmpty() ? 0 : preeditCursor_);
-}
-
-QRectF DocumentView::caretRect() {
-  const Line l = lineOf(caret_);
-  const qreal y = lineY(l);
-  if (!std::isfinite(y)) return {};
-  const QTextLine line = layout(l.para)->lineAt(l.line);
-  const qreal x = line.cursorToX(caretColumn(paragraphs_.start(l.para)));
-  return {Margin + x, y, 1, line.height()};
-}
-
-// The selected part of a paragraph [start, end), in its layout's positions.
-QList<QTextLayout::FormatRange> DocumentView::selectionIn(qsizetype start, qsizetype end) const {
-  const qsizetype from = selectionStart(), to = selectionEnd();
-  if (from == to || from > end || to <= start || !preedit_.isEmpty()) return {};
-  QTextLayout::FormatRange range;
-  range.start = int(std::max(from, start) - start);
-  range.length = int(std::min(to, end) - start) - range.start;
-  range.format.setBackground(palette().brush(QPalette::Highlight));
-  range.format.setForeground(palette().brush(QPalette::HighlightedText));
-  return {range};
-}
-
-void DocumentView::paintEvent(QPaintEvent *e) {
-  if (layouts_.size() > MaxLayouts) dropLayouts();
-  QPainter p(viewport());
-  p.fillRect(e->rect(), palette().brush(QPalette::Base));
-  p.setClipRect(QRectF(0, TopInset, viewport()->width(), viewport()->height()));  // not the lines above
-  p.setPen(palette().color(QPalette::Text));
-  const qsizetype caretPara = paragraphs_.find(caret_);
-  qreal y = TopInset - layout(top_.para)->lineAt(top_.line).y();
-  for (qsizetype para = top_.para; para < paragraphs_.count() && y < viewport()->height(); ++para) {
-    QTextLayout *l = layout(para);
-    const qsizetype start = paragraphs_.start(para);
-    l->draw(&p, QPointF(Margin, y), selectionIn(start, paragraphEnd(para)));
-    if (para == caretPara && hasFocus() && caretShown_)
-      l->drawCursor(&p, QPointF(Margin, y), caretColumn(start),
-                    style()->pixelMetric(QStyle::PM_TextCursorWidth));
-    y += l->boundingRect().height();
-  }
-}
-
-// ---- scrolling
-
-void DocumentView::setTop(Line top) {
-  top_ = top;
-  const QSignalBlocker quiet(verticalScrollBar());
-  verticalScrollBar()->setValue(int(std::min<qsizetype>(top.para, verticalScrollBar()->maximum())));
-  viewport()->update();
-}
-
-void DocumentView::scrollContentsBy(int, int) {
-  const qsizetype para = verticalScrollBar()->value();
-  if (para != top_.para) {
-    top_ = {para, 0};
-    viewport()->update();
-  }
-}
-
-void DocumentView::scrollByLines(int lines) {
-  Line l = top_;
-  const qsizetype last = lastTopParagraph();
-  for (; lines > 0 && l.para < last && nextLine(l); --lines) {}
-  for (; lines < 0 && previousLine(l); ++lines) {}
-  setTop(l);
-}
-
-// The first paragraph shown when the end of the text is at the bottom.
-qsizetype DocumentView::lastTopParagraph() {
-  qsizetype para = paragraphs_.count() - 1;
-  qreal h = layout(para)->boundingRect().height();
-  while (para > 0) {
-    const qreal above = layout(para - 1)->boundingRect().height();
-    if (h + above > viewport()->height() - TopInset) break;
-    h += above;
-    --para;
-  }
-  return para;
-}
-
-void DocumentView::updateScrollBar() {
-  QScrollBar *bar = verticalScrollBar();
-  const QSignalBlocker quiet(bar);
-  const int lines = std::max(1, int(viewport()->height() / QFontMetricsF(font()).height()));
-  bar->setRange(0, int(std::max<qsizetype>(lastTopParagraph(), 0)));
-  bar->setPageStep(lines);
-  bar->setValue(int(top_.para));
-}
-
-void DocumentView::showAtBottom(Line l) {
-  qreal h = lineHeight(l);
-  for (Line up = l; previousLine(up);) {
-    h += lineHeight(up);
-    if (h > viewport()->height() - TopInset) break;
-    l = up;
-  }
-  setTop(l);
-}
-
-void DocumentView::ensureCaretVisible() {
-  if (viewport()->height() <= 0) return;
-  const Line l = lineOf(caret_);
-  if (l < top_) return setTop(l);
-  const qreal y = lineY(l);
-  if (!std::isfinite(y) || y + lineHeight(l) > viewport()->height()) showAtBottom(l);
-}
-
-void DocumentView::resizeEvent(QResizeEvent *e) {
-  QAbstractScrollArea::resizeEvent(e);
-  dropLayouts();
-  top_.line = 0;
-  updateScrollBar();
-}
-
-void DocumentView::changeEvent(QEvent *e) {
-  QAbstractScrollArea::changeEvent(e);
-  if (e->type() == QEvent::FontChange) {
-    dropLayouts();
-    top_.line = 0;
-    updateScrollBar();
-    viewport()->update();
-  }
-}
-
-void DocumentView::wheelEvent(QWheelEvent *e) {
-  const int steps = e->angleDelta().y() / 40;  // three lines a notch
-  if (steps != 0) scrollByLines(-steps);
-  e->accept();
-}
-
 // ---- moving
 
+// The word finder reads a window around `pos`; a boundary it sees near a cut
+// edge of the window is only that edge, so the window grows until it holds
+// the boundary, or up to the limit, where the move stops at a grapheme.
 qsizetype DocumentView::wordEnd(qsizetype pos) {
   const qsizetype para = paragraphs_.find(pos), start = paragraphs_.start(para);
   const qsizetype end = paragraphEnd(para);
   if (pos >= end) return para + 1 < paragraphs_.count() ? paragraphs_.start(para + 1) : end;
-  const QString shown = text_.mid(start, end - start);
-  QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
-  words.setPosition(int(pos - start));
-  qsizetype next = words.toNextBoundary();
-  while (next > 0 && next < shown.size() && shown[next - 1].isSpace() && shown[next].isSpace())
-    next = words.toNextBoundary();
-  return next < 0 ? end : start + next;
+  const qsizetype from = std::max(start, pos - WordContext);
+  for (qsizetype reach = WordReach;; reach *= 4) {
+    const qsizetype to = std::min(end, pos + reach + WordContext);
+    const QString shown = text_.mid(from, to - from);
+    const qsizetype last = to == end ? shown.size() : shown.size() - WordContext;
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+    words.setPosition(int(pos - from));
+    qsizetype next = words.toNextBoundary();
+    while (next > 0 && next < last && shown[next - 1].isSpace() && shown[next].isSpace())
+      next = words.toNextBoundary();
+    if (next > 0 && next <= last) return from + next;
+    if (to == end) return end;
+    if (reach >= MaxWordReach) {
+      QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, shown);
+      graphemes.setPosition(int(last));
+      return from + (graphemes.isAtBoundary() ? last : graphemes.toPreviousBoundary());
+    }
+  }
 }
 
 qsizetype DocumentView::wordStart(qsizetype pos) {
   const qsizetype para = paragraphs_.find(pos), start = paragraphs_.start(para);
   if (pos <= start) return para > 0 ? paragraphEnd(para - 1) : 0;
-  const QString shown = text_.mid(start, paragraphEnd(para) - start);
-  QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
-  words.setPosition(int(pos - start));
-  qsizetype previous = words.toPreviousBoundary();
-  while (previous > 0 && shown[previous].isSpace()) previous = words.toPreviousBoundary();
-  return previous < 0 ? start : start + previous;
+  const qsizetype to = std::min(paragraphEnd(para), pos + WordContext);
+  for (qsizetype reach = WordReach;; reach *= 4) {
+    const qsizetype from = std::max(start, pos - reach - WordContext);
+    const QString shown = text_.mid(from, to - from);
+    const qsizetype first = from == start ? 0 : WordContext;
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+    words.setPosition(int(pos - from));
+    qsizetype previous = words.toPreviousBoundary();
+    while (previous > first && shown[previous].isSpace()) previous = words.toPreviousBoundary();
+    if (previous > first || (previous == 0 && first == 0)) return from + previous;
+    if (from == start) return start;
+    if (reach >= MaxWordReach) {
+      QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, shown);
+      graphemes.setPosition(int(first));
+      return from + (graphemes.isAtBoundary() ? first : graphemes.toNextBoundary());
+    }
+  }
 }
 
 // Backspace takes back one character: a code point, or a whole line break.
@@ -420,42 +220,44 @@ qsizetype DocumentView::characterBefore(qsizetype pos) const {
 }
 
 qsizetype DocumentView::verticalTarget(int lines) {
-  Line l = lineOf(caret_);
-  QTextLayout *from = layout(l.para);
-  if (preferredX_ < 0)
-    preferredX_ = from->lineAt(l.line).cursorToX(int(caret_ - paragraphs_.start(l.para)));
+  Line l = caretLine();
+  if (preferredX_ < 0) preferredX_ = layout(l)->lineAt(l.line).cursorToX(caretColumn(pieceStart(l)));
   bool moved = false;
   for (; lines > 0 && nextLine(l); --lines) moved = true;
   for (; lines < 0 && previousLine(l); ++lines) moved = true;
   if (!moved) return lines > 0 ? text_.size() : 0;
-  const QTextLine line = layout(l.para)->lineAt(l.line);
-  return paragraphs_.start(l.para) + line.xToCursor(preferredX_);
+  return pieceStart(l) + layout(l)->lineAt(l.line).xToCursor(preferredX_);
 }
 
 qsizetype DocumentView::target(Motion m) {
   const qsizetype para = paragraphs_.find(caret_), start = paragraphs_.start(para);
-  const int pageLines = std::max(1, int(viewport()->height() / QFontMetricsF(font()).height()) - 1);
   switch (m) {
-    case Motion::NextChar:
+    case Motion::NextChar: {
       if (caret_ >= paragraphEnd(para))
         return para + 1 < paragraphs_.count() ? paragraphs_.start(para + 1) : caret_;
-      return start + layout(para)->nextCursorPosition(int(caret_ - start));
-    case Motion::PreviousChar:
+      const Piece &p = piece(para, pieceOf(para, caret_ - start));
+      return start + p.start + p.layout->nextCursorPosition(int(caret_ - start - p.start));
+    }
+    case Motion::PreviousChar: {
       if (caret_ <= start) return para > 0 ? paragraphEnd(para - 1) : 0;
-      return start + layout(para)->previousCursorPosition(int(caret_ - start));
+      // From the start of a piece, the step goes back into the piece before.
+      const Piece &p = piece(para, pieceOf(para, caret_ - start - 1));
+      return start + p.start + p.layout->previousCursorPosition(int(caret_ - start - p.start));
+    }
     case Motion::NextWord: return wordEnd(caret_);
     case Motion::PreviousWord: return wordStart(caret_);
     case Motion::NextLine: return verticalTarget(1);
     case Motion::PreviousLine: return verticalTarget(-1);
-    case Motion::NextPage: scrollByLines(pageLines); return verticalTarget(pageLines);
-    case Motion::PreviousPage: scrollByLines(-pageLines); return verticalTarget(-pageLines);
+    case Motion::NextPage: scrollByLines(linesPerPage()); return verticalTarget(linesPerPage());
+    case Motion::PreviousPage: scrollByLines(-linesPerPage()); return verticalTarget(-linesPerPage());
     case Motion::LineStart:
     case Motion::LineEnd: {
-      const Line l = lineOf(caret_);
-      const QTextLine line = layout(para)->lineAt(l.line);
-      if (m == Motion::LineStart) return start + line.textStart();
-      qsizetype end = start + line.textStart() + line.textLength();
-      if (l.line + 1 < lineCount(para) && end > start && text_.at(end - 1).isSpace()) --end;
+      const Line l = caretLine();
+      const QTextLine line = layout(l)->lineAt(l.line);
+      const qsizetype lineStart = pieceStart(l) + line.textStart();
+      if (m == Motion::LineStart) return lineStart;
+      qsizetype end = lineStart + line.textLength();
+      if (!isLastOfParagraph(l) && end > lineStart && text_.at(end - 1).isSpace()) --end;
       return std::min(end, paragraphEnd(para));
     }
     case Motion::DocumentStart: return 0;
@@ -570,7 +372,7 @@ bool DocumentView::event(QEvent *e) {
 }
 
 void DocumentView::keyPressEvent(QKeyEvent *e) {
-  if (layouts_.size() > MaxLayouts) dropLayouts();
+  trimLayouts();
   if (isClipboardKey(e)) {
     e->ignore();
     return;
@@ -702,22 +504,28 @@ void DocumentView::inputMethodEvent(QInputMethodEvent *e) {
   preeditCursor_ = int(preedit_.size());
   for (const QInputMethodEvent::Attribute &a : e->attributes())
     if (a.type == QInputMethodEvent::Cursor) preeditCursor_ = a.start;
-  layouts_.erase(paragraphs_.find(caret_));
+  dropLayouts(paragraphs_.find(caret_), paragraphs_.find(caret_), 0);
   ensureCaretVisible();
   viewport()->update();
   e->accept();
 }
 
+// The input method sees the caret's paragraph, or as much of a long one
+// around the caret as it can use.
 QVariant DocumentView::inputMethodQuery(Qt::InputMethodQuery query) const {
   auto *self = const_cast<DocumentView *>(this);
-  const qsizetype para = paragraphs_.find(caret_), start = paragraphs_.start(para);
+  const qsizetype para = paragraphs_.find(caret_);
+  qsizetype start = std::max(paragraphs_.start(para), caret_ - SurroundingReach);
+  if (start > paragraphs_.start(para) && text_.at(start).isLowSurrogate()) ++start;
+  qsizetype end = std::min(paragraphEnd(para), caret_ + SurroundingReach);
+  if (end < paragraphEnd(para) && text_.at(end).isLowSurrogate()) --end;
   switch (query) {
     case Qt::ImEnabled: return !locked_;
     case Qt::ImCursorRectangle: return self->caretRect().translated(viewport()->pos());
     case Qt::ImFont: return font();
     case Qt::ImCursorPosition: return int(caret_ - start);
-    case Qt::ImAnchorPosition: return int(std::clamp(anchor_, start, paragraphEnd(para)) - start);
-    case Qt::ImSurroundingText: return text_.mid(start, paragraphEnd(para) - start);
+    case Qt::ImAnchorPosition: return int(std::clamp(anchor_, start, end) - start);
+    case Qt::ImSurroundingText: return text_.mid(start, end - start);
     case Qt::ImCurrentSelection: return text_.mid(selectionStart(), selectionEnd() - selectionStart());
     case Qt::ImHints: return int(Qt::ImhMultiLine);
     case Qt::ImReadOnly: return locked_;

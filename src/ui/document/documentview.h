@@ -14,7 +14,8 @@
 #include <QTextLayout>
 
 #include <memory>
-#include <unordered_map>
+#include <map>
+#include <utility>
 
 namespace koromi::document {
 
@@ -84,13 +85,19 @@ class DocumentView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  // One visual line: a paragraph and a line of its layout.
+  // One visual line: a line of the layout of one piece of a paragraph. A
+  // paragraph of up to PieceLength units is one piece; a longer one is laid
+  // out in pieces of about that length, so no layout ever holds a long run.
   struct Line {
     qsizetype para = 0;
+    qsizetype piece = 0;
     int line = 0;
-    friend bool operator<(Line a, Line b) {
-      return a.para < b.para || (a.para == b.para && a.line < b.line);
-    }
+    friend auto operator<=>(const Line &, const Line &) = default;
+  };
+  // The layout of [start, end) of a paragraph, offsets from its start.
+  struct Piece {
+    std::unique_ptr<QTextLayout> layout;
+    qsizetype start = 0, end = 0;
   };
   enum class Motion {
     NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine,
@@ -106,29 +113,49 @@ class DocumentView : public QAbstractScrollArea {
   qsizetype paragraphEnd(qsizetype para) const;  // in front of its line break
   qsizetype inText(qsizetype pos) const;         // clamped, never inside CR LF
 
-  // Layout.
-  QTextLayout *layout(qsizetype para);
+  // Pieces and their layouts.
+  qsizetype pieceCount(qsizetype para) const;
+  qsizetype cutAt(qsizetype para, qsizetype piece) const;  // where a piece starts
+  qsizetype pieceOf(qsizetype para, qsizetype offset);
+  Piece &piece(qsizetype para, qsizetype k);
+  Piece &piece(Line l) { return piece(l.para, l.piece); }
+  QTextLayout *layout(Line l) { return piece(l).layout.get(); }
+  qsizetype pieceStart(Line l) { return paragraphs_.start(l.para) + piece(l).start; }
   void dropLayouts();
-  void dropLayouts(qsizetype first, qsizetype last);
+  void trimLayouts();  // drops them all when they hold too much
+  // After an edit of paragraphs [first, last] that added `added` paragraphs:
+  // their layouts go, the layouts behind them follow their paragraphs.
+  void dropLayouts(qsizetype first, qsizetype last, qsizetype added);
+  void keepTopInText();
   qreal lineHeight(Line l);
-  int lineCount(qsizetype para) { return layout(para)->lineCount(); }
-  Line lineOf(qsizetype pos);
+  int lineCount(Line l) { return layout(l)->lineCount(); }
+  Line lineAt(qsizetype pos, int preeditShift);
+  Line lineOf(qsizetype pos) { return lineAt(pos, 0); }
+  Line caretLine();
+  Line lastLine();
   bool nextLine(Line &l);
   bool previousLine(Line &l);
+  bool isLastOfParagraph(Line l);
   qreal lineY(Line target);  // from the viewport top, +inf below it
   qsizetype positionAt(QPointF point);
   QRectF caretRect();
   QList<QTextLayout::FormatRange> selectionIn(qsizetype start, qsizetype end) const;
-  int caretColumn(qsizetype paragraphStart) const;
+  int caretColumn(qsizetype pieceStart) const;
   qreal availableWidth() const;
 
-  // Scrolling.
+  // Scrolling. The scroll bar counts text positions (scaled to its range),
+  // so it moves through a long paragraph as well as through many.
   void setTop(Line top);
   void scrollByLines(int lines);
   void ensureCaretVisible();
   void showAtBottom(Line l);
+  Line topShowingAtBottom(Line l);
+  Line lastTop();
   void updateScrollBar();
-  qsizetype lastTopParagraph();
+  qsizetype scrollScale() const;
+  int scrollValue(Line l);
+  void scrollBarAction(int action);
+  int linesPerPage() const;
 
   // Moving.
   qsizetype target(Motion m);
@@ -144,7 +171,8 @@ class DocumentView : public QAbstractScrollArea {
   GapText text_;
   ParagraphIndex paragraphs_;
   EditHistory history_;
-  std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
+  std::map<std::pair<qsizetype, qsizetype>, Piece> pieces_;  // by paragraph and piece
+  qsizetype laidOutUnits_ = 0;
   qsizetype anchor_ = 0, caret_ = 0;
   qreal preferredX_ = -1;  // kept by Up and Down
   Line top_;
@@ -153,6 +181,7 @@ class DocumentView : public QAbstractScrollArea {
   bool locked_ = false;
   bool caretShown_ = true;
   bool selecting_ = false;
+  qreal wheelPixels_ = 0;  // wheel turns too small for a line yet
   QPointF lastMouse_;
   QBasicTimer blink_, autoScroll_;
 };
