@@ -226,7 +226,13 @@ qsizetype DocumentView::verticalTarget(int lines) {
   for (; lines > 0 && nextLine(l); --lines) moved = true;
   for (; lines < 0 && previousLine(l); ++lines) moved = true;
   if (!moved) return lines > 0 ? text_.size() : 0;
-  return pieceStart(l) + layout(l)->lineAt(l.line).xToCursor(preferredX_);
+  const QTextLine line = layout(l)->lineAt(l.line);
+  int column = line.xToCursor(preferredX_);
+  // The end of a wrapped line is where the next one starts: stay on this one.
+  if (!isLastOfParagraph(l) && column > line.textStart() &&
+      column >= line.textStart() + line.textLength())
+    column = layout(l)->previousCursorPosition(column);
+  return pieceStart(l) + column;
 }
 
 qsizetype DocumentView::target(Motion m) {

@@ -8,6 +8,9 @@
 #include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+
+#include <vector>
 
 namespace koromi::document {
 namespace {
@@ -244,6 +247,224 @@ TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {
   EXPECT_EQ(b.box.Text(), QStringLiteral("漢字"));
   EXPECT_EQ(b.box.SelStart(), 2);
   EXPECT_EQ(b.view()->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("漢字"));
+}
+
+// ---- one long line
+
+QString repeated(const QString &unit, qsizetype length) {
+  QString text;
+  text.reserve(length + unit.size());
+  while (text.size() < length) text += unit;
+  text.truncate(length);
+  return text;
+}
+
+QString hexDigits(qsizetype length) {
+  QString text(length, Qt::Uninitialized);
+  for (qsizetype i = 0; i < length; ++i) text[i] = QLatin1Char("0123456789abcdef"[(i * 7919) % 16]);
+  return text;
+}
+
+struct LongLineCase {
+  const char *name;
+  QString text;
+};
+
+class LongLines : public ::testing::TestWithParam<LongLineCase> {};
+
+// Opening, going to the end and typing there finish as in a text of short
+// lines (a whole-line layout would take minutes); the positions are right.
+TEST_P(LongLines, OpenGoToTheEndAndType) {
+  const QString &text = GetParam().text;
+  Box b(text, {1000, 700});
+  const QRectF inside(b.view()->viewport()->rect());
+  b.key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(b.box.SelStart(), text.size());
+  EXPECT_TRUE(inside.contains(b.caretRect()));
+  EXPECT_EQ(b.view()->verticalScrollBar()->value(), b.view()->verticalScrollBar()->maximum());
+  b.key(Qt::Key_Z);
+  EXPECT_EQ(b.box.Text().size(), text.size() + 1);
+  EXPECT_EQ(b.box.Text().back(), u'z');
+  EXPECT_TRUE(inside.contains(b.caretRect()));
+  b.key(Qt::Key_Home);  // the start of the last visual line, near the end
+  const qsizetype lineStart = b.box.SelStart();
+  EXPECT_LT(lineStart, text.size() + 1);
+  EXPECT_GT(lineStart, text.size() - 1000);
+  b.key(Qt::Key_Up);
+  EXPECT_LT(b.box.SelStart(), lineStart);
+  b.key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(b.box.SelStart(), 0);
+  EXPECT_TRUE(inside.contains(b.caretRect()));
+  b.key(Qt::Key_Right, Qt::ControlModifier);  // one word, not the whole line for text with words
+  EXPECT_GT(b.box.SelStart(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneLine, LongLines,
+    ::testing::Values(LongLineCase{"Xs", QString(4 << 20, u'x')},
+                      LongLineCase{"HexDigits", hexDigits(2 << 20)},
+                      LongLineCase{"DoubleByte", QString(1 << 20, u'あ')},
+                      LongLineCase{"Words", repeated(QStringLiteral("word "), 2 << 20)},
+                      LongLineCase{"SurrogatePairs", repeated(QString::fromUtf16(u"\U00020B9F"), 1 << 20)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The tests below walk through a paragraph far longer than one layout piece,
+// so that every way through it crosses the places where it is cut.
+const QString LONG_RUN(10000, u'x');
+
+TEST(LongLine, RightAndLeftStepThroughEveryPosition) {
+  Box b(LONG_RUN);
+  b.box.setSelStart(0);
+  for (qsizetype pos = 1; pos <= LONG_RUN.size(); ++pos) {
+    b.key(Qt::Key_Right);
+    ASSERT_EQ(b.box.SelStart(), pos);
+  }
+  for (qsizetype pos = LONG_RUN.size() - 1; pos >= 0; --pos) {
+    b.key(Qt::Key_Left);
+    ASSERT_EQ(b.box.SelStart(), pos);
+  }
+}
+
+TEST(LongLine, DownAndUpWalkEveryVisualLine) {
+  for (const QString &text : {LONG_RUN, repeated(QStringLiteral("word "), 10000),
+                              QString(10000, u'あ')}) {
+    Box b(text);
+    int lines = 1;
+    for (qsizetype lineStart = 0;; ++lines) {
+      b.box.setSelStart(lineStart);
+      b.key(Qt::Key_Down);
+      b.key(Qt::Key_Home);
+      const qsizetype next = b.box.SelStart();
+      if (next == lineStart) break;  // the last line
+      ASSERT_GT(next, lineStart);
+      ASSERT_LT(next - lineStart, 200);  // one line of a 300-pixel view
+      b.key(Qt::Key_Up);
+      b.key(Qt::Key_End);  // the end of the line above is where this one starts
+      const qsizetype aboveEnd = b.box.SelStart();
+      ASSERT_TRUE(aboveEnd == next || (aboveEnd + 1 == next && text[aboveEnd] == u' '))
+          << aboveEnd << " " << next;
+      lineStart = next;
+    }
+    EXPECT_GT(lines, text.size() / 200);
+    b.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(b.box.SelStart(), text.size());
+    for (qsizetype last = text.size(); b.box.SelStart() > 0; last = b.box.SelStart()) {
+      b.key(Qt::Key_Up);
+      ASSERT_LT(b.box.SelStart(), last);
+    }
+  }
+}
+
+TEST(LongLine, AClickFindsEveryPositionItShows) {
+  Box b(LONG_RUN, {400, 300});
+  for (qsizetype pos = 3000; pos < 9000; pos += 7) {
+    b.box.setSelStart(pos);
+    const QRectF caret = b.caretRect();
+    QTest::mouseClick(b.view()->viewport(), Qt::LeftButton, {}, QPoint(int(caret.x()), int(caret.center().y())));
+    ASSERT_EQ(b.box.SelStart(), pos);
+  }
+}
+
+TEST(LongLine, TheSelectionIsPaintedOnEveryLineItCovers) {
+  Box b(LONG_RUN, {600, 1600});
+  std::vector<QPoint> inside;
+  for (qsizetype pos = 3000; pos < 9000; pos += 50) {
+    b.box.setSelStart(pos);
+    inside.push_back((b.caretRect().topLeft() + QPointF(2, 1)).toPoint());  // above the glyphs
+  }
+  ASSERT_LT(inside.back().y(), b.view()->viewport()->height());
+  b.view()->select(2990, 9010);
+  const QImage shown = b.view()->viewport()->grab().toImage();
+  const QColor highlight = b.view()->palette().color(QPalette::Highlight);
+  for (const QPoint &p : inside)
+    ASSERT_EQ(shown.pixelColor(p * shown.devicePixelRatio()), highlight) << p.x() << "," << p.y();
+}
+
+TEST(LongLine, WordMovesCrossALongRun) {
+  Box b(QStringLiteral("a ") + LONG_RUN + QStringLiteral(" b"));
+  b.box.setSelStart(2);
+  b.key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(b.box.SelStart(), 2 + LONG_RUN.size());
+  b.key(Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(b.box.SelStart(), 2);
+}
+
+// ---- scrolling
+
+struct WheelCase {
+  const char *name;
+  QPoint angle, pixels;
+  int events;
+};
+
+const WheelCase WHEEL_CASES[] = {
+    {"OneNotch", {0, -120}, {}, 1},
+    {"HighResolutionWheel", {0, -15}, {}, 8},
+    {"FineTouchpad", {0, -1}, {}, 120},
+    {"TouchpadPixels", {0, -10}, {0, -4}, 20},
+    {"NotchUp", {0, 120}, {}, 1},
+};
+
+void PrintTo(const WheelCase &c, std::ostream *os) { *os << c.name; }
+
+class Wheel : public ::testing::TestWithParam<WheelCase> {};
+
+TEST_P(Wheel, AnyScrollInputMovesTheView) {
+  const WheelCase &c = GetParam();
+  QString text;
+  for (int i = 0; i < 500; ++i) text += QStringLiteral("行%1\r\n").arg(i);
+  Box b(text);
+  b.box.setSelStart(text.size() / 2);  // the middle, so that either way can move
+  QScrollBar *bar = b.view()->verticalScrollBar();
+  const int before = bar->value();
+  const QPointF at = b.view()->viewport()->rect().center();
+  for (int i = 0; i < c.events; ++i) {
+    QWheelEvent wheel(at, b.view()->viewport()->mapToGlobal(at), c.pixels, c.angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(b.view()->viewport(), &wheel);
+  }
+  if (c.angle.y() < 0) EXPECT_GT(bar->value(), before);
+  else EXPECT_LT(bar->value(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Wheel, ::testing::ValuesIn(WHEEL_CASES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The place a click at the view's bottom left finds, after scrolling.
+qsizetype bottomLeft(Box &b) {
+  QWidget *port = b.view()->viewport();
+  QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(1, port->height() - 4));
+  return b.box.SelStart();
+}
+
+TEST(DocumentView, TheLastLineOfATallLastParagraphCanBeReached) {
+  const QString text = QStringLiteral("first\r\n") + repeated(QStringLiteral("word "), 6000);
+  const qsizetype lastLine = text.size() - 60;  // a line of a 300-pixel view holds less
+  {
+    Box b(text);
+    QScrollBar *bar = b.view()->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_GT(bottomLeft(b), lastLine);
+  }
+  {
+    Box b(text);
+    b.box.setSelStart(0);
+    for (int i = 0; i < 1000; ++i) {
+      QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(b.view()->viewport(), &wheel);
+    }
+    EXPECT_GT(bottomLeft(b), lastLine);
+  }
+  {
+    Box b(text);
+    b.box.setSelStart(0);
+    QScrollBar *bar = b.view()->verticalScrollBar();
+    for (int i = 0; i < 1000; ++i) bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GT(bottomLeft(b), lastLine);
+    for (int i = 0; i < 3000; ++i) bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(bar->value(), 0);
+  }
 }
 
 }  // namespace
