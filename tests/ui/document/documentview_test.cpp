@@ -1,16 +1,23 @@
 // The document view's keys, mouse, scrolling and undo, seen through the text
 // box: caret and selection in text positions, CR LF one step.
 #include "document/documentview.h"
+#include "document/frmedit.h"
 #include "document/textbox.h"
+#include "framefixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMimeData>
+#include <QProcess>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace koromi::document {
 namespace {
@@ -465,6 +472,90 @@ TEST(DocumentView, TheLastLineOfATallLastParagraphCanBeReached) {
     for (int i = 0; i < 3000; ++i) bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(bar->value(), 0);
   }
+}
+
+// ---- a long line in little memory
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceIsShadowed = true;  // the sanitizer reserves terabytes
+#else
+constexpr bool kAddressSpaceIsShadowed = false;
+#endif
+
+qsizetype addressSpaceInUse() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').front().toLongLong() * 1024;
+  return -1;
+}
+
+// A test with little memory runs again in a process of its own, whose
+// address space it caps to what it has plus a budget before it goes on: true
+// there, false in the first process, which has checked how the other ended.
+// (A forked copy of this process would hang: the painter's threads are gone.)
+const char *const LITTLE_MEMORY = "KOROMI_TEST_LITTLE_MEMORY";
+
+bool inLittleMemory(qsizetype budget) {
+  if (qEnvironmentVariableIsSet(LITTLE_MEMORY)) {
+    const rlim_t cap = rlim_t(addressSpaceInUse() + budget);
+    const rlimit limit{cap, cap};
+    EXPECT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    return true;
+  }
+  const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(LITTLE_MEMORY), QStringLiteral("1"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                        QString::fromLatin1(test->name()))});
+  EXPECT_TRUE(child.waitForFinished(600000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+  return false;
+}
+
+class LongLineInLittleMemory : public test::FrameTest {
+ protected:
+  void SetUp() override {
+    if (kAddressSpaceIsShadowed) GTEST_SKIP() << "the address space cannot be capped here";
+    FrameTest::SetUp();
+  }
+};
+
+// Its text takes 48 MB; laying it out whole would take gigabytes.
+TEST_F(LongLineInLittleMemory, OpensShowsItsEndAndTakesAKey) {
+  const QString file = path(QStringLiteral("one-line.txt"));
+  writeFile(file, QByteArray(24'000'000, 'x'));
+  if (!inLittleMemory(400 << 20)) return;
+  frmEdit *document = open(file);
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->txtEdit->Text().size(), 24'000'002);
+  DocumentView *view = document->txtEdit->view();
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Left);
+  QTest::keyClick(view, Qt::Key_Z);
+  view->viewport()->repaint();
+  EXPECT_TRUE(document->txtEdit->Text().endsWith(QStringLiteral("xz\r\n")));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(LongLineInLittleMemory, TooBigForMemoryIsRefusedWithAMessage) {
+  const QString file = path(QStringLiteral("huge.txt"));
+  writeFile(file, {});
+  ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 1 << 30), 0);  // a GiB of NULs, no line break
+  if (!inLittleMemory(400 << 20)) return;
+  const qsizetype before = frame->documents().size();
+  dialogs.then(test::OpenAnswer{app::OpenFileAnswer{file, false}}).message(app::MsgAnswer::OK);
+  frame->edit().OpenDocument();
+  settle();
+  EXPECT_EQ(frame->documents().size(), before);
+  const std::vector<app::MessagePrompt> told = dialogs.messages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told.front().text.contains(QStringLiteral("メモリーが足りません")));
 }
 
 }  // namespace
