@@ -67,6 +67,7 @@ DocumentView::~DocumentView() = default;
 // ---- text and edits
 
 void DocumentView::load(const QString &text) {
+  cancelComposition();
   text_.assign(text);
   paragraphs_.rebuild(text);
   history_.clear();
@@ -97,6 +98,7 @@ void DocumentView::edit(qsizetype from, qsizetype to, const QString &text, bool 
 }
 
 void DocumentView::replaceRange(qsizetype from, qsizetype to, const QString &text) {
+  endComposition(from, to);
   from = std::clamp<qsizetype>(from, 0, text_.size());
   to = std::clamp<qsizetype>(to, from, text_.size());
   const qsizetype anchor = moved(anchor_, from, to, text.size());
@@ -107,8 +109,8 @@ void DocumentView::replaceRange(qsizetype from, qsizetype to, const QString &tex
 
 void DocumentView::setLocked(bool locked) {
   locked_ = locked;
+  cancelComposition();
   setAttribute(Qt::WA_InputMethodEnabled, !locked);
-  preedit_.clear();
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImReadOnly);
 }
 
@@ -126,12 +128,14 @@ void DocumentView::restore(qsizetype pos, qsizetype removed, const QString &inse
 }
 
 void DocumentView::undo() {
+  cancelComposition();
   if (!history_.canUndo()) return;
   const TextEdit &e = history_.takeUndo();
   restore(e.pos, e.inserted.size(), e.removed, e.anchorBefore, e.caretBefore);
 }
 
 void DocumentView::redo() {
+  cancelComposition();
   if (!history_.canRedo()) return;
   const TextEdit &e = history_.takeRedo();
   const qsizetype behind = e.pos + e.inserted.size();
@@ -152,12 +156,14 @@ qsizetype DocumentView::inText(qsizetype pos) const {
 }
 
 void DocumentView::select(qsizetype anchor, qsizetype caret) {
+  endComposition(anchor, caret);
   anchor_ = inText(anchor);
   caret_ = inText(caret);
   preferredX_ = -1;
   ensureCaretVisible();
   restartBlink();
   viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
 // ---- moving
@@ -396,6 +402,7 @@ void DocumentView::keyPressEvent(QKeyEvent *e) {
 // ---- mouse and drops
 
 void DocumentView::mousePressEvent(QMouseEvent *e) {
+  commitComposition();  // where it was, before the click moves the caret
   if (e->button() == Qt::RightButton) {
     e->accept();
     emit rightButtonPressed(e->globalPosition().toPoint());
@@ -486,6 +493,7 @@ void DocumentView::focusInEvent(QFocusEvent *e) {
 }
 
 void DocumentView::focusOutEvent(QFocusEvent *e) {
+  commitComposition();
   QAbstractScrollArea::focusOutEvent(e);
   blink_.stop();
   viewport()->update();
@@ -508,12 +516,50 @@ void DocumentView::inputMethodEvent(QInputMethodEvent *e) {
   }
   preedit_ = e->preeditString();
   preeditCursor_ = int(preedit_.size());
-  for (const QInputMethodEvent::Attribute &a : e->attributes())
+  preeditFormats_.clear();
+  for (const QInputMethodEvent::Attribute &a : e->attributes()) {
     if (a.type == QInputMethodEvent::Cursor) preeditCursor_ = a.start;
+    const QTextCharFormat format = a.value.value<QTextFormat>().toCharFormat();
+    if (a.type == QInputMethodEvent::TextFormat && format.isValid())
+      preeditFormats_.append({a.start, a.length, format});
+  }
   dropLayouts(paragraphs_.find(caret_), paragraphs_.find(caret_), 0);
   ensureCaretVisible();
   viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
   e->accept();
+}
+
+// The input method is asked to commit; when it does not answer (or there is
+// none), what it composed goes in as it stands, as if committed.
+void DocumentView::commitComposition() {
+  if (preedit_.isEmpty()) return;
+  QGuiApplication::inputMethod()->commit();
+  if (preedit_.isEmpty()) return;
+  QInputMethodEvent commit;
+  commit.setCommitString(preedit_);
+  inputMethodEvent(&commit);
+  QGuiApplication::inputMethod()->reset();
+}
+
+void DocumentView::cancelComposition() {
+  if (preedit_.isEmpty()) return;
+  preedit_.clear();
+  preeditFormats_.clear();
+  QGuiApplication::inputMethod()->reset();
+  dropLayouts(paragraphs_.find(caret_), paragraphs_.find(caret_), 0);
+  viewport()->update();
+}
+
+// Before a command moves the caret or edits, the composition is committed;
+// positions meant for the text without it follow the committed text.
+void DocumentView::endComposition(qsizetype &a, qsizetype &b) {
+  if (preedit_.isEmpty()) return;
+  const qsizetype from = selectionStart(), to = selectionEnd(), size = text_.size();
+  commitComposition();
+  const qsizetype added = text_.size() - size + (to - from);
+  a = moved(a, from, to, added);
+  b = moved(b, from, to, added);
 }
 
 // The input method sees the caret's paragraph, or as much of a long one

@@ -168,6 +168,11 @@ class DocumentView : public QAbstractScrollArea {
   bool handleEditing(QKeyEvent *e);
   void restartBlink();
 
+  // Input methods: a composition ends committed where it stands or cancelled.
+  void commitComposition();
+  void cancelComposition();
+  void endComposition(qsizetype &a, qsizetype &b);
+
   GapText text_;
   ParagraphIndex paragraphs_;
   EditHistory history_;
@@ -178,6 +183,7 @@ class DocumentView : public QAbstractScrollArea {
   Line top_;
   QString preedit_;
   int preeditCursor_ = 0;
+  QList<QTextLayout::FormatRange> preeditFormats_;  // from the composition's start
   bool locked_ = false;
   bool caretShown_ = true;
   bool selecting_ = false;

@@ -95,8 +95,14 @@ DocumentView::Piece &DocumentView::piece(qsizetype para, qsizetype k) {
   option.setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(u' '));
   p.layout->setTextOption(option);
   p.layout->setCacheEnabled(true);
-  if (!preedit_.isEmpty() && paragraphs_.find(caret_) == para && pieceOf(para, caret_ - start) == k)
-    p.layout->setPreeditArea(int(caret_ - start - p.start), preedit_);
+  if (!preedit_.isEmpty() && paragraphs_.find(caret_) == para && pieceOf(para, caret_ - start) == k) {
+    // The composition is drawn as the input method formats it.
+    const int at = int(caret_ - start - p.start);
+    p.layout->setPreeditArea(at, preedit_);
+    QList<QTextLayout::FormatRange> formats = preeditFormats_;
+    for (QTextLayout::FormatRange &f : formats) f.start += at;
+    p.layout->setFormats(formats);
+  }
   p.layout->beginLayout();
   qreal y = 0;
   for (QTextLine line = p.layout->createLine(); line.isValid(); line = p.layout->createLine()) {

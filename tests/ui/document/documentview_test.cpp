@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QWheelEvent>
 
 #include <vector>
@@ -254,6 +255,86 @@ TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {
   EXPECT_EQ(b.box.Text(), QStringLiteral("漢字"));
   EXPECT_EQ(b.box.SelStart(), 2);
   EXPECT_EQ(b.view()->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("漢字"));
+}
+
+// ---- input methods
+
+void compose(DocumentView *view, const QString &preedit,
+             const QList<QInputMethodEvent::Attribute> &attributes = {}) {
+  QInputMethodEvent composing(preedit, attributes);
+  QApplication::sendEvent(view, &composing);
+}
+
+TEST(InputMethod, AClickDuringACompositionCommitsItWhereItWas) {
+  Box b(QStringLiteral("abc def\r\nxyz"));
+  b.box.setSelStart(3);
+  compose(b.view(), QStringLiteral("かな"));
+  ASSERT_EQ(b.box.preeditText(), QStringLiteral("かな"));
+  b.box.setSelStart(11);  // after "xy"
+  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxyz"));  // the move committed it
+  compose(b.view(), QStringLiteral("漢"));
+  QTest::mouseClick(b.view()->viewport(), Qt::LeftButton, {}, QPoint(1, 5));
+  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxy漢z"));
+  EXPECT_EQ(b.box.SelStart(), 0);
+  EXPECT_TRUE(b.box.preeditText().isEmpty());
+}
+
+TEST(InputMethod, ACommandEditCommitsFirstAndKeepsItsPlace) {
+  Box b(QStringLiteral("one two"));
+  b.box.setSelStart(3);
+  compose(b.view(), QStringLiteral("か"));
+  b.box.replaceRange(4, 7, QStringLiteral("2"));  // "two", as the command saw the text
+  EXPECT_EQ(b.box.Text(), QStringLiteral("oneか 2"));
+}
+
+TEST(InputMethod, LockingOrUndoCancelsAndFocusLeavingCommits) {
+  Box b(QStringLiteral("ab"));
+  b.box.setSelStart(1);
+  compose(b.view(), QStringLiteral("か"));
+  b.box.setLocked(true);
+  EXPECT_EQ(b.box.Text(), QStringLiteral("ab"));
+  EXPECT_TRUE(b.box.preeditText().isEmpty());
+  Box c(QStringLiteral("ab"));
+  c.box.setSelStart(1);
+  compose(c.view(), QStringLiteral("か"));
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(c.view(), &out);
+  EXPECT_EQ(c.box.Text(), QStringLiteral("aかb"));
+  compose(c.view(), QStringLiteral("な"));
+  c.box.Undo();
+  EXPECT_EQ(c.box.Text(), QStringLiteral("ab"));
+  EXPECT_TRUE(c.box.preeditText().isEmpty());
+}
+
+TEST(InputMethod, TheCaretAndItsRectangleFollowTheComposition) {
+  Box b(QStringLiteral("ab"));
+  b.box.setSelStart(1);
+  const QRectF before = b.caretRect();
+  compose(b.view(), QStringLiteral("かな"));
+  EXPECT_GT(b.caretRect().x(), before.x());
+}
+
+int pixelsOf(const QImage &image, QColor color) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == color;
+  return count;
+}
+
+TEST(InputMethod, TheCompositionIsDrawnWithTheFormatsItCameWith) {
+  Box b(QStringLiteral("ab"));
+  b.box.setSelStart(1);
+  const QColor clause(255, 0, 0);
+  compose(b.view(), QStringLiteral("かな"));
+  EXPECT_EQ(pixelsOf(b.view()->viewport()->grab().toImage(), clause), 0);
+  QTextCharFormat selected;
+  selected.setBackground(clause);
+  QTextCharFormat underlined;
+  underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+  compose(b.view(), QStringLiteral("かな"),
+          {{QInputMethodEvent::TextFormat, 0, 1, selected},
+           {QInputMethodEvent::TextFormat, 1, 1, underlined}});
+  EXPECT_GT(pixelsOf(b.view()->viewport()->grab().toImage(), clause), 20);
 }
 
 // ---- one long line
