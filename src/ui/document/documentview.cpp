@@ -1,5 +1,7 @@
 #include "document/documentview.h"
 
+#include "editing/mimetext.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -11,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBoundaryFinder>
+#include <QUrl>
 
 #include <cmath>
 #include <limits>
@@ -42,6 +45,14 @@ qsizetype moved(qsizetype pos, qsizetype from, qsizetype to, qsizetype added) {
   if (pos < from) return pos;
   if (pos >= to) return pos + added - (to - from);
   return from + added;
+}
+
+// The local files among dropped URLs.
+QStringList droppedFiles(const QMimeData *mime) {
+  QStringList paths;
+  for (const QUrl &url : mime->urls())
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  return paths;
 }
 
 }  // namespace
@@ -446,21 +457,36 @@ void DocumentView::contextMenuEvent(QContextMenuEvent *e) {
     emit contextMenuKeyPressed(viewport()->mapToGlobal(caretRect().bottomLeft().toPoint()));
 }
 
+// Files dropped from a file manager are opened, also on a locked view, since
+// opening does not change its text; text goes in as Paste puts it. The view
+// never starts a drag itself, so every drop is a copy from elsewhere, never
+// a move that would take the text away from its source.
+bool DocumentView::takesDrop(const QMimeData *mime) const {
+  return !droppedFiles(mime).isEmpty() || (!locked_ && mime->hasText());
+}
+
 void DocumentView::dragEnterEvent(QDragEnterEvent *e) {
-  if (!locked_ && e->mimeData()->hasText()) e->acceptProposedAction();
-  else e->ignore();
+  if (!takesDrop(e->mimeData())) return e->ignore();
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
 }
 
 void DocumentView::dragMoveEvent(QDragMoveEvent *e) {
-  if (!locked_ && e->mimeData()->hasText()) e->acceptProposedAction();
-  else e->ignore();
+  if (!takesDrop(e->mimeData())) return e->ignore();
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
 }
 
 void DocumentView::dropEvent(QDropEvent *e) {
-  if (locked_ || !e->mimeData()->hasText()) return e->ignore();
-  e->acceptProposedAction();
+  if (!takesDrop(e->mimeData())) return e->ignore();
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+  if (const QStringList files = droppedFiles(e->mimeData()); !files.isEmpty()) {
+    emit filesDropped(files);
+    return;
+  }
   const qsizetype at = positionAt(e->position());
-  userEdit(at, at, e->mimeData()->text());
+  userEdit(at, at, editing::documentTextFrom(*e->mimeData()));
   setFocus(Qt::MouseFocusReason);
 }
 

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <memory>
@@ -62,6 +63,8 @@ class DocumentView : public QAbstractScrollArea {
   void rightButtonPressed(const QPoint &globalPos);
   // The keyboard asked for the context menu (Menu key, Shift+F10).
   void contextMenuKeyPressed(const QPoint &globalPos);
+  // Files were dropped on the view, from a file manager: the window opens them.
+  void filesDropped(const QStringList &paths);
 
  protected:
   bool event(QEvent *e) override;
@@ -167,6 +170,7 @@ class DocumentView : public QAbstractScrollArea {
   bool handleMotion(QKeyEvent *e);
   bool handleEditing(QKeyEvent *e);
   void restartBlink();
+  bool takesDrop(const QMimeData *mime) const;
 
   // Input methods: a composition ends committed where it stands or cancelled.
   void commitComposition();

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
 #include <QTextCharFormat>
 #include <QWheelEvent>
 
@@ -232,18 +233,62 @@ TEST(DocumentView, ALoneCrTakesNoRoomInItsLine) {
   EXPECT_EQ(b.caretRect(), beforeCr);
 }
 
-TEST(DocumentView, DropInsertsAtTheDropPoint) {
+// Sends a drag that enters the view and drops at `at`; the action it ended with.
+Qt::DropAction drop(DocumentView *view, QPointF at, const QMimeData &dropped,
+                    Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+  QDragEnterEvent enter(at.toPoint(), actions, &dropped, Qt::LeftButton, {});
+  enter.setDropAction(Qt::MoveAction);
+  QApplication::sendEvent(view->viewport(), &enter);
+  QDropEvent release(at, actions, &dropped, Qt::LeftButton, {});
+  release.setDropAction(Qt::MoveAction);  // what a file manager proposes with Shift
+  QApplication::sendEvent(view->viewport(), &release);
+  return release.isAccepted() ? release.dropAction() : Qt::IgnoreAction;
+}
+
+TEST(DocumentView, DroppedTextGoesInAtTheDropPointWithCrLfAsACopy) {
   Box b(QStringLiteral("ab\r\ncd"));
   b.box.setSelStart(5);
   const QPointF at = b.caretRect().center();
   b.box.setSelStart(0);
   QMimeData dropped;
+  dropped.setText(QStringLiteral("X\nY"));
+  EXPECT_EQ(drop(b.view(), at, dropped), Qt::CopyAction);
+  EXPECT_EQ(b.box.Text(), QStringLiteral("ab\r\ncX\r\nYd"));
+}
+
+TEST(DocumentView, ALockedViewRefusesDroppedText) {
+  Box b(QStringLiteral("ab"));
+  b.box.setLocked(true);
+  QMimeData dropped;
   dropped.setText(QStringLiteral("X"));
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
-  QApplication::sendEvent(b.view()->viewport(), &enter);
-  QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
-  QApplication::sendEvent(b.view()->viewport(), &drop);
-  EXPECT_EQ(b.box.Text(), QStringLiteral("ab\r\ncXd"));
+  EXPECT_EQ(drop(b.view(), QPointF(5, 5), dropped), Qt::IgnoreAction);
+  EXPECT_EQ(b.box.Text(), QStringLiteral("ab"));
+}
+
+class Drops : public test::FrameTest {};
+
+TEST_F(Drops, DroppedFilesOpenEachInAWindowAndAFailureIsToldAsOpenTellsIt) {
+  writeFile(path(QStringLiteral("a.txt")), "first\r\n");
+  writeFile(path(QStringLiteral("b.txt")), "second\r\n");
+  frmEdit *target = open(path(QStringLiteral("a.txt")), /*readOnly=*/true);  // locked
+  ASSERT_TRUE(target);
+  const qsizetype before = frame->documents().size();
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(path(QStringLiteral("b.txt"))),
+                   QUrl::fromLocalFile(path(QStringLiteral("missing.txt")))});
+  dropped.setText(path(QStringLiteral("b.txt")));  // file managers send the paths as text too
+  dialogs.message(app::MsgAnswer::OK);
+  EXPECT_EQ(drop(target->txtEdit->view(), QPointF(5, 5), dropped), Qt::CopyAction);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.scriptDone(); }, 5000));
+  settle();
+  EXPECT_EQ(frame->documents().size(), before + 1);
+  EXPECT_EQ(active()->Caption(), path(QStringLiteral("b.txt")));
+  EXPECT_EQ(active()->txtEdit->Text(), QStringLiteral("second\r\n"));
+  EXPECT_EQ(target->txtEdit->Text(), QStringLiteral("first\r\n"));  // nothing went into the text
+  const std::vector<app::MessagePrompt> told = dialogs.messages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told.front().text.startsWith(QStringLiteral("ファイルを開けませんでした。")));
+  EXPECT_TRUE(told.front().text.contains(path(QStringLiteral("missing.txt"))));
 }
 
 TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {

@@ -1,0 +1,40 @@
+#include "editing/mimetext.h"
+
+#include <QMimeData>
+
+namespace koromi::editing {
+namespace {
+
+const QString EXACT_TEXT_MIME = QStringLiteral("application/x-koromi-text");
+
+QString withCrLf(const QString &plain) {
+  QString text;
+  text.reserve(plain.size() + plain.count(u'\n'));
+  for (qsizetype i = 0; i < plain.size(); ++i) {
+    if (plain[i] == u'\n' && (i == 0 || plain[i - 1] != u'\r')) text += u'\r';
+    text += plain[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+QMimeData *mimeForDocumentText(const QString &text) {
+  auto *mime = new QMimeData;
+  QString plain = text;
+  plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  mime->setText(plain);
+  mime->setData(EXACT_TEXT_MIME,
+                QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+  return mime;
+}
+
+QString documentTextFrom(const QMimeData &mime) {
+  if (mime.hasFormat(EXACT_TEXT_MIME)) {
+    const QByteArray exact = mime.data(EXACT_TEXT_MIME);
+    return QString(reinterpret_cast<const QChar *>(exact.constData()), exact.size() / 2);
+  }
+  return mime.hasText() ? withCrLf(mime.text()) : QString();
+}
+
+}  // namespace koromi::editing
