@@ -94,12 +94,15 @@ void DocumentView::load(const QString &text) {
 void DocumentView::apply(qsizetype pos, qsizetype removed, const QString &inserted) {
   const qsizetype paragraphs = paragraphs_.count();
   const qsizetype first = paragraphs_.find(pos), last = paragraphs_.find(pos + removed);
+  const Span before = shownSpan(first, last);
+  const Line top = top_;
   text_.replace(pos, removed, inserted);
   paragraphs_.update(pos, removed, inserted);
-  dropLayouts(first, last, paragraphs_.count() - paragraphs);
+  const qsizetype added = paragraphs_.count() - paragraphs;
+  dropLayouts(first, last, added);
   keepTopInText();
   updateScrollBar();
-  viewport()->update();
+  repaintEdit(before, shownSpan(first, last + added), added != 0, first < top.para || top_ != top);
   emit contentsChanged(pos, removed, inserted.size());
 }
 
@@ -168,12 +171,16 @@ qsizetype DocumentView::inText(qsizetype pos) const {
 
 void DocumentView::select(qsizetype anchor, qsizetype caret) {
   endComposition(anchor, caret);
+  const QRect oldCaret = caretRect().toAlignedRect();
+  const qsizetype oldStart = inText(selectionStart()), oldEnd = inText(selectionEnd());
   anchor_ = inText(anchor);
   caret_ = inText(caret);
   preferredX_ = -1;
   ensureCaretVisible();
   restartBlink();
-  viewport()->update();
+  viewport()->update(oldCaret.adjusted(-2, 0, 2, 0));
+  repaintLines(oldStart, oldEnd);
+  repaintLines(selectionStart(), selectionEnd());
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
@@ -497,7 +504,7 @@ void DocumentView::restartBlink() {
   const int flash = QApplication::cursorFlashTime();
   if (hasFocus() && flash > 0) blink_.start(flash / 2, this);
   else blink_.stop();
-  if (hasFocus()) viewport()->update();
+  if (hasFocus()) viewport()->update(caretRect().toAlignedRect().adjusted(-2, 0, 2, 0));
 }
 
 void DocumentView::timerEvent(QTimerEvent *e) {

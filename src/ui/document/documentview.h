@@ -102,6 +102,11 @@ class DocumentView : public QAbstractScrollArea {
     std::unique_ptr<QTextLayout> layout;
     qsizetype start = 0, end = 0;
   };
+  // Where some lines stand in the view, from its top.
+  struct Span {
+    qreal top = 0, bottom = 0;
+    bool shown = false;
+  };
   enum class Motion {
     NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine,
     NextPage, PreviousPage, LineStart, LineEnd, DocumentStart, DocumentEnd
@@ -145,6 +150,11 @@ class DocumentView : public QAbstractScrollArea {
   QList<QTextLayout::FormatRange> selectionIn(qsizetype start, qsizetype end) const;
   int caretColumn(qsizetype pieceStart) const;
   qreal availableWidth() const;
+
+  // Repainting.
+  Span shownSpan(qsizetype first, qsizetype last);
+  void repaintEdit(Span before, Span after, bool countChanged, bool aboveTop);
+  void repaintLines(qsizetype from, qsizetype to);
 
   // Scrolling. The scroll bar counts text positions (scaled to its range),
   // so it moves through a long paragraph as well as through many.

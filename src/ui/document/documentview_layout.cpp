@@ -275,6 +275,47 @@ void DocumentView::paintEvent(QPaintEvent *e) {
   }
 }
 
+// ---- repainting only what changed
+
+// Where the lines of paragraphs [first, last] stand in the view.
+DocumentView::Span DocumentView::shownSpan(qsizetype first, qsizetype last) {
+  Span span;
+  qreal y = TopInset;
+  for (Line l = top_; l.para <= last && y < viewport()->height();) {
+    const qreal h = lineHeight(l);
+    if (l.para >= first) {
+      if (!span.shown) span.top = y;
+      span.shown = true;
+      span.bottom = y + h;
+    }
+    y += h;
+    if (!nextLine(l)) break;
+  }
+  return span;
+}
+
+// After an edit: the edited lines, and the lines below them when they moved.
+// An edit that began above the view, or moved its top, moved everything.
+void DocumentView::repaintEdit(Span before, Span after, bool countChanged, bool aboveTop) {
+  if (aboveTop) return viewport()->update();
+  if (!before.shown && !after.shown) return;  // below the view
+  const qreal top = std::min(before.shown ? before.top : after.top, after.shown ? after.top : before.top);
+  const bool sameHeight = before.shown && after.shown && before.bottom == after.bottom;
+  const qreal bottom = countChanged || !sameHeight ? viewport()->height() : after.bottom;
+  viewport()->update(QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect());
+}
+
+// The lines that hold [from, to), when it is not empty.
+void DocumentView::repaintLines(qsizetype from, qsizetype to) {
+  if (from == to) return;
+  const Line first = lineOf(from), last = lineOf(to);
+  const qreal top = std::max<qreal>(lineY(first), 0);
+  const qreal below = lineY(last);
+  const qreal bottom = std::isfinite(below) ? below + lineHeight(last) : viewport()->height();
+  if (top < bottom && top < viewport()->height())
+    viewport()->update(QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect());
+}
+
 // ---- scrolling
 
 qsizetype DocumentView::scrollScale() const {

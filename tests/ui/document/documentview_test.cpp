@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMimeData>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrl>
@@ -300,6 +301,51 @@ TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {
   EXPECT_EQ(b.box.Text(), QStringLiteral("漢字"));
   EXPECT_EQ(b.box.SelStart(), 2);
   EXPECT_EQ(b.view()->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("漢字"));
+}
+
+// ---- repainting
+
+// What the screen shows of the view, from the window's backing store, which
+// keeps what earlier paints left where later ones repainted only a part.
+QImage onScreen(QWidget *w) {
+  const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+  return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+TEST(DocumentView, EditsAndMovesLeaveTheScreenAsAWholeRepaintWouldDrawIt) {
+  QString text;
+  for (int i = 0; i < 60; ++i) text += QStringLiteral("行%1 の文字 word %2\r\n").arg(i).arg(QString(i % 7 * 9, u'x'));
+  Box b(text, {400, 300});
+  QApplication::setCursorFlashTime(0);  // no blinking caret to race with
+  QWidget *port = b.view()->viewport();
+  b.box.setSelStart(40);
+  const auto matches = [&] {
+    QApplication::processEvents();  // paints only what was marked as needing it
+    const QImage partial = onScreen(port);
+    port->repaint();
+    return partial == onScreen(port);
+  };
+  QTest::keyClicks(b.view(), QStringLiteral("abc"));
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Return);
+  EXPECT_TRUE(matches());
+  QTest::keyClicks(b.view(), QString(60, u'y'));  // wraps onto a new line
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Backspace);
+  b.key(Qt::Key_Backspace);
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Down, Qt::ShiftModifier);
+  b.key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Up);
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Delete);
+  EXPECT_TRUE(matches());
+  b.box.replaceRange(0, 10, QStringLiteral("先頭\r\n\r\n"));
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(matches());
+  QApplication::setCursorFlashTime(1000);
 }
 
 // ---- input methods
