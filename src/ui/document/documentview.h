@@ -1,8 +1,9 @@
 #pragma once
 // The view behind the text box. It holds the document's text itself, CR LF
 // line breaks and all, and lays out only the paragraphs it shows or moves
-// through, so a file of millions of lines opens and edits quickly. It knows
-// nothing of the document's commands.
+// through, a long paragraph in pieces, so a file of millions of lines or of
+// one line of any length opens and edits quickly. It repaints only what an
+// edit or a move changed. It knows nothing of the document's commands.
 
 #include "document/edithistory.h"
 #include "document/gaptext.h"

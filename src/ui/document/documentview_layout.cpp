@@ -10,6 +10,7 @@
 #include "document/documentview.h"
 
 #include <QApplication>
+#include <QInputMethod>
 #include <QFontMetricsF>
 #include <QPaintEvent>
 #include <QPainter>
@@ -331,6 +332,7 @@ void DocumentView::setTop(Line top) {
   const QSignalBlocker quiet(verticalScrollBar());
   verticalScrollBar()->setValue(scrollValue(top));
   viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
 // A drag of the scroll bar: its value is a text position.
