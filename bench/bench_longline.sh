@@ -36,7 +36,7 @@ for run in 1 2; do
   for name in x-1MiB x-50MB hex-20MB kana-25M; do
     for kind in one-line lines; do
       printf '   %-9s %-8s %6d KiB  ' "$name" "$kind" $(($(stat -c %s "$tmp/$name-$kind.txt") / 1024))
-      "$build/bench/bench_longline" "$tmp/$name-$kind.txt" needle
+      "$build/bench/bench_longline" "$tmp/$name-$kind.txt" needle 2>/dev/null
     done
   done
 done

@@ -177,7 +177,7 @@ TEST(DocumentView, TheCaretStaysInSightWhenItMovesFar) {
   const QRectF inside(b.view()->viewport()->rect());
   b.key(Qt::Key_End, Qt::ControlModifier);
   EXPECT_TRUE(inside.contains(b.caretRect()));
-  EXPECT_GT(b.view()->verticalScrollBar()->value(), 4900);
+  EXPECT_EQ(b.view()->verticalScrollBar()->value(), b.view()->verticalScrollBar()->maximum());
   b.key(Qt::Key_PageUp);
   EXPECT_TRUE(inside.contains(b.caretRect()));
   EXPECT_LT(b.box.SelStart(), text.size() - 20);
@@ -476,6 +476,10 @@ TEST_P(LongLines, OpenGoToTheEndAndType) {
   EXPECT_TRUE(inside.contains(b.caretRect()));
   b.key(Qt::Key_Right, Qt::ControlModifier);  // one word, not the whole line for text with words
   EXPECT_GT(b.box.SelStart(), 0);
+  b.key(Qt::Key_PageDown);
+  EXPECT_GT(b.box.SelStart(), 1000);
+  EXPECT_TRUE(inside.contains(b.caretRect()));
+  EXPECT_GT(b.view()->verticalScrollBar()->value(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
