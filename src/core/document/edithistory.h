@@ -29,6 +29,9 @@ class EditHistory {
   // The step to revert (or to make again); it moves to the other stack.
   const TextEdit &takeUndo();
   const TextEdit &takeRedo();
+  // The step that takeUndo() or takeRedo() would give, left where it is.
+  const TextEdit &nextUndo() const { return undo_.back(); }
+  const TextEdit &nextRedo() const { return redo_.back(); }
   void clear();
 
  private:

@@ -178,4 +178,14 @@ TextBuffer::Step TextBuffer::redo() {
   return {apply(e.pos, e.removed.size(), e.inserted, e.insertedForms), {behind, behind}};
 }
 
+TextChange TextBuffer::nextUndo() const {
+  const TextEdit &e = history_.nextUndo();
+  return {e.pos, e.inserted.size(), e.removed.size()};
+}
+
+TextChange TextBuffer::nextRedo() const {
+  const TextEdit &e = history_.nextRedo();
+  return {e.pos, e.removed.size(), e.inserted.size()};
+}
+
 }  // namespace koromi::document

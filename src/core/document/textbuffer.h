@@ -60,6 +60,10 @@ class TextBuffer {
   bool canRedo() const { return history_.canRedo(); }
   Step undo();  // only when canUndo(); the selection from before the edit
   Step redo();  // only when canRedo(); the caret behind the text it puts back
+  // The range the next undo() or redo() replaces, before it does, for a
+  // view that looks at what it showed there (paragraphsGained unknown: 0).
+  TextChange nextUndo() const;
+  TextChange nextRedo() const;
   void clearHistory() { history_.clear(); }
 
  private:

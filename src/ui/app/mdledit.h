@@ -25,6 +25,9 @@ class mdlEdit {
   // file cannot be read the user is told why and no window is created.
   document::frmEdit *NewDocument();
   void OpenDocument();
+  // Opens one file in a new document window, as Open does once its dialog
+  // has named it; failures are told as Open tells them.
+  document::frmEdit *OpenFile(const QString &path);
   // Each returns whether the document was written.
   bool SaveDocument(document::frmEdit &document);
   bool SaveDocumentAs(document::frmEdit &document);

@@ -1,5 +1,7 @@
 #include "document/documentview.h"
 
+#include "editing/mimetext.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
@@ -11,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBoundaryFinder>
+#include <QUrl>
 
 #include <cmath>
 #include <limits>
@@ -18,9 +21,11 @@
 namespace koromi::document {
 namespace {
 
-constexpr qreal Margin = 4;       // left and right of the text
-constexpr qreal TopInset = 2;
-constexpr size_t MaxLayouts = 4000;  // laid-out paragraphs kept
+// A word move looks this far for the end of a word, growing its reach up to
+// the limit, so that a long run costs no copy of its whole paragraph.
+constexpr qsizetype WordReach = 1024, MaxWordReach = 1 << 20;
+constexpr qsizetype WordContext = 16;  // text before and behind that its boundaries depend on
+constexpr qsizetype SurroundingReach = 1024;  // for the input method, on each side of the caret
 
 // Cut, copy and paste keys belong to the window's menu commands, which must
 // run from every route (and still work on a locked document), so the view
@@ -42,6 +47,14 @@ qsizetype moved(qsizetype pos, qsizetype from, qsizetype to, qsizetype added) {
   return from + added;
 }
 
+// The local files among dropped URLs.
+QStringList droppedFiles(const QMimeData *mime) {
+  QStringList paths;
+  for (const QUrl &url : mime->urls())
+    if (url.isLocalFile()) paths.append(url.toLocalFile());
+  return paths;
+}
+
 }  // namespace
 
 DocumentView::DocumentView(QWidget *parent) : QAbstractScrollArea(parent) {
@@ -55,7 +68,8 @@ DocumentView::DocumentView(QWidget *parent) : QAbstractScrollArea(parent) {
   viewport()->setAutoFillBackground(true);
   viewport()->setAcceptDrops(true);
   setAcceptDrops(true);
-  verticalScrollBar()->setSingleStep(1);
+  connect(verticalScrollBar(), &QScrollBar::actionTriggered, this,
+          &DocumentView::scrollBarAction);
   updateScrollBar();
 }
 
@@ -64,6 +78,7 @@ DocumentView::~DocumentView() = default;
 // ---- text and edits
 
 void DocumentView::load(const QString &text, std::vector<cp932::AltForm> altForms) {
+  cancelComposition();
   buffer_.load(text, std::move(altForms));
   anchor_ = caret_ = 0;
   top_ = {};
@@ -74,48 +89,58 @@ void DocumentView::load(const QString &text, std::vector<cp932::AltForm> altForm
   emit contentsChanged(0, 0, text_.size());
 }
 
+// What the lines of [pos, pos + removed) showed before an edit of them, so
+// that after it only what changed is painted again.
+DocumentView::EditShown DocumentView::shownBefore(qsizetype pos, qsizetype removed) {
+  EditShown shown{paragraphs_.find(pos), paragraphs_.find(pos + removed), {}, top_};
+  shown.before = shownSpan(shown.first, shown.last);
+  return shown;
+}
+
 // Follows an edit the buffer has made.
-void DocumentView::apply(TextChange change) {
-  const qsizetype first = paragraphs_.find(change.pos);
-  const qsizetype last = paragraphs_.find(change.pos + change.added);
-  if (change.paragraphsGained == 0)
-    dropLayouts(first, last);
-  else
-    dropLayouts();
-  top_.para = std::min(top_.para, paragraphs_.count() - 1);
-  top_.line = std::min(top_.line, lineCount(top_.para) - 1);
+void DocumentView::apply(TextChange change, const EditShown &shown) {
+  const qsizetype added = change.paragraphsGained;
+  dropLayouts(shown.first, shown.last, added);
+  keepTopInText();
   updateScrollBar();
-  viewport()->update();
+  repaintEdit(shown.before, shownSpan(shown.first, shown.last + added), added != 0,
+              shown.first < shown.top.para || top_ != shown.top);
   emit contentsChanged(change.pos, change.removed, change.added);
 }
 
 void DocumentView::edit(qsizetype from, qsizetype to, const QString &text, bool typing) {
-  apply(buffer_.replace(from, to, text, {anchor_, caret_}, typing));
+  const EditShown shown = shownBefore(from, to - from);
+  apply(buffer_.replace(from, to, text, {anchor_, caret_}, typing), shown);
 }
 
 void DocumentView::replaceRange(qsizetype from, qsizetype to, const QString &text) {
+  endComposition(from, to);
   from = std::clamp<qsizetype>(from, 0, text_.size());
   to = std::clamp<qsizetype>(to, from, text_.size());
-  applyKeepingSelection(buffer_.replace(from, to, text, {anchor_, caret_}));
+  const EditShown shown = shownBefore(from, to - from);
+  applyKeepingSelection(buffer_.replace(from, to, text, {anchor_, caret_}), shown);
 }
 
 void DocumentView::setText(const QString &text) {
+  cancelComposition();  // the new text was made without it
+  // Which part differs is known only once the buffer has compared.
+  const EditShown shown = shownBefore(0, text_.size());
   if (const std::optional<TextChange> change = buffer_.assign(text, {anchor_, caret_}))
-    applyKeepingSelection(*change);
+    applyKeepingSelection(*change, shown);
 }
 
-void DocumentView::applyKeepingSelection(TextChange change) {
+void DocumentView::applyKeepingSelection(TextChange change, const EditShown &shown) {
   const qsizetype to = change.pos + change.removed;
   const qsizetype anchor = moved(anchor_, change.pos, to, change.added);
   const qsizetype caret = moved(caret_, change.pos, to, change.added);
-  apply(change);
+  apply(change, shown);
   select(anchor, caret);
 }
 
 void DocumentView::setLocked(bool locked) {
   locked_ = locked;
+  cancelComposition();
   setAttribute(Qt::WA_InputMethodEnabled, !locked);
-  preedit_.clear();
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImReadOnly);
 }
 
@@ -126,17 +151,25 @@ void DocumentView::userEdit(qsizetype from, qsizetype to, const QString &text, b
   select(from + text.size(), from + text.size());
 }
 
-void DocumentView::restore(TextBuffer::Step step) {
-  apply(step.change);
+void DocumentView::restore(TextBuffer::Step step, const EditShown &shown) {
+  apply(step.change, shown);
   select(step.selection.anchor, step.selection.caret);
 }
 
 void DocumentView::undo() {
-  if (buffer_.canUndo()) restore(buffer_.undo());
+  cancelComposition();
+  if (!buffer_.canUndo()) return;
+  const TextChange next = buffer_.nextUndo();
+  const EditShown shown = shownBefore(next.pos, next.removed);
+  restore(buffer_.undo(), shown);
 }
 
 void DocumentView::redo() {
-  if (buffer_.canRedo()) restore(buffer_.redo());
+  cancelComposition();
+  if (!buffer_.canRedo()) return;
+  const TextChange next = buffer_.nextRedo();
+  const EditShown shown = shownBefore(next.pos, next.removed);
+  restore(buffer_.redo(), shown);
 }
 
 qsizetype DocumentView::paragraphEnd(qsizetype para) const {
@@ -153,262 +186,69 @@ qsizetype DocumentView::inText(qsizetype pos) const {
 }
 
 void DocumentView::select(qsizetype anchor, qsizetype caret) {
+  endComposition(anchor, caret);
+  const QRect oldCaret = caretRect().toAlignedRect();
+  const qsizetype oldStart = inText(selectionStart()), oldEnd = inText(selectionEnd());
   anchor_ = inText(anchor);
   caret_ = inText(caret);
   preferredX_ = -1;
   ensureCaretVisible();
   restartBlink();
-  viewport()->update();
-}
-
-// ---- layout
-
-qreal DocumentView::availableWidth() const {
-  return std::max<qreal>(viewport()->width() - 2 * Margin, 10);
-}
-
-QTextLayout *DocumentView::layout(qsizetype para) {
-  auto found = layouts_.find(para);
-  if (found != layouts_.end()) return found->second.get();
-  // A lone CR stays in the paragraph's text; Qt draws it as nothing.
-  const qsizetype start = paragraphs_.start(para);
-  auto l = std::make_unique<QTextLayout>(text_.mid(start, paragraphEnd(para) - start),
-                                         font(), viewport());
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  option.setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(u' '));
-  l->setTextOption(option);
-  l->setCacheEnabled(true);
-  const qsizetype caretPara = paragraphs_.find(caret_);
-  if (!preedit_.isEmpty() && para == caretPara) l->setPreeditArea(int(caret_ - start), preedit_);
-  l->beginLayout();
-  qreal y = 0;
-  for (QTextLine line = l->createLine(); line.isValid(); line = l->createLine()) {
-    line.setLineWidth(availableWidth());
-    line.setPosition(QPointF(0, y));
-    y += line.height();
-  }
-  l->endLayout();
-  return layouts_.emplace(para, std::move(l)).first->second.get();
-}
-
-void DocumentView::dropLayouts() { layouts_.clear(); }
-
-void DocumentView::dropLayouts(qsizetype first, qsizetype last) {
-  for (qsizetype para = first; para <= last; ++para) layouts_.erase(para);
-}
-
-qreal DocumentView::lineHeight(Line l) { return layout(l.para)->lineAt(l.line).height(); }
-
-DocumentView::Line DocumentView::lineOf(qsizetype pos) {
-  const qsizetype para = paragraphs_.find(pos);
-  QTextLayout *l = layout(para);
-  const qsizetype start = paragraphs_.start(para);
-  const QTextLine line = l->lineForTextPosition(pos == caret_ ? caretColumn(start) : int(pos - start));
-  return {para, line.isValid() ? line.lineNumber() : l->lineCount() - 1};
-}
-
-bool DocumentView::nextLine(Line &l) {
-  if (l.line + 1 < lineCount(l.para)) {
-    ++l.line;
-    return true;
-  }
-  if (l.para + 1 >= paragraphs_.count()) return false;
-  l = {l.para + 1, 0};
-  return true;
-}
-
-bool DocumentView::previousLine(Line &l) {
-  if (l.line > 0) {
-    --l.line;
-    return true;
-  }
-  if (l.para == 0) return false;
-  l = {l.para - 1, lineCount(l.para - 1) - 1};
-  return true;
-}
-
-qreal DocumentView::lineY(Line target) {
-  constexpr qreal below = std::numeric_limits<qreal>::infinity();
-  if (target < top_) return -below;
-  qreal y = TopInset;
-  for (Line l = top_; l < target;) {
-    y += lineHeight(l);
-    if (y > viewport()->height() || !nextLine(l)) return below;
-  }
-  return y;
-}
-
-qsizetype DocumentView::positionAt(QPointF point) {
-  Line l = top_;
-  qreal y = TopInset;
-  while (y + lineHeight(l) <= point.y()) {
-    Line next = l;
-    if (!nextLine(next)) break;
-    y += lineHeight(l);
-    l = next;
-  }
-  const QTextLine line = layout(l.para)->lineAt(l.line);
-  return inText(paragraphs_.start(l.para) + line.xToCursor(point.x() - Margin));
-}
-
-// Where the caret stands in its paragraph's layout, inside a composition too.
-int DocumentView::caretColumn(qsizetype paragraphStart) const {
-  return int(caret_ - paragraphStart) + (preedit_.isEmpty() ? 0 : preeditCursor_);
-}
-
-QRectF DocumentView::caretRect() {
-  const Line l = lineOf(caret_);
-  const qreal y = lineY(l);
-  if (!std::isfinite(y)) return {};
-  const QTextLine line = layout(l.para)->lineAt(l.line);
-  const qreal x = line.cursorToX(caretColumn(paragraphs_.start(l.para)));
-  return {Margin + x, y, 1, line.height()};
-}
-
-// The selected part of a paragraph [start, end), in its layout's positions.
-QList<QTextLayout::FormatRange> DocumentView::selectionIn(qsizetype start, qsizetype end) const {
-  const qsizetype from = selectionStart(), to = selectionEnd();
-  if (from == to || from > end || to <= start || !preedit_.isEmpty()) return {};
-  QTextLayout::FormatRange range;
-  range.start = int(std::max(from, start) - start);
-  range.length = int(std::min(to, end) - start) - range.start;
-  range.format.setBackground(palette().brush(QPalette::Highlight));
-  range.format.setForeground(palette().brush(QPalette::HighlightedText));
-  return {range};
-}
-
-void DocumentView::paintEvent(QPaintEvent *e) {
-  if (layouts_.size() > MaxLayouts) dropLayouts();
-  QPainter p(viewport());
-  p.fillRect(e->rect(), palette().brush(QPalette::Base));
-  p.setClipRect(QRectF(0, TopInset, viewport()->width(), viewport()->height()));  // not the lines above
-  p.setPen(palette().color(QPalette::Text));
-  const qsizetype caretPara = paragraphs_.find(caret_);
-  qreal y = TopInset - layout(top_.para)->lineAt(top_.line).y();
-  for (qsizetype para = top_.para; para < paragraphs_.count() && y < viewport()->height(); ++para) {
-    QTextLayout *l = layout(para);
-    const qsizetype start = paragraphs_.start(para);
-    l->draw(&p, QPointF(Margin, y), selectionIn(start, paragraphEnd(para)));
-    if (para == caretPara && hasFocus() && caretShown_)
-      l->drawCursor(&p, QPointF(Margin, y), caretColumn(start),
-                    style()->pixelMetric(QStyle::PM_TextCursorWidth));
-    y += l->boundingRect().height();
-  }
-}
-
-// ---- scrolling
-
-void DocumentView::setTop(Line top) {
-  top_ = top;
-  const QSignalBlocker quiet(verticalScrollBar());
-  verticalScrollBar()->setValue(int(std::min<qsizetype>(top.para, verticalScrollBar()->maximum())));
-  viewport()->update();
-}
-
-void DocumentView::scrollContentsBy(int, int) {
-  const qsizetype para = verticalScrollBar()->value();
-  if (para != top_.para) {
-    top_ = {para, 0};
-    viewport()->update();
-  }
-}
-
-void DocumentView::scrollByLines(int lines) {
-  Line l = top_;
-  const qsizetype last = lastTopParagraph();
-  for (; lines > 0 && l.para < last && nextLine(l); --lines) {}
-  for (; lines < 0 && previousLine(l); ++lines) {}
-  setTop(l);
-}
-
-// The first paragraph shown when the end of the text is at the bottom.
-qsizetype DocumentView::lastTopParagraph() {
-  qsizetype para = paragraphs_.count() - 1;
-  qreal h = layout(para)->boundingRect().height();
-  while (para > 0) {
-    const qreal above = layout(para - 1)->boundingRect().height();
-    if (h + above > viewport()->height() - TopInset) break;
-    h += above;
-    --para;
-  }
-  return para;
-}
-
-void DocumentView::updateScrollBar() {
-  QScrollBar *bar = verticalScrollBar();
-  const QSignalBlocker quiet(bar);
-  const int lines = std::max(1, int(viewport()->height() / QFontMetricsF(font()).height()));
-  bar->setRange(0, int(std::max<qsizetype>(lastTopParagraph(), 0)));
-  bar->setPageStep(lines);
-  bar->setValue(int(top_.para));
-}
-
-void DocumentView::showAtBottom(Line l) {
-  qreal h = lineHeight(l);
-  for (Line up = l; previousLine(up);) {
-    h += lineHeight(up);
-    if (h > viewport()->height() - TopInset) break;
-    l = up;
-  }
-  setTop(l);
-}
-
-void DocumentView::ensureCaretVisible() {
-  if (viewport()->height() <= 0) return;
-  const Line l = lineOf(caret_);
-  if (l < top_) return setTop(l);
-  const qreal y = lineY(l);
-  if (!std::isfinite(y) || y + lineHeight(l) > viewport()->height()) showAtBottom(l);
-}
-
-void DocumentView::resizeEvent(QResizeEvent *e) {
-  QAbstractScrollArea::resizeEvent(e);
-  dropLayouts();
-  top_.line = 0;
-  updateScrollBar();
-}
-
-void DocumentView::changeEvent(QEvent *e) {
-  QAbstractScrollArea::changeEvent(e);
-  if (e->type() == QEvent::FontChange) {
-    dropLayouts();
-    top_.line = 0;
-    updateScrollBar();
-    viewport()->update();
-  }
-}
-
-void DocumentView::wheelEvent(QWheelEvent *e) {
-  const int steps = e->angleDelta().y() / 40;  // three lines a notch
-  if (steps != 0) scrollByLines(-steps);
-  e->accept();
+  viewport()->update(oldCaret.adjusted(-2, 0, 2, 0));
+  repaintLines(oldStart, oldEnd);
+  repaintLines(selectionStart(), selectionEnd());
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
 }
 
 // ---- moving
 
+// The word finder reads a window around `pos`; a boundary it sees near a cut
+// edge of the window is only that edge, so the window grows until it holds
+// the boundary, or up to the limit, where the move stops at a grapheme.
 qsizetype DocumentView::wordEnd(qsizetype pos) {
   const qsizetype para = paragraphs_.find(pos), start = paragraphs_.start(para);
   const qsizetype end = paragraphEnd(para);
   if (pos >= end) return para + 1 < paragraphs_.count() ? paragraphs_.start(para + 1) : end;
-  const QString shown = text_.mid(start, end - start);
-  QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
-  words.setPosition(int(pos - start));
-  qsizetype next = words.toNextBoundary();
-  while (next > 0 && next < shown.size() && shown[next - 1].isSpace() && shown[next].isSpace())
-    next = words.toNextBoundary();
-  return next < 0 ? end : start + next;
+  const qsizetype from = std::max(start, pos - WordContext);
+  for (qsizetype reach = WordReach;; reach *= 4) {
+    const qsizetype to = std::min(end, pos + reach + WordContext);
+    const QString shown = text_.mid(from, to - from);
+    const qsizetype last = to == end ? shown.size() : shown.size() - WordContext;
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+    words.setPosition(int(pos - from));
+    qsizetype next = words.toNextBoundary();
+    while (next > 0 && next < last && shown[next - 1].isSpace() && shown[next].isSpace())
+      next = words.toNextBoundary();
+    if (next > 0 && next <= last) return from + next;
+    if (to == end) return end;
+    if (reach >= MaxWordReach) {
+      QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, shown);
+      graphemes.setPosition(int(last));
+      return from + (graphemes.isAtBoundary() ? last : graphemes.toPreviousBoundary());
+    }
+  }
 }
 
 qsizetype DocumentView::wordStart(qsizetype pos) {
   const qsizetype para = paragraphs_.find(pos), start = paragraphs_.start(para);
   if (pos <= start) return para > 0 ? paragraphEnd(para - 1) : 0;
-  const QString shown = text_.mid(start, paragraphEnd(para) - start);
-  QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
-  words.setPosition(int(pos - start));
-  qsizetype previous = words.toPreviousBoundary();
-  while (previous > 0 && shown[previous].isSpace()) previous = words.toPreviousBoundary();
-  return previous < 0 ? start : start + previous;
+  const qsizetype to = std::min(paragraphEnd(para), pos + WordContext);
+  for (qsizetype reach = WordReach;; reach *= 4) {
+    const qsizetype from = std::max(start, pos - reach - WordContext);
+    const QString shown = text_.mid(from, to - from);
+    const qsizetype first = from == start ? 0 : WordContext;
+    QTextBoundaryFinder words(QTextBoundaryFinder::Word, shown);
+    words.setPosition(int(pos - from));
+    qsizetype previous = words.toPreviousBoundary();
+    while (previous > first && shown[previous].isSpace()) previous = words.toPreviousBoundary();
+    if (previous > first || (previous == 0 && first == 0)) return from + previous;
+    if (from == start) return start;
+    if (reach >= MaxWordReach) {
+      QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, shown);
+      graphemes.setPosition(int(first));
+      return from + (graphemes.isAtBoundary() ? first : graphemes.toNextBoundary());
+    }
+  }
 }
 
 // Backspace takes back one character: a code point, or a whole line break.
@@ -420,42 +260,50 @@ qsizetype DocumentView::characterBefore(qsizetype pos) const {
 }
 
 qsizetype DocumentView::verticalTarget(int lines) {
-  Line l = lineOf(caret_);
-  QTextLayout *from = layout(l.para);
-  if (preferredX_ < 0)
-    preferredX_ = from->lineAt(l.line).cursorToX(int(caret_ - paragraphs_.start(l.para)));
+  Line l = caretLine();
+  if (preferredX_ < 0) preferredX_ = layout(l)->lineAt(l.line).cursorToX(caretColumn(pieceStart(l)));
   bool moved = false;
   for (; lines > 0 && nextLine(l); --lines) moved = true;
   for (; lines < 0 && previousLine(l); ++lines) moved = true;
   if (!moved) return lines > 0 ? text_.size() : 0;
-  const QTextLine line = layout(l.para)->lineAt(l.line);
-  return paragraphs_.start(l.para) + line.xToCursor(preferredX_);
+  const QTextLine line = layout(l)->lineAt(l.line);
+  int column = line.xToCursor(preferredX_);
+  // The end of a wrapped line is where the next one starts: stay on this one.
+  if (!isLastOfParagraph(l) && column > line.textStart() &&
+      column >= line.textStart() + line.textLength())
+    column = layout(l)->previousCursorPosition(column);
+  return pieceStart(l) + column;
 }
 
 qsizetype DocumentView::target(Motion m) {
   const qsizetype para = paragraphs_.find(caret_), start = paragraphs_.start(para);
-  const int pageLines = std::max(1, int(viewport()->height() / QFontMetricsF(font()).height()) - 1);
   switch (m) {
-    case Motion::NextChar:
+    case Motion::NextChar: {
       if (caret_ >= paragraphEnd(para))
         return para + 1 < paragraphs_.count() ? paragraphs_.start(para + 1) : caret_;
-      return start + layout(para)->nextCursorPosition(int(caret_ - start));
-    case Motion::PreviousChar:
+      const Piece &p = piece(para, pieceOf(para, caret_ - start));
+      return start + p.start + p.layout->nextCursorPosition(int(caret_ - start - p.start));
+    }
+    case Motion::PreviousChar: {
       if (caret_ <= start) return para > 0 ? paragraphEnd(para - 1) : 0;
-      return start + layout(para)->previousCursorPosition(int(caret_ - start));
+      // From the start of a piece, the step goes back into the piece before.
+      const Piece &p = piece(para, pieceOf(para, caret_ - start - 1));
+      return start + p.start + p.layout->previousCursorPosition(int(caret_ - start - p.start));
+    }
     case Motion::NextWord: return wordEnd(caret_);
     case Motion::PreviousWord: return wordStart(caret_);
     case Motion::NextLine: return verticalTarget(1);
     case Motion::PreviousLine: return verticalTarget(-1);
-    case Motion::NextPage: scrollByLines(pageLines); return verticalTarget(pageLines);
-    case Motion::PreviousPage: scrollByLines(-pageLines); return verticalTarget(-pageLines);
+    case Motion::NextPage: scrollByLines(linesPerPage()); return verticalTarget(linesPerPage());
+    case Motion::PreviousPage: scrollByLines(-linesPerPage()); return verticalTarget(-linesPerPage());
     case Motion::LineStart:
     case Motion::LineEnd: {
-      const Line l = lineOf(caret_);
-      const QTextLine line = layout(para)->lineAt(l.line);
-      if (m == Motion::LineStart) return start + line.textStart();
-      qsizetype end = start + line.textStart() + line.textLength();
-      if (l.line + 1 < lineCount(para) && end > start && text_.at(end - 1).isSpace()) --end;
+      const Line l = caretLine();
+      const QTextLine line = layout(l)->lineAt(l.line);
+      const qsizetype lineStart = pieceStart(l) + line.textStart();
+      if (m == Motion::LineStart) return lineStart;
+      qsizetype end = lineStart + line.textLength();
+      if (!isLastOfParagraph(l) && end > lineStart && text_.at(end - 1).isSpace()) --end;
       return std::min(end, paragraphEnd(para));
     }
     case Motion::DocumentStart: return 0;
@@ -570,7 +418,7 @@ bool DocumentView::event(QEvent *e) {
 }
 
 void DocumentView::keyPressEvent(QKeyEvent *e) {
-  if (layouts_.size() > MaxLayouts) dropLayouts();
+  trimLayouts();
   if (isClipboardKey(e)) {
     e->ignore();
     return;
@@ -588,6 +436,7 @@ void DocumentView::keyPressEvent(QKeyEvent *e) {
 // ---- mouse and drops
 
 void DocumentView::mousePressEvent(QMouseEvent *e) {
+  commitComposition();  // where it was, before the click moves the caret
   if (e->button() == Qt::RightButton) {
     e->accept();
     emit rightButtonPressed(e->globalPosition().toPoint());
@@ -631,21 +480,36 @@ void DocumentView::contextMenuEvent(QContextMenuEvent *e) {
     emit contextMenuKeyPressed(viewport()->mapToGlobal(caretRect().bottomLeft().toPoint()));
 }
 
+// Files dropped from a file manager are opened, also on a locked view, since
+// opening does not change its text; text goes in as Paste puts it. The view
+// never starts a drag itself, so every drop is a copy from elsewhere, never
+// a move that would take the text away from its source.
+bool DocumentView::takesDrop(const QMimeData *mime) const {
+  return !droppedFiles(mime).isEmpty() || (!locked_ && mime->hasText());
+}
+
 void DocumentView::dragEnterEvent(QDragEnterEvent *e) {
-  if (!locked_ && e->mimeData()->hasText()) e->acceptProposedAction();
-  else e->ignore();
+  if (!takesDrop(e->mimeData())) return e->ignore();
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
 }
 
 void DocumentView::dragMoveEvent(QDragMoveEvent *e) {
-  if (!locked_ && e->mimeData()->hasText()) e->acceptProposedAction();
-  else e->ignore();
+  if (!takesDrop(e->mimeData())) return e->ignore();
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
 }
 
 void DocumentView::dropEvent(QDropEvent *e) {
-  if (locked_ || !e->mimeData()->hasText()) return e->ignore();
-  e->acceptProposedAction();
+  if (!takesDrop(e->mimeData())) return e->ignore();
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+  if (const QStringList files = droppedFiles(e->mimeData()); !files.isEmpty()) {
+    emit filesDropped(files);
+    return;
+  }
   const qsizetype at = positionAt(e->position());
-  userEdit(at, at, e->mimeData()->text());
+  userEdit(at, at, editing::documentTextFrom(*e->mimeData(), lineBreak_));
   setFocus(Qt::MouseFocusReason);
 }
 
@@ -656,7 +520,7 @@ void DocumentView::restartBlink() {
   const int flash = QApplication::cursorFlashTime();
   if (hasFocus() && flash > 0) blink_.start(flash / 2, this);
   else blink_.stop();
-  if (hasFocus()) viewport()->update();
+  if (hasFocus()) viewport()->update(caretRect().toAlignedRect().adjusted(-2, 0, 2, 0));
 }
 
 void DocumentView::timerEvent(QTimerEvent *e) {
@@ -678,6 +542,7 @@ void DocumentView::focusInEvent(QFocusEvent *e) {
 }
 
 void DocumentView::focusOutEvent(QFocusEvent *e) {
+  commitComposition();
   QAbstractScrollArea::focusOutEvent(e);
   blink_.stop();
   viewport()->update();
@@ -700,24 +565,68 @@ void DocumentView::inputMethodEvent(QInputMethodEvent *e) {
   }
   preedit_ = e->preeditString();
   preeditCursor_ = int(preedit_.size());
-  for (const QInputMethodEvent::Attribute &a : e->attributes())
+  preeditFormats_.clear();
+  for (const QInputMethodEvent::Attribute &a : e->attributes()) {
     if (a.type == QInputMethodEvent::Cursor) preeditCursor_ = a.start;
-  layouts_.erase(paragraphs_.find(caret_));
+    const QTextCharFormat format = a.value.value<QTextFormat>().toCharFormat();
+    if (a.type == QInputMethodEvent::TextFormat && format.isValid())
+      preeditFormats_.append({a.start, a.length, format});
+  }
+  dropLayouts(paragraphs_.find(caret_), paragraphs_.find(caret_), 0);
   ensureCaretVisible();
   viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
   e->accept();
 }
 
+// The input method is asked to commit; when it does not answer (or there is
+// none), what it composed goes in as it stands, as if committed.
+void DocumentView::commitComposition() {
+  if (preedit_.isEmpty()) return;
+  QGuiApplication::inputMethod()->commit();
+  if (preedit_.isEmpty()) return;
+  QInputMethodEvent commit;
+  commit.setCommitString(preedit_);
+  inputMethodEvent(&commit);
+  QGuiApplication::inputMethod()->reset();
+}
+
+void DocumentView::cancelComposition() {
+  if (preedit_.isEmpty()) return;
+  preedit_.clear();
+  preeditFormats_.clear();
+  QGuiApplication::inputMethod()->reset();
+  dropLayouts(paragraphs_.find(caret_), paragraphs_.find(caret_), 0);
+  viewport()->update();
+}
+
+// Before a command moves the caret or edits, the composition is committed;
+// positions meant for the text without it follow the committed text.
+void DocumentView::endComposition(qsizetype &a, qsizetype &b) {
+  if (preedit_.isEmpty()) return;
+  const qsizetype from = selectionStart(), to = selectionEnd(), size = text_.size();
+  commitComposition();
+  const qsizetype added = text_.size() - size + (to - from);
+  a = moved(a, from, to, added);
+  b = moved(b, from, to, added);
+}
+
+// The input method sees the caret's paragraph, or as much of a long one
+// around the caret as it can use.
 QVariant DocumentView::inputMethodQuery(Qt::InputMethodQuery query) const {
   auto *self = const_cast<DocumentView *>(this);
-  const qsizetype para = paragraphs_.find(caret_), start = paragraphs_.start(para);
+  const qsizetype para = paragraphs_.find(caret_);
+  qsizetype start = std::max(paragraphs_.start(para), caret_ - SurroundingReach);
+  if (start > paragraphs_.start(para) && text_.at(start).isLowSurrogate()) ++start;
+  qsizetype end = std::min(paragraphEnd(para), caret_ + SurroundingReach);
+  if (end < paragraphEnd(para) && text_.at(end).isLowSurrogate()) --end;
   switch (query) {
     case Qt::ImEnabled: return !locked_;
     case Qt::ImCursorRectangle: return self->caretRect().translated(viewport()->pos());
     case Qt::ImFont: return font();
     case Qt::ImCursorPosition: return int(caret_ - start);
-    case Qt::ImAnchorPosition: return int(std::clamp(anchor_, start, paragraphEnd(para)) - start);
-    case Qt::ImSurroundingText: return text_.mid(start, paragraphEnd(para) - start);
+    case Qt::ImAnchorPosition: return int(std::clamp(anchor_, start, end) - start);
+    case Qt::ImSurroundingText: return text_.mid(start, end - start);
     case Qt::ImCurrentSelection: return text_.mid(selectionStart(), selectionEnd() - selectionStart());
     case Qt::ImHints: return int(Qt::ImhMultiLine);
     case Qt::ImReadOnly: return locked_;

@@ -1,18 +1,21 @@
 #pragma once
 // The view behind the text box. It shows the document's text buffer, CR LF
 // line breaks and all, and lays out only the paragraphs it shows or moves
-// through, so a file of millions of lines opens and edits quickly. It knows
-// nothing of the document's commands.
+// through, a long paragraph in pieces, so a file of millions of lines or of
+// one line of any length opens and edits quickly. It repaints only what an
+// edit or a move changed. It knows nothing of the document's commands.
 
 #include "document/textbuffer.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QString>
+#include <QStringList>
 #include <QTextLayout>
 
 #include <memory>
-#include <unordered_map>
+#include <map>
+#include <utility>
 
 namespace koromi::document {
 
@@ -66,6 +69,8 @@ class DocumentView : public QAbstractScrollArea {
   void rightButtonPressed(const QPoint &globalPos);
   // The keyboard asked for the context menu (Menu key, Shift+F10).
   void contextMenuKeyPressed(const QPoint &globalPos);
+  // Files were dropped on the view, from a file manager: the window opens them.
+  void filesDropped(const QStringList &paths);
 
  protected:
   bool event(QEvent *e) override;
@@ -89,51 +94,95 @@ class DocumentView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
 
  private:
-  // One visual line: a paragraph and a line of its layout.
+  // One visual line: a line of the layout of one piece of a paragraph. A
+  // paragraph of up to PieceLength units is one piece; a longer one is laid
+  // out in pieces of about that length, so no layout ever holds a long run.
   struct Line {
     qsizetype para = 0;
+    qsizetype piece = 0;
     int line = 0;
-    friend bool operator<(Line a, Line b) {
-      return a.para < b.para || (a.para == b.para && a.line < b.line);
-    }
+    friend auto operator<=>(const Line &, const Line &) = default;
+  };
+  // The layout of [start, end) of a paragraph, offsets from its start.
+  struct Piece {
+    std::unique_ptr<QTextLayout> layout;
+    qsizetype start = 0, end = 0;
+  };
+  // Where some lines stand in the view, from its top.
+  struct Span {
+    qreal top = 0, bottom = 0;
+    bool shown = false;
   };
   enum class Motion {
     NextChar, PreviousChar, NextWord, PreviousWord, NextLine, PreviousLine,
     NextPage, PreviousPage, LineStart, LineEnd, DocumentStart, DocumentEnd
   };
 
+  // What an edit's paragraphs [first, last] showed before it.
+  struct EditShown {
+    qsizetype first = 0, last = 0;
+    Span before;
+    Line top;
+  };
+
   // Text and edits.
-  void apply(TextChange change);
-  void applyKeepingSelection(TextChange change);
+  EditShown shownBefore(qsizetype pos, qsizetype removed);
+  void apply(TextChange change, const EditShown &shown);
+  void applyKeepingSelection(TextChange change, const EditShown &shown);
   void edit(qsizetype from, qsizetype to, const QString &text, bool typing);
   void userEdit(qsizetype from, qsizetype to, const QString &text, bool typing = false);
-  void restore(TextBuffer::Step step);
+  void restore(TextBuffer::Step step, const EditShown &shown);
   qsizetype paragraphEnd(qsizetype para) const;  // in front of its line break
   qsizetype inText(qsizetype pos) const;         // clamped, never inside CR LF
 
-  // Layout.
-  QTextLayout *layout(qsizetype para);
+  // Pieces and their layouts.
+  qsizetype pieceCount(qsizetype para) const;
+  qsizetype cutAt(qsizetype para, qsizetype piece) const;  // where a piece starts
+  qsizetype pieceOf(qsizetype para, qsizetype offset);
+  Piece &piece(qsizetype para, qsizetype k);
+  Piece &piece(Line l) { return piece(l.para, l.piece); }
+  QTextLayout *layout(Line l) { return piece(l).layout.get(); }
+  qsizetype pieceStart(Line l) { return paragraphs_.start(l.para) + piece(l).start; }
   void dropLayouts();
-  void dropLayouts(qsizetype first, qsizetype last);
+  void trimLayouts();  // drops them all when they hold too much
+  // After an edit of paragraphs [first, last] that added `added` paragraphs:
+  // their layouts go, the layouts behind them follow their paragraphs.
+  void dropLayouts(qsizetype first, qsizetype last, qsizetype added);
+  void keepTopInText();
   qreal lineHeight(Line l);
-  int lineCount(qsizetype para) { return layout(para)->lineCount(); }
-  Line lineOf(qsizetype pos);
+  int lineCount(Line l) { return layout(l)->lineCount(); }
+  Line lineAt(qsizetype pos, int preeditShift);
+  Line lineOf(qsizetype pos) { return lineAt(pos, 0); }
+  Line caretLine();
+  Line lastLine();
   bool nextLine(Line &l);
   bool previousLine(Line &l);
+  bool isLastOfParagraph(Line l);
   qreal lineY(Line target);  // from the viewport top, +inf below it
   qsizetype positionAt(QPointF point);
   QRectF caretRect();
   QList<QTextLayout::FormatRange> selectionIn(qsizetype start, qsizetype end) const;
-  int caretColumn(qsizetype paragraphStart) const;
+  int caretColumn(qsizetype pieceStart) const;
   qreal availableWidth() const;
 
-  // Scrolling.
+  // Repainting.
+  Span shownSpan(qsizetype first, qsizetype last);
+  void repaintEdit(Span before, Span after, bool countChanged, bool aboveTop);
+  void repaintLines(qsizetype from, qsizetype to);
+
+  // Scrolling. The scroll bar counts text positions (scaled to its range),
+  // so it moves through a long paragraph as well as through many.
   void setTop(Line top);
   void scrollByLines(int lines);
   void ensureCaretVisible();
   void showAtBottom(Line l);
+  Line topShowingAtBottom(Line l);
+  Line lastTop();
   void updateScrollBar();
-  qsizetype lastTopParagraph();
+  qsizetype scrollScale() const;
+  int scrollValue(Line l);
+  void scrollBarAction(int action);
+  int linesPerPage() const;
 
   // Moving.
   qsizetype target(Motion m);
@@ -145,21 +194,30 @@ class DocumentView : public QAbstractScrollArea {
   bool handleMotion(QKeyEvent *e);
   bool handleEditing(QKeyEvent *e);
   void restartBlink();
+  bool takesDrop(const QMimeData *mime) const;
+
+  // Input methods: a composition ends committed where it stands or cancelled.
+  void commitComposition();
+  void cancelComposition();
+  void endComposition(qsizetype &a, qsizetype &b);
 
   TextBuffer buffer_;
   // The buffer's parts, read by layout and moving.
   const GapText &text_ = buffer_.text();
   const ParagraphIndex &paragraphs_ = buffer_.paragraphs();
-  std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
+  std::map<std::pair<qsizetype, qsizetype>, Piece> pieces_;  // by paragraph and piece
+  qsizetype laidOutUnits_ = 0;
   qsizetype anchor_ = 0, caret_ = 0;
   qreal preferredX_ = -1;  // kept by Up and Down
   Line top_;
   QString preedit_;
   int preeditCursor_ = 0;
+  QList<QTextLayout::FormatRange> preeditFormats_;  // from the composition's start
   bool locked_ = false;
   QString lineBreak_ = QStringLiteral("\r\n");
   bool caretShown_ = true;
   bool selecting_ = false;
+  qreal wheelPixels_ = 0;  // wheel turns too small for a line yet
   QPointF lastMouse_;
   QBasicTimer blink_, autoScroll_;
 };

@@ -102,10 +102,15 @@ void app::mdlEdit::OpenDocument() {
   dialog.DialogTitle = QStringLiteral("テキストファイルを開く");
   dialog.FileName.clear();
   if (!dialog.ShowOpen()) return;
-  strOpenPath = dialog.FileName;
+  document::frmEdit *document = OpenFile(dialog.FileName);
+  if (document && (dialog.Flags & cdl::ReadOnly)) document->txtEdit->setLocked(true);
+}
+
+document::frmEdit *app::mdlEdit::OpenFile(const QString &path) {
+  strOpenPath = path;
   document::frmEdit *document = NewDocument();
   strOpenPath.clear();
-  if (document && (dialog.Flags & cdl::ReadOnly)) document->txtEdit->setLocked(true);
+  return document;
 }
 
 bool app::mdlEdit::SaveDocument(document::frmEdit &document) {

@@ -3,6 +3,7 @@
 #include "app/appconstants.h"
 #include "app/dialogservice.h"
 #include "app/frmmain.h"
+#include "document/documentview.h"
 #include "document/textbox.h"
 #include "document/textfile.h"
 #include "view/startfont.h"
@@ -41,6 +42,10 @@ frmEdit::frmEdit(app::frmMain &frame, QWidget *parent) : QWidget(parent), frame_
   connect(txtEdit, &TextBox::Change, this, &frmEdit::Change);
   connect(txtEdit, &TextBox::rightButtonPressed, this, &frmEdit::popUpContextMenu);
   connect(txtEdit, &TextBox::contextMenuKeyPressed, this, &frmEdit::popUpContextMenu);
+  // Queued: a message about a file must not hold the drop, and its source, open.
+  connect(txtEdit->view(), &DocumentView::filesDropped, this, [this](const QStringList &paths) {
+    for (const QString &path : paths) frame_.edit().OpenFile(path);
+  }, Qt::QueuedConnection);
 }
 
 void frmEdit::buildMenus() {

@@ -1,13 +1,26 @@
 // The document view's keys, mouse, scrolling and undo, seen through the text
 // box: caret and selection in text positions, CR LF one step.
 #include "document/documentview.h"
+#include "document/frmedit.h"
 #include "document/textbox.h"
+#include "framefixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QMimeData>
+#include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QUrl>
+#include <QTextCharFormat>
+#include <QWheelEvent>
+
+#include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace koromi::document {
 namespace {
@@ -164,7 +177,7 @@ TEST(DocumentView, TheCaretStaysInSightWhenItMovesFar) {
   const QRectF inside(b.view()->viewport()->rect());
   b.key(Qt::Key_End, Qt::ControlModifier);
   EXPECT_TRUE(inside.contains(b.caretRect()));
-  EXPECT_GT(b.view()->verticalScrollBar()->value(), 4900);
+  EXPECT_EQ(b.view()->verticalScrollBar()->value(), b.view()->verticalScrollBar()->maximum());
   b.key(Qt::Key_PageUp);
   EXPECT_TRUE(inside.contains(b.caretRect()));
   EXPECT_LT(b.box.SelStart(), text.size() - 20);
@@ -221,18 +234,62 @@ TEST(DocumentView, ALoneCrTakesNoRoomInItsLine) {
   EXPECT_EQ(b.caretRect(), beforeCr);
 }
 
-TEST(DocumentView, DropInsertsAtTheDropPoint) {
+// Sends a drag that enters the view and drops at `at`; the action it ended with.
+Qt::DropAction drop(DocumentView *view, QPointF at, const QMimeData &dropped,
+                    Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction) {
+  QDragEnterEvent enter(at.toPoint(), actions, &dropped, Qt::LeftButton, {});
+  enter.setDropAction(Qt::MoveAction);
+  QApplication::sendEvent(view->viewport(), &enter);
+  QDropEvent release(at, actions, &dropped, Qt::LeftButton, {});
+  release.setDropAction(Qt::MoveAction);  // what a file manager proposes with Shift
+  QApplication::sendEvent(view->viewport(), &release);
+  return release.isAccepted() ? release.dropAction() : Qt::IgnoreAction;
+}
+
+TEST(DocumentView, DroppedTextGoesInAtTheDropPointWithCrLfAsACopy) {
   Box b(QStringLiteral("ab\r\ncd"));
   b.box.setSelStart(5);
   const QPointF at = b.caretRect().center();
   b.box.setSelStart(0);
   QMimeData dropped;
+  dropped.setText(QStringLiteral("X\nY"));
+  EXPECT_EQ(drop(b.view(), at, dropped), Qt::CopyAction);
+  EXPECT_EQ(b.box.Text(), QStringLiteral("ab\r\ncX\r\nYd"));
+}
+
+TEST(DocumentView, ALockedViewRefusesDroppedText) {
+  Box b(QStringLiteral("ab"));
+  b.box.setLocked(true);
+  QMimeData dropped;
   dropped.setText(QStringLiteral("X"));
-  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
-  QApplication::sendEvent(b.view()->viewport(), &enter);
-  QDropEvent drop(at, Qt::CopyAction, &dropped, Qt::LeftButton, {});
-  QApplication::sendEvent(b.view()->viewport(), &drop);
-  EXPECT_EQ(b.box.Text(), QStringLiteral("ab\r\ncXd"));
+  EXPECT_EQ(drop(b.view(), QPointF(5, 5), dropped), Qt::IgnoreAction);
+  EXPECT_EQ(b.box.Text(), QStringLiteral("ab"));
+}
+
+class Drops : public test::FrameTest {};
+
+TEST_F(Drops, DroppedFilesOpenEachInAWindowAndAFailureIsToldAsOpenTellsIt) {
+  writeFile(path(QStringLiteral("a.txt")), "first\r\n");
+  writeFile(path(QStringLiteral("b.txt")), "second\r\n");
+  frmEdit *target = open(path(QStringLiteral("a.txt")), /*readOnly=*/true);  // locked
+  ASSERT_TRUE(target);
+  const qsizetype before = frame->documents().size();
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(path(QStringLiteral("b.txt"))),
+                   QUrl::fromLocalFile(path(QStringLiteral("missing.txt")))});
+  dropped.setText(path(QStringLiteral("b.txt")));  // file managers send the paths as text too
+  dialogs.message(app::MsgAnswer::OK);
+  EXPECT_EQ(drop(target->txtEdit->view(), QPointF(5, 5), dropped), Qt::CopyAction);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs.scriptDone(); }, 5000));
+  settle();
+  EXPECT_EQ(frame->documents().size(), before + 1);
+  EXPECT_EQ(active()->Caption(), path(QStringLiteral("b.txt")));
+  EXPECT_EQ(active()->txtEdit->Text(), QStringLiteral("second\r\n"));
+  EXPECT_EQ(target->txtEdit->Text(), QStringLiteral("first\r\n"));  // nothing went into the text
+  const std::vector<app::MessagePrompt> told = dialogs.messages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told.front().text.startsWith(QStringLiteral("ファイルを開けませんでした。")));
+  EXPECT_TRUE(told.front().text.contains(path(QStringLiteral("missing.txt"))));
 }
 
 TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {
@@ -244,6 +301,437 @@ TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {
   EXPECT_EQ(b.box.Text(), QStringLiteral("漢字"));
   EXPECT_EQ(b.box.SelStart(), 2);
   EXPECT_EQ(b.view()->inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("漢字"));
+}
+
+// ---- repainting
+
+// What the screen shows of the view, from the window's backing store, which
+// keeps what earlier paints left where later ones repainted only a part.
+QImage onScreen(QWidget *w) {
+  const QPoint at = w->mapTo(w->window(), QPoint(0, 0));
+  return w->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), w->width(), w->height()).toImage();
+}
+
+TEST(DocumentView, EditsAndMovesLeaveTheScreenAsAWholeRepaintWouldDrawIt) {
+  QString text;
+  for (int i = 0; i < 60; ++i) text += QStringLiteral("行%1 の文字 word %2\r\n").arg(i).arg(QString(i % 7 * 9, u'x'));
+  Box b(text, {400, 300});
+  QApplication::setCursorFlashTime(0);  // no blinking caret to race with
+  QWidget *port = b.view()->viewport();
+  b.box.setSelStart(40);
+  const auto matches = [&] {
+    QApplication::processEvents();  // paints only what was marked as needing it
+    const QImage partial = onScreen(port);
+    port->repaint();
+    return partial == onScreen(port);
+  };
+  QTest::keyClicks(b.view(), QStringLiteral("abc"));
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Return);
+  EXPECT_TRUE(matches());
+  QTest::keyClicks(b.view(), QString(60, u'y'));  // wraps onto a new line
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Backspace);
+  b.key(Qt::Key_Backspace);
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Down, Qt::ShiftModifier);
+  b.key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Up);
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Delete);
+  EXPECT_TRUE(matches());
+  b.box.replaceRange(0, 10, QStringLiteral("先頭\r\n\r\n"));
+  EXPECT_TRUE(matches());
+  b.key(Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_TRUE(matches());
+  QApplication::setCursorFlashTime(1000);
+}
+
+// ---- input methods
+
+void compose(DocumentView *view, const QString &preedit,
+             const QList<QInputMethodEvent::Attribute> &attributes = {}) {
+  QInputMethodEvent composing(preedit, attributes);
+  QApplication::sendEvent(view, &composing);
+}
+
+TEST(InputMethod, AClickDuringACompositionCommitsItWhereItWas) {
+  Box b(QStringLiteral("abc def\r\nxyz"));
+  b.box.setSelStart(3);
+  compose(b.view(), QStringLiteral("かな"));
+  ASSERT_EQ(b.box.preeditText(), QStringLiteral("かな"));
+  b.box.setSelStart(11);  // after "xy"
+  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxyz"));  // the move committed it
+  compose(b.view(), QStringLiteral("漢"));
+  QTest::mouseClick(b.view()->viewport(), Qt::LeftButton, {}, QPoint(1, 5));
+  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxy漢z"));
+  EXPECT_EQ(b.box.SelStart(), 0);
+  EXPECT_TRUE(b.box.preeditText().isEmpty());
+}
+
+TEST(InputMethod, ACommandEditCommitsFirstAndKeepsItsPlace) {
+  Box b(QStringLiteral("one two"));
+  b.box.setSelStart(3);
+  compose(b.view(), QStringLiteral("か"));
+  b.box.replaceRange(4, 7, QStringLiteral("2"));  // "two", as the command saw the text
+  EXPECT_EQ(b.box.Text(), QStringLiteral("oneか 2"));
+}
+
+TEST(InputMethod, LockingOrUndoCancelsAndFocusLeavingCommits) {
+  Box b(QStringLiteral("ab"));
+  b.box.setSelStart(1);
+  compose(b.view(), QStringLiteral("か"));
+  b.box.setLocked(true);
+  EXPECT_EQ(b.box.Text(), QStringLiteral("ab"));
+  EXPECT_TRUE(b.box.preeditText().isEmpty());
+  Box c(QStringLiteral("ab"));
+  c.box.setSelStart(1);
+  compose(c.view(), QStringLiteral("か"));
+  QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+  QApplication::sendEvent(c.view(), &out);
+  EXPECT_EQ(c.box.Text(), QStringLiteral("aかb"));
+  compose(c.view(), QStringLiteral("な"));
+  c.box.Undo();
+  EXPECT_EQ(c.box.Text(), QStringLiteral("ab"));
+  EXPECT_TRUE(c.box.preeditText().isEmpty());
+}
+
+TEST(InputMethod, TheCaretAndItsRectangleFollowTheComposition) {
+  Box b(QStringLiteral("ab"));
+  b.box.setSelStart(1);
+  const QRectF before = b.caretRect();
+  compose(b.view(), QStringLiteral("かな"));
+  EXPECT_GT(b.caretRect().x(), before.x());
+}
+
+int pixelsOf(const QImage &image, QColor color) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) count += image.pixelColor(x, y) == color;
+  return count;
+}
+
+TEST(InputMethod, TheCompositionIsDrawnWithTheFormatsItCameWith) {
+  Box b(QStringLiteral("ab"));
+  b.box.setSelStart(1);
+  const QColor clause(255, 0, 0);
+  compose(b.view(), QStringLiteral("かな"));
+  EXPECT_EQ(pixelsOf(b.view()->viewport()->grab().toImage(), clause), 0);
+  QTextCharFormat selected;
+  selected.setBackground(clause);
+  QTextCharFormat underlined;
+  underlined.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+  compose(b.view(), QStringLiteral("かな"),
+          {{QInputMethodEvent::TextFormat, 0, 1, selected},
+           {QInputMethodEvent::TextFormat, 1, 1, underlined}});
+  EXPECT_GT(pixelsOf(b.view()->viewport()->grab().toImage(), clause), 20);
+}
+
+// ---- one long line
+
+QString repeated(const QString &unit, qsizetype length) {
+  QString text;
+  text.reserve(length + unit.size());
+  while (text.size() < length) text += unit;
+  text.truncate(length);
+  return text;
+}
+
+QString hexDigits(qsizetype length) {
+  QString text(length, Qt::Uninitialized);
+  for (qsizetype i = 0; i < length; ++i) text[i] = QLatin1Char("0123456789abcdef"[(i * 7919) % 16]);
+  return text;
+}
+
+struct LongLineCase {
+  const char *name;
+  QString text;
+};
+
+class LongLines : public ::testing::TestWithParam<LongLineCase> {};
+
+// Opening, going to the end and typing there finish as in a text of short
+// lines (a whole-line layout would take minutes); the positions are right.
+TEST_P(LongLines, OpenGoToTheEndAndType) {
+  const QString &text = GetParam().text;
+  Box b(text, {1000, 700});
+  const QRectF inside(b.view()->viewport()->rect());
+  b.key(Qt::Key_End, Qt::ControlModifier);
+  EXPECT_EQ(b.box.SelStart(), text.size());
+  EXPECT_TRUE(inside.contains(b.caretRect()));
+  EXPECT_EQ(b.view()->verticalScrollBar()->value(), b.view()->verticalScrollBar()->maximum());
+  b.key(Qt::Key_Z);
+  EXPECT_EQ(b.box.Text().size(), text.size() + 1);
+  EXPECT_EQ(b.box.Text().back(), u'z');
+  EXPECT_TRUE(inside.contains(b.caretRect()));
+  b.key(Qt::Key_Home);  // the start of the last visual line, near the end
+  const qsizetype lineStart = b.box.SelStart();
+  EXPECT_LT(lineStart, text.size() + 1);
+  EXPECT_GT(lineStart, text.size() - 1000);
+  b.key(Qt::Key_Up);
+  EXPECT_LT(b.box.SelStart(), lineStart);
+  b.key(Qt::Key_Home, Qt::ControlModifier);
+  EXPECT_EQ(b.box.SelStart(), 0);
+  EXPECT_TRUE(inside.contains(b.caretRect()));
+  b.key(Qt::Key_Right, Qt::ControlModifier);  // one word, not the whole line for text with words
+  EXPECT_GT(b.box.SelStart(), 0);
+  b.key(Qt::Key_PageDown);
+  EXPECT_GT(b.box.SelStart(), 1000);
+  EXPECT_TRUE(inside.contains(b.caretRect()));
+  EXPECT_GT(b.view()->verticalScrollBar()->value(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneLine, LongLines,
+    ::testing::Values(LongLineCase{"Xs", QString(4 << 20, u'x')},
+                      LongLineCase{"HexDigits", hexDigits(2 << 20)},
+                      LongLineCase{"DoubleByte", QString(1 << 20, u'あ')},
+                      LongLineCase{"Words", repeated(QStringLiteral("word "), 2 << 20)},
+                      LongLineCase{"SurrogatePairs", repeated(QString::fromUtf16(u"\U00020B9F"), 1 << 20)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The tests below walk through a paragraph far longer than one layout piece,
+// so that every way through it crosses the places where it is cut.
+const QString LONG_RUN(10000, u'x');
+
+TEST(LongLine, RightAndLeftStepThroughEveryPosition) {
+  Box b(LONG_RUN);
+  b.box.setSelStart(0);
+  for (qsizetype pos = 1; pos <= LONG_RUN.size(); ++pos) {
+    b.key(Qt::Key_Right);
+    ASSERT_EQ(b.box.SelStart(), pos);
+  }
+  for (qsizetype pos = LONG_RUN.size() - 1; pos >= 0; --pos) {
+    b.key(Qt::Key_Left);
+    ASSERT_EQ(b.box.SelStart(), pos);
+  }
+}
+
+TEST(LongLine, DownAndUpWalkEveryVisualLine) {
+  for (const QString &text : {LONG_RUN, repeated(QStringLiteral("word "), 10000),
+                              QString(10000, u'あ')}) {
+    Box b(text);
+    int lines = 1;
+    for (qsizetype lineStart = 0;; ++lines) {
+      b.box.setSelStart(lineStart);
+      b.key(Qt::Key_Down);
+      b.key(Qt::Key_Home);
+      const qsizetype next = b.box.SelStart();
+      if (next == lineStart) break;  // the last line
+      ASSERT_GT(next, lineStart);
+      ASSERT_LT(next - lineStart, 200);  // one line of a 300-pixel view
+      b.key(Qt::Key_Up);
+      b.key(Qt::Key_End);  // the end of the line above is where this one starts
+      const qsizetype aboveEnd = b.box.SelStart();
+      ASSERT_TRUE(aboveEnd == next || (aboveEnd + 1 == next && text[aboveEnd] == u' '))
+          << aboveEnd << " " << next;
+      lineStart = next;
+    }
+    EXPECT_GT(lines, text.size() / 200);
+    b.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(b.box.SelStart(), text.size());
+    for (qsizetype last = text.size(); b.box.SelStart() > 0; last = b.box.SelStart()) {
+      b.key(Qt::Key_Up);
+      ASSERT_LT(b.box.SelStart(), last);
+    }
+  }
+}
+
+TEST(LongLine, AClickFindsEveryPositionItShows) {
+  Box b(LONG_RUN, {400, 300});
+  for (qsizetype pos = 3000; pos < 9000; pos += 7) {
+    b.box.setSelStart(pos);
+    const QRectF caret = b.caretRect();
+    QTest::mouseClick(b.view()->viewport(), Qt::LeftButton, {}, QPoint(int(caret.x()), int(caret.center().y())));
+    ASSERT_EQ(b.box.SelStart(), pos);
+  }
+}
+
+TEST(LongLine, TheSelectionIsPaintedOnEveryLineItCovers) {
+  Box b(LONG_RUN, {600, 1600});
+  std::vector<QPoint> inside;
+  for (qsizetype pos = 3000; pos < 9000; pos += 50) {
+    b.box.setSelStart(pos);
+    inside.push_back((b.caretRect().topLeft() + QPointF(2, 1)).toPoint());  // above the glyphs
+  }
+  ASSERT_LT(inside.back().y(), b.view()->viewport()->height());
+  b.view()->select(2990, 9010);
+  const QImage shown = b.view()->viewport()->grab().toImage();
+  const QColor highlight = b.view()->palette().color(QPalette::Highlight);
+  for (const QPoint &p : inside)
+    ASSERT_EQ(shown.pixelColor(p * shown.devicePixelRatio()), highlight) << p.x() << "," << p.y();
+}
+
+TEST(LongLine, WordMovesCrossALongRun) {
+  Box b(QStringLiteral("a ") + LONG_RUN + QStringLiteral(" b"));
+  b.box.setSelStart(2);
+  b.key(Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(b.box.SelStart(), 2 + LONG_RUN.size());
+  b.key(Qt::Key_Left, Qt::ControlModifier);
+  EXPECT_EQ(b.box.SelStart(), 2);
+}
+
+// ---- scrolling
+
+struct WheelCase {
+  const char *name;
+  QPoint angle, pixels;
+  int events;
+};
+
+const WheelCase WHEEL_CASES[] = {
+    {"OneNotch", {0, -120}, {}, 1},
+    {"HighResolutionWheel", {0, -15}, {}, 8},
+    {"FineTouchpad", {0, -1}, {}, 120},
+    {"TouchpadPixels", {0, -10}, {0, -4}, 20},
+    {"NotchUp", {0, 120}, {}, 1},
+};
+
+void PrintTo(const WheelCase &c, std::ostream *os) { *os << c.name; }
+
+class Wheel : public ::testing::TestWithParam<WheelCase> {};
+
+TEST_P(Wheel, AnyScrollInputMovesTheView) {
+  const WheelCase &c = GetParam();
+  QString text;
+  for (int i = 0; i < 500; ++i) text += QStringLiteral("行%1\r\n").arg(i);
+  Box b(text);
+  b.box.setSelStart(text.size() / 2);  // the middle, so that either way can move
+  QScrollBar *bar = b.view()->verticalScrollBar();
+  const int before = bar->value();
+  const QPointF at = b.view()->viewport()->rect().center();
+  for (int i = 0; i < c.events; ++i) {
+    QWheelEvent wheel(at, b.view()->viewport()->mapToGlobal(at), c.pixels, c.angle, Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(b.view()->viewport(), &wheel);
+  }
+  if (c.angle.y() < 0) EXPECT_GT(bar->value(), before);
+  else EXPECT_LT(bar->value(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Wheel, ::testing::ValuesIn(WHEEL_CASES),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The place a click at the view's bottom left finds, after scrolling.
+qsizetype bottomLeft(Box &b) {
+  QWidget *port = b.view()->viewport();
+  QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(1, port->height() - 4));
+  return b.box.SelStart();
+}
+
+TEST(DocumentView, TheLastLineOfATallLastParagraphCanBeReached) {
+  const QString text = QStringLiteral("first\r\n") + repeated(QStringLiteral("word "), 6000);
+  const qsizetype lastLine = text.size() - 60;  // a line of a 300-pixel view holds less
+  {
+    Box b(text);
+    QScrollBar *bar = b.view()->verticalScrollBar();
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_GT(bottomLeft(b), lastLine);
+  }
+  {
+    Box b(text);
+    b.box.setSelStart(0);
+    for (int i = 0; i < 1000; ++i) {
+      QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(b.view()->viewport(), &wheel);
+    }
+    EXPECT_GT(bottomLeft(b), lastLine);
+  }
+  {
+    Box b(text);
+    b.box.setSelStart(0);
+    QScrollBar *bar = b.view()->verticalScrollBar();
+    for (int i = 0; i < 1000; ++i) bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GT(bottomLeft(b), lastLine);
+    for (int i = 0; i < 3000; ++i) bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(bar->value(), 0);
+  }
+}
+
+// ---- a long line in little memory
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSpaceIsShadowed = true;  // the sanitizer reserves terabytes
+#else
+constexpr bool kAddressSpaceIsShadowed = false;
+#endif
+
+qsizetype addressSpaceInUse() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').front().toLongLong() * 1024;
+  return -1;
+}
+
+// A test with little memory runs again in a process of its own, whose
+// address space it caps to what it has plus a budget before it goes on: true
+// there, false in the first process, which has checked how the other ended.
+// (A forked copy of this process would hang: the painter's threads are gone.)
+const char *const LITTLE_MEMORY = "KOROMI_TEST_LITTLE_MEMORY";
+
+bool inLittleMemory(qsizetype budget) {
+  if (qEnvironmentVariableIsSet(LITTLE_MEMORY)) {
+    const rlim_t cap = rlim_t(addressSpaceInUse() + budget);
+    const rlimit limit{cap, cap};
+    EXPECT_EQ(::setrlimit(RLIMIT_AS, &limit), 0);
+    return true;
+  }
+  const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+  QProcess child;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QString::fromLatin1(LITTLE_MEMORY), QStringLiteral("1"));
+  child.setProcessEnvironment(env);
+  child.setProcessChannelMode(QProcess::MergedChannels);
+  child.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=%1.%2").arg(QString::fromLatin1(test->test_suite_name()),
+                                                        QString::fromLatin1(test->name()))});
+  EXPECT_TRUE(child.waitForFinished(600000));
+  EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(child.exitCode(), 0) << child.readAll().toStdString();
+  return false;
+}
+
+class LongLineInLittleMemory : public test::FrameTest {
+ protected:
+  void SetUp() override {
+    if (kAddressSpaceIsShadowed) GTEST_SKIP() << "the address space cannot be capped here";
+    FrameTest::SetUp();
+  }
+};
+
+// Its text takes 48 MB; laying it out whole would take gigabytes.
+TEST_F(LongLineInLittleMemory, OpensShowsItsEndAndTakesAKey) {
+  const QString file = path(QStringLiteral("one-line.txt"));
+  writeFile(file, QByteArray(24'000'000, 'x'));
+  if (!inLittleMemory(400 << 20)) return;
+  frmEdit *document = open(file);
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->txtEdit->Text().size(), 24'000'002);
+  DocumentView *view = document->txtEdit->view();
+  QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClick(view, Qt::Key_Left);
+  QTest::keyClick(view, Qt::Key_Z);
+  view->viewport()->repaint();
+  EXPECT_TRUE(document->txtEdit->Text().endsWith(QStringLiteral("xz\r\n")));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+TEST_F(LongLineInLittleMemory, TooBigForMemoryIsRefusedWithAMessage) {
+  const QString file = path(QStringLiteral("huge.txt"));
+  writeFile(file, {});
+  ASSERT_EQ(::truncate(QFile::encodeName(file).constData(), 1 << 30), 0);  // a GiB of NULs, no line break
+  if (!inLittleMemory(400 << 20)) return;
+  const qsizetype before = frame->documents().size();
+  dialogs.then(test::OpenAnswer{app::OpenFileAnswer{file, false}}).message(app::MsgAnswer::OK);
+  frame->edit().OpenDocument();
+  settle();
+  EXPECT_EQ(frame->documents().size(), before);
+  const std::vector<app::MessagePrompt> told = dialogs.messages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told.front().text.contains(QStringLiteral("メモリーが足りません")));
 }
 
 }  // namespace

@@ -1,0 +1,435 @@
+// The document view's layout, painting and scrolling.
+//
+// Qt lays a run without break opportunities out in time that grows with the
+// square of its length, and a layout's memory grows with its text. So a
+// paragraph longer than PieceLength is laid out in pieces of about that
+// length, each cut at a line-break opportunity near its nominal end, or at a
+// grapheme boundary where there is none; where a piece starts depends only on
+// the text around its nominal start, so any piece can be laid out without
+// the ones before it. Only the pieces shown or moved through are laid out.
+#include "document/documentview.h"
+
+#include <QApplication>
+#include <QInputMethod>
+#include <QFontMetricsF>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextBoundaryFinder>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <limits>
+
+namespace koromi::document {
+namespace {
+
+constexpr qreal Margin = 4;  // left and right of the text
+constexpr qreal TopInset = 2;
+constexpr qsizetype PieceLength = 4096;
+constexpr qsizetype CutReach = 512;   // how far back a cut looks for a break opportunity
+constexpr qsizetype CutContext = 16;  // text around a cut that its boundaries depend on
+constexpr size_t MaxLayouts = 4000;
+constexpr qsizetype MaxLaidOutUnits = 1 << 20;
+
+// Where to cut a window of text that starts CutReach + CutContext before its
+// nominal cut `at`: at the last line-break opportunity before `at`, else at the
+// last grapheme boundary. The first CutContext units are never chosen, since
+// the window's own start looks like a boundary to the finders.
+qsizetype pieceCut(const QString &text, qsizetype at) {
+  for (auto type : {QTextBoundaryFinder::Line, QTextBoundaryFinder::Grapheme}) {
+    QTextBoundaryFinder finder(type, text);
+    finder.setPosition(at);
+    const qsizetype cut = finder.isAtBoundary() ? at : finder.toPreviousBoundary();
+    if (cut > CutContext) return cut;
+  }
+  return text[at - 1].isHighSurrogate() ? at - 1 : at;
+}
+
+}  // namespace
+
+qreal DocumentView::availableWidth() const {
+  return std::max<qreal>(viewport()->width() - 2 * Margin, 10);
+}
+
+int DocumentView::linesPerPage() const {
+  return std::max(1, int(viewport()->height() / QFontMetricsF(font()).height()) - 1);
+}
+
+// ---- pieces
+
+qsizetype DocumentView::pieceCount(qsizetype para) const {
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  return length <= PieceLength ? 1 : (length + PieceLength - 1) / PieceLength;
+}
+
+qsizetype DocumentView::cutAt(qsizetype para, qsizetype k) const {
+  const qsizetype start = paragraphs_.start(para), length = paragraphEnd(para) - start;
+  if (k <= 0) return 0;
+  if (k >= pieceCount(para)) return length;
+  const qsizetype nominal = k * PieceLength;
+  const qsizetype from = nominal - CutReach - CutContext;
+  const qsizetype to = std::min(length, nominal + CutContext);
+  return from + pieceCut(text_.mid(start + from, to - from), nominal - from);
+}
+
+// The piece that holds an offset of the paragraph; its end belongs to the next.
+qsizetype DocumentView::pieceOf(qsizetype para, qsizetype offset) {
+  const qsizetype count = pieceCount(para);
+  const qsizetype k = std::min(offset / PieceLength, count - 1);
+  return k + 1 < count && offset >= cutAt(para, k + 1) ? k + 1 : k;
+}
+
+DocumentView::Piece &DocumentView::piece(qsizetype para, qsizetype k) {
+  const auto key = std::pair(para, k);
+  if (auto found = pieces_.find(key); found != pieces_.end()) return found->second;
+  const qsizetype start = paragraphs_.start(para);
+  Piece p;
+  p.start = cutAt(para, k);
+  p.end = cutAt(para, k + 1);
+  // A lone CR stays in the paragraph's text; Qt draws it as nothing.
+  p.layout = std::make_unique<QTextLayout>(text_.mid(start + p.start, p.end - p.start), font(),
+                                           viewport());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(u' '));
+  p.layout->setTextOption(option);
+  p.layout->setCacheEnabled(true);
+  if (!preedit_.isEmpty() && paragraphs_.find(caret_) == para && pieceOf(para, caret_ - start) == k) {
+    // The composition is drawn as the input method formats it.
+    const int at = int(caret_ - start - p.start);
+    p.layout->setPreeditArea(at, preedit_);
+    QList<QTextLayout::FormatRange> formats = preeditFormats_;
+    for (QTextLayout::FormatRange &f : formats) f.start += at;
+    p.layout->setFormats(formats);
+  }
+  p.layout->beginLayout();
+  qreal y = 0;
+  for (QTextLine line = p.layout->createLine(); line.isValid(); line = p.layout->createLine()) {
+    line.setLineWidth(availableWidth());
+    line.setPosition(QPointF(0, y));
+    y += line.height();
+  }
+  p.layout->endLayout();
+  laidOutUnits_ += p.end - p.start;
+  return pieces_.emplace(key, std::move(p)).first->second;
+}
+
+void DocumentView::dropLayouts() {
+  pieces_.clear();
+  laidOutUnits_ = 0;
+}
+
+void DocumentView::trimLayouts() {
+  if (pieces_.size() > MaxLayouts || laidOutUnits_ > MaxLaidOutUnits) dropLayouts();
+}
+
+void DocumentView::dropLayouts(qsizetype first, qsizetype last, qsizetype added) {
+  const auto from = pieces_.lower_bound({first, 0}), to = pieces_.lower_bound({last + 1, 0});
+  for (auto it = from; it != to; ++it) laidOutUnits_ -= it->second.end - it->second.start;
+  auto behind = pieces_.erase(from, to);
+  if (added == 0) return;
+  std::vector<decltype(pieces_)::node_type> moved;
+  while (behind != pieces_.end()) moved.push_back(pieces_.extract(behind++));
+  for (auto &node : moved) {
+    node.key().first += added;
+    pieces_.insert(std::move(node));
+  }
+}
+
+// ---- lines
+
+void DocumentView::keepTopInText() {
+  top_.para = std::min(top_.para, paragraphs_.count() - 1);
+  top_.piece = std::min(top_.piece, pieceCount(top_.para) - 1);
+  top_.line = std::min(top_.line, lineCount(top_) - 1);
+}
+
+qreal DocumentView::lineHeight(Line l) { return layout(l)->lineAt(l.line).height(); }
+
+DocumentView::Line DocumentView::lineAt(qsizetype pos, int preeditShift) {
+  const qsizetype para = paragraphs_.find(pos), start = paragraphs_.start(para);
+  const qsizetype k = pieceOf(para, pos - start);
+  QTextLayout *l = piece(para, k).layout.get();
+  const QTextLine line = l->lineForTextPosition(int(pos - start - piece(para, k).start) + preeditShift);
+  return {para, k, line.isValid() ? line.lineNumber() : l->lineCount() - 1};
+}
+
+DocumentView::Line DocumentView::caretLine() {
+  return lineAt(caret_, preedit_.isEmpty() ? 0 : preeditCursor_);
+}
+
+DocumentView::Line DocumentView::lastLine() {
+  Line l{paragraphs_.count() - 1, 0, 0};
+  l.piece = pieceCount(l.para) - 1;
+  l.line = lineCount(l) - 1;
+  return l;
+}
+
+bool DocumentView::nextLine(Line &l) {
+  if (l.line + 1 < lineCount(l)) {
+    ++l.line;
+    return true;
+  }
+  if (l.piece + 1 < pieceCount(l.para)) {
+    l = {l.para, l.piece + 1, 0};
+    return true;
+  }
+  if (l.para + 1 >= paragraphs_.count()) return false;
+  l = {l.para + 1, 0, 0};
+  return true;
+}
+
+bool DocumentView::previousLine(Line &l) {
+  if (l.line > 0) {
+    --l.line;
+    return true;
+  }
+  if (l.piece > 0) {
+    l = {l.para, l.piece - 1, 0};
+  } else if (l.para > 0) {
+    l = {l.para - 1, pieceCount(l.para - 1) - 1, 0};
+  } else {
+    return false;
+  }
+  l.line = lineCount(l) - 1;
+  return true;
+}
+
+bool DocumentView::isLastOfParagraph(Line l) {
+  return l.piece + 1 == pieceCount(l.para) && l.line + 1 == lineCount(l);
+}
+
+qreal DocumentView::lineY(Line target) {
+  constexpr qreal below = std::numeric_limits<qreal>::infinity();
+  if (target < top_) return -below;
+  qreal y = TopInset;
+  for (Line l = top_; l < target;) {
+    y += lineHeight(l);
+    if (y > viewport()->height() || !nextLine(l)) return below;
+  }
+  return y;
+}
+
+qsizetype DocumentView::positionAt(QPointF point) {
+  Line l = top_;
+  qreal y = TopInset;
+  while (y + lineHeight(l) <= point.y()) {
+    Line next = l;
+    if (!nextLine(next)) break;
+    y += lineHeight(l);
+    l = next;
+  }
+  const QTextLine line = layout(l)->lineAt(l.line);
+  return inText(pieceStart(l) + line.xToCursor(point.x() - Margin));
+}
+
+// Where the caret stands in its piece's layout, inside a composition too.
+int DocumentView::caretColumn(qsizetype pieceStart) const {
+  return int(caret_ - pieceStart) + (preedit_.isEmpty() ? 0 : preeditCursor_);
+}
+
+QRectF DocumentView::caretRect() {
+  const Line l = caretLine();
+  const qreal y = lineY(l);
+  if (!std::isfinite(y)) return {};
+  const QTextLine line = layout(l)->lineAt(l.line);
+  const qreal x = line.cursorToX(caretColumn(pieceStart(l)));
+  return {Margin + x, y, 1, line.height()};
+}
+
+// The selected part of a piece [start, end), in its layout's positions.
+QList<QTextLayout::FormatRange> DocumentView::selectionIn(qsizetype start, qsizetype end) const {
+  const qsizetype from = selectionStart(), to = selectionEnd();
+  if (from == to || from > end || to <= start || !preedit_.isEmpty()) return {};
+  QTextLayout::FormatRange range;
+  range.start = int(std::max(from, start) - start);
+  range.length = int(std::min(to, end) - start) - range.start;
+  range.format.setBackground(palette().brush(QPalette::Highlight));
+  range.format.setForeground(palette().brush(QPalette::HighlightedText));
+  return {range};
+}
+
+void DocumentView::paintEvent(QPaintEvent *e) {
+  trimLayouts();
+  QPainter p(viewport());
+  p.fillRect(e->rect(), palette().brush(QPalette::Base));
+  p.setClipRect(QRectF(0, TopInset, viewport()->width(), viewport()->height()));  // not the lines above
+  p.setPen(palette().color(QPalette::Text));
+  const Line caret = caretLine();
+  const QRectF clip = e->rect();
+  qreal y = TopInset - layout(top_)->lineAt(top_.line).y();
+  for (Line l{top_.para, top_.piece, 0}; y < viewport()->height();) {
+    QTextLayout *shown = layout(l);
+    const qsizetype start = pieceStart(l);
+    if (y + shown->boundingRect().height() > clip.top() && y < clip.bottom()) {
+      shown->draw(&p, QPointF(Margin, y), selectionIn(start, start + piece(l).end - piece(l).start),
+                  clip);
+      if (l.para == caret.para && l.piece == caret.piece && hasFocus() && caretShown_)
+        shown->drawCursor(&p, QPointF(Margin, y), caretColumn(start),
+                          style()->pixelMetric(QStyle::PM_TextCursorWidth));
+    }
+    y += shown->boundingRect().height();
+    l.line = lineCount(l) - 1;
+    if (!nextLine(l)) break;
+  }
+}
+
+// ---- repainting only what changed
+
+// Where the lines of paragraphs [first, last] stand in the view.
+DocumentView::Span DocumentView::shownSpan(qsizetype first, qsizetype last) {
+  Span span;
+  qreal y = TopInset;
+  for (Line l = top_; l.para <= last && y < viewport()->height();) {
+    const qreal h = lineHeight(l);
+    if (l.para >= first) {
+      if (!span.shown) span.top = y;
+      span.shown = true;
+      span.bottom = y + h;
+    }
+    y += h;
+    if (!nextLine(l)) break;
+  }
+  return span;
+}
+
+// After an edit: the edited lines, and the lines below them when they moved.
+// An edit that began above the view, or moved its top, moved everything.
+void DocumentView::repaintEdit(Span before, Span after, bool countChanged, bool aboveTop) {
+  if (aboveTop) return viewport()->update();
+  if (!before.shown && !after.shown) return;  // below the view
+  const qreal top = std::min(before.shown ? before.top : after.top, after.shown ? after.top : before.top);
+  const bool sameHeight = before.shown && after.shown && before.bottom == after.bottom;
+  const qreal bottom = countChanged || !sameHeight ? viewport()->height() : after.bottom;
+  viewport()->update(QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect());
+}
+
+// The lines that hold [from, to), when it is not empty.
+void DocumentView::repaintLines(qsizetype from, qsizetype to) {
+  if (from == to) return;
+  const Line first = lineOf(from), last = lineOf(to);
+  const qreal top = std::max<qreal>(lineY(first), 0);
+  const qreal below = lineY(last);
+  const qreal bottom = std::isfinite(below) ? below + lineHeight(last) : viewport()->height();
+  if (top < bottom && top < viewport()->height())
+    viewport()->update(QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect());
+}
+
+// ---- scrolling
+
+qsizetype DocumentView::scrollScale() const {
+  return 1 + text_.size() / std::numeric_limits<int>::max();
+}
+
+int DocumentView::scrollValue(Line l) {
+  return int((pieceStart(l) + layout(l)->lineAt(l.line).textStart()) / scrollScale());
+}
+
+void DocumentView::setTop(Line top) {
+  top_ = top;
+  const QSignalBlocker quiet(verticalScrollBar());
+  verticalScrollBar()->setValue(scrollValue(top));
+  viewport()->update();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
+}
+
+// A drag of the scroll bar: its value is a text position.
+void DocumentView::scrollContentsBy(int, int) {
+  const int value = verticalScrollBar()->value();
+  if (value == scrollValue(top_)) return;
+  top_ = std::min(lineOf(qsizetype(value) * scrollScale()), lastTop());
+  viewport()->update();
+}
+
+// Arrows and page clicks of the scroll bar move by lines, as the keys do.
+void DocumentView::scrollBarAction(int action) {
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: scrollByLines(1); break;
+    case QAbstractSlider::SliderSingleStepSub: scrollByLines(-1); break;
+    case QAbstractSlider::SliderPageStepAdd: scrollByLines(linesPerPage()); break;
+    case QAbstractSlider::SliderPageStepSub: scrollByLines(-linesPerPage()); break;
+    default: return;
+  }
+  verticalScrollBar()->setSliderPosition(scrollValue(top_));
+}
+
+void DocumentView::scrollByLines(int lines) {
+  Line l = top_;
+  const Line last = lastTop();
+  for (; lines > 0 && l < last && nextLine(l); --lines) {}
+  for (; lines < 0 && previousLine(l); ++lines) {}
+  setTop(l);
+}
+
+// The top line that shows `l` as the view's last line.
+DocumentView::Line DocumentView::topShowingAtBottom(Line l) {
+  qreal h = lineHeight(l);
+  for (Line up = l; previousLine(up);) {
+    h += lineHeight(up);
+    if (h > viewport()->height() - TopInset) break;
+    l = up;
+  }
+  return l;
+}
+
+DocumentView::Line DocumentView::lastTop() { return topShowingAtBottom(lastLine()); }
+
+void DocumentView::updateScrollBar() {
+  QScrollBar *bar = verticalScrollBar();
+  const QSignalBlocker quiet(bar);
+  const int lines = linesPerPage() + 1;
+  Line bottom = top_;
+  for (int i = 1; i < lines && nextLine(bottom); ++i) {}
+  const int page = std::max(1, scrollValue(bottom) - scrollValue(top_));
+  bar->setRange(0, scrollValue(lastTop()));
+  bar->setPageStep(page);
+  bar->setSingleStep(std::max(1, page / lines));  // the wheel over the bar: about a line
+  bar->setValue(scrollValue(top_));
+}
+
+void DocumentView::showAtBottom(Line l) { setTop(topShowingAtBottom(l)); }
+
+void DocumentView::ensureCaretVisible() {
+  if (viewport()->height() <= 0) return;
+  const Line l = caretLine();
+  if (l < top_) return setTop(l);
+  const qreal y = lineY(l);
+  if (!std::isfinite(y) || y + lineHeight(l) > viewport()->height()) showAtBottom(l);
+}
+
+void DocumentView::resizeEvent(QResizeEvent *e) {
+  QAbstractScrollArea::resizeEvent(e);
+  dropLayouts();
+  top_.line = 0;
+  updateScrollBar();
+}
+
+void DocumentView::changeEvent(QEvent *e) {
+  QAbstractScrollArea::changeEvent(e);
+  if (e->type() == QEvent::FontChange) {
+    dropLayouts();
+    top_.line = 0;
+    updateScrollBar();
+    viewport()->update();
+  }
+}
+
+// Wheels turn in notches of 120 eighths of a degree, high-resolution wheels
+// and touchpads in small parts of one, and some devices give pixels: all add
+// up until they make a line.
+void DocumentView::wheelEvent(QWheelEvent *e) {
+  e->accept();
+  const qreal lineSpacing = QFontMetricsF(font()).height();
+  const qreal pixels = e->pixelDelta().isNull()
+                           ? e->angleDelta().y() / 120.0 * QApplication::wheelScrollLines() * lineSpacing
+                           : qreal(e->pixelDelta().y());
+  if ((pixels > 0) != (wheelPixels_ > 0)) wheelPixels_ = 0;  // turned the other way
+  wheelPixels_ += pixels;
+  const int lines = int(wheelPixels_ / lineSpacing);
+  wheelPixels_ -= lines * lineSpacing;
+  if (lines != 0) scrollByLines(-lines);
+}
+
+}  // namespace koromi::document
