@@ -3,12 +3,15 @@
 #include "app/twips.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSizePolicy>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <optional>
 
 #ifdef KOROMI_HAVE_X11
@@ -47,19 +50,30 @@ std::optional<LockStates> keyboardLocks() {
   return std::nullopt;
 }
 
-}  // namespace
-
-int msToNextClockChange(const QTime &now, const QString &timeFormat) {
-  // The C locale's short time is "HH:mm:ss"; a minute's tick would leave its
-  // seconds standing still.
-  if (timeFormat.contains(QLatin1Char('s'))) return 1000 - now.msec();
-  return 60'000 - (now.second() * 1000 + now.msec());
+// A self-sized panel never gets narrower than its text: the frame rather
+// grows to hold the bar.
+void keepWholeText(QLabel *panel) {
+  panel->setMinimumWidth(0);
+  panel->setMinimumWidth(std::max(twips(kPanelMinTwips, panel), panel->sizeHint().width()));
 }
 
+}  // namespace
+
+QString withoutSeconds(const QString &timeFormat) {
+  // The seconds with the separator in front of them ("HH:mm:ss",
+  // "H時mm分ss秒").
+  static const QRegularExpression seconds(QStringLiteral("[:.]?s+秒?"));
+  QString format = timeFormat;
+  return format.remove(seconds).trimmed();
+}
+
+int msToNextMinute(const QTime &now) { return 60'000 - (now.second() * 1000 + now.msec()); }
+
 StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
-  // Panel 1 takes the width the others leave; a long text is cut off rather
-  // than widening the window.
+  // Panel 1 takes the width the others leave; a long text is shortened
+  // rather than widening the window.
   text_ = new QLabel(bar);
+  text_->installEventFilter(this);
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text_->setMinimumWidth(twips(kTextPanelMinTwips, bar));
   const int padding = twips(kPanelPaddingTwips, bar);
@@ -89,14 +103,29 @@ QLabel *StatusPanels::addSelfSizedPanel(QStatusBar *bar, const QString &text) {
   panel->setAlignment(Qt::AlignCenter);
   const int padding = twips(kPanelPaddingTwips, bar);
   panel->setContentsMargins(padding, 0, padding, 0);
-  panel->setMinimumWidth(twips(kPanelMinTwips, bar));
   bar->addPermanentWidget(panel);
+  keepWholeText(panel);
   return panel;
 }
 
-void StatusPanels::setPanel1Text(const QString &text) { text_->setText(text); }
+void StatusPanels::setPanel1Text(const QString &text) {
+  panel1Text_ = text;
+  showPanel1();
+}
 
-QString StatusPanels::panel1Text() const { return text_->text(); }
+QString StatusPanels::panel1Text() const { return panel1Text_; }
+
+bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == text_ && event->type() == QEvent::Resize) showPanel1();
+  return false;
+}
+
+void StatusPanels::showPanel1() {
+  const QString shown =
+      text_->fontMetrics().elidedText(panel1Text_, Qt::ElideMiddle, text_->contentsRect().width());
+  text_->setText(shown);
+  text_->setToolTip(shown == panel1Text_ ? QString() : panel1Text_);
+}
 
 void StatusPanels::showLocks(bool capsLock, bool numLock) {
   // A disabled label draws its text in the palette's dimmed colour.
@@ -106,10 +135,12 @@ void StatusPanels::showLocks(bool capsLock, bool numLock) {
 
 void StatusPanels::showClock() {
   const QDateTime now = QDateTime::currentDateTime();
-  const QLocale locale = QLocale::system();
+  const QLocale locale;
   date_->setText(locale.toString(now.date(), QLocale::ShortFormat));
-  time_->setText(locale.toString(now.time(), QLocale::ShortFormat));
-  clockTick_.start(msToNextClockChange(now.time(), locale.timeFormat(QLocale::ShortFormat)));
+  time_->setText(locale.toString(now.time(), withoutSeconds(locale.timeFormat(QLocale::ShortFormat))));
+  keepWholeText(date_);
+  keepWholeText(time_);
+  clockTick_.start(msToNextMinute(now.time()));
 }
 
 void StatusPanels::readLocks() {

@@ -13,9 +13,12 @@ class QStatusBar;
 
 namespace koromi::app {
 
-// Milliseconds from `now` until a clock shown in `timeFormat` changes its
-// text: the next minute, or the next second where the format shows seconds.
-int msToNextClockChange(const QTime &now, const QString &timeFormat);
+// A time format without its seconds ("HH:mm:ss" -> "HH:mm"): the clock
+// shows hours and minutes in every locale.
+QString withoutSeconds(const QString &timeFormat);
+
+// Milliseconds from `now` until the next minute, when the clock's text changes.
+int msToNextMinute(const QTime &now);
 
 class StatusPanels : public QObject {
   Q_OBJECT
@@ -24,6 +27,8 @@ class StatusPanels : public QObject {
   // Installs the panels into `bar`; the bar owns them and this object.
   explicit StatusPanels(QStatusBar *bar);
 
+  // Panel 1 shows a text too long for it with "…" in the middle; this gives
+  // the whole text.
   void setPanel1Text(const QString &text);
   QString panel1Text() const;
 
@@ -36,11 +41,16 @@ class StatusPanels : public QObject {
   QLabel *panel4() const { return date_; }
   QLabel *panel5() const { return time_; }
 
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
+  void showPanel1();
   QLabel *addSelfSizedPanel(QStatusBar *bar, const QString &text);
   void showClock();
   void readLocks();
 
+  QString panel1Text_;
   QLabel *text_;
   QLabel *caps_;
   QLabel *num_;
