@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
@@ -17,6 +18,8 @@
 #ifdef KOROMI_HAVE_X11
 // Xlib's macros (None, Bool, KeyPress...) clash with Qt names: include it last.
 #include <X11/XKBlib.h>
+#undef KeyPress
+#undef KeyRelease
 #endif
 
 namespace koromi::app {
@@ -90,6 +93,8 @@ StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
   if (keyboardLocks()) {
     connect(&lockPoll_, &QTimer::timeout, this, &StatusPanels::readLocks);
     lockPoll_.start(kLockPollMs);
+  } else if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    qApp->installEventFilter(this);
   }
 
   clockTick_.setSingleShot(true);
@@ -117,7 +122,19 @@ QString StatusPanels::panel1Text() const { return panel1Text_; }
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
   if (watched == text_ && event->type() == QEvent::Resize) showPanel1();
+  if (watched == qApp && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+    followKeyEvent(*static_cast<QKeyEvent *>(event));
   return false;
+}
+
+void StatusPanels::followKeyEvent(const QKeyEvent &event) {
+  // Qt's Wayland keys carry xkb's modifier mask; in the keymaps of every
+  // desktop Caps Lock is the "Lock" modifier and Num Lock "Mod2". The state
+  // after the lock key itself comes with its release.
+  constexpr quint32 kLockMask = 1u << 1;
+  constexpr quint32 kMod2Mask = 1u << 4;
+  const quint32 mask = event.nativeModifiers();
+  showLocks(mask & kLockMask, mask & kMod2Mask);
 }
 
 void StatusPanels::showPanel1() {

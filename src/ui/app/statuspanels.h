@@ -8,6 +8,7 @@
 #include <QTime>
 #include <QTimer>
 
+class QKeyEvent;
 class QLabel;
 class QStatusBar;
 
@@ -34,6 +35,10 @@ class StatusPanels : public QObject {
 
   // Each lock word shows normally while its lock is on and dimmed while off.
   void showLocks(bool capsLock, bool numLock);
+  // Where the lock lights cannot be read (Wayland), the key events carry the
+  // keyboard's modifier state, locks included: the panels follow each key
+  // the program receives.
+  void followKeyEvent(const QKeyEvent &event);
 
   QLabel *panel1() const { return text_; }
   QLabel *panel2() const { return caps_; }

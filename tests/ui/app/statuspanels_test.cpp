@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
@@ -84,6 +85,18 @@ TEST_F(StatusPanelsTest, LockWordsArePresentAndDimmedWhileOff) {
   panels->showLocks(false, true);
   EXPECT_FALSE(panels->panel2()->isEnabled());
   EXPECT_TRUE(panels->panel3()->isEnabled());
+}
+
+TEST_F(StatusPanelsTest, LockWordsFollowTheModifiersOfKeyEvents) {
+  struct Case { quint32 mask; bool caps, num; };
+  const Case cases[] = {{0x0, false, false}, {0x2, true, false}, {0x10, false, true},
+                        {0x12, true, true}, {0x1 | 0x4, false, false}};
+  for (const Case &c : cases) {
+    const QKeyEvent release(QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier, 66, 0, c.mask);
+    panels->followKeyEvent(release);
+    EXPECT_EQ(panels->panel2()->isEnabled(), c.caps) << c.mask;
+    EXPECT_EQ(panels->panel3()->isEnabled(), c.num) << c.mask;
+  }
 }
 
 TEST(StatusPanelsClock, ShowsTodayAndNowInTheSystemShortFormats) {
