@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
@@ -135,7 +136,10 @@ FontChoice FontDialogPreset::chosen() const {
   FontChoice choice = initial_;
   const QLineEdit *familyBox = editOf(dialog_, FamilyColumn);
   const QString family = familyBox ? familyBox->text() : font.family();
-  if (family.compare(initial_.name, Qt::CaseInsensitive) != 0) choice.name = font.family();
+  // fontconfig may show the family by its Japanese name ("IPAゴシック").
+  const bool sameFamily = family.compare(initial_.name, Qt::CaseInsensitive) == 0 ||
+                          QFontInfo(QFont(family)).family() == QFontInfo(QFont(initial_.name)).family();
+  if (!sameFamily) choice.name = font.family();
   if (choice.name != initial_.name || currentStyle() != presetStyle_) {
     choice.bold = font.bold();
     choice.italic = font.italic();

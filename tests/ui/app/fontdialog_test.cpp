@@ -23,7 +23,7 @@ class FontDialogOpensOn : public ::testing::TestWithParam<Preset> {};
 TEST_P(FontDialogOpensOn, TheDocumentsFontAndGivesItBackUnchanged) {
   const Preset preset = GetParam();
   const QString family = QString::fromUtf8(preset.family);
-  if (!QFontDatabase::families().contains(family)) GTEST_SKIP() << preset.family << " absent";
+  if (QFontDatabase::styles(family).isEmpty()) GTEST_SKIP() << preset.family << " absent";
   const FontChoice initial{family, preset.size, preset.bold, preset.italic};
   QFontDialog dialog;
   const FontDialogPreset shown(dialog, initial);
@@ -44,6 +44,8 @@ TEST_P(FontDialogOpensOn, TheDocumentsFontAndGivesItBackUnchanged) {
 INSTANTIATE_TEST_SUITE_P(
     JapaneseFonts, FontDialogOpensOn,
     ::testing::Values(Preset{"IPAGothic", 11.25f, false, false}, Preset{"IPAMincho", 10.5f, true, false},
+                      // the names fontconfig gives them in a Japanese locale
+                      Preset{"IPAゴシック", 11.25f, false, false}, Preset{"IPA明朝", 10.5f, true, false},
                       Preset{"Noto Sans CJK JP", 11.25f, false, false},
                       Preset{"Noto Sans CJK JP", 9.75f, true, false},
                       Preset{"Noto Serif CJK JP", 12.0f, false, true}));
