@@ -26,12 +26,20 @@ QRect keptOn(QRect rect, const QRect &screen) {
 
 qint64 area(const QRect &rect) { return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height(); }
 
-// The dialog's frame: before it is first shown the window system has not
-// framed it yet, so a title bar's height is added above.
+// A dialog the window system has not framed yet: its position is that of
+// its contents, and the title bar will come above them.
+bool unframed(const QWidget &dialog) {
+  return !dialog.isVisible() || dialog.frameGeometry() == dialog.geometry();
+}
+
+int titleBarHeight(const QWidget &dialog) {
+  return unframed(dialog) ? dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog) : 0;
+}
+
 QRect frameOf(const QWidget &dialog) {
-  if (dialog.isVisible() && dialog.frameGeometry() != dialog.geometry()) return dialog.frameGeometry();
-  const int titleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog);
-  return QRect(dialog.pos(), dialog.size() + QSize(0, titleBar));
+  if (!unframed(dialog)) return dialog.frameGeometry();
+  const int titleBar = titleBarHeight(dialog);
+  return QRect(dialog.pos() - QPoint(0, titleBar), dialog.size() + QSize(0, titleBar));
 }
 
 QRect screenFor(const QWidget &dialog, const QRect &avoid) {
@@ -88,7 +96,7 @@ void moveClearOfText(QWidget &dialog, const frmMain &frame) {
   const QRect avoid = activeTextLine(frame);
   const QRect shown = frameOf(dialog);
   const QPoint place = clearOf(shown, avoid, screenFor(dialog, avoid.isEmpty() ? shown : avoid));
-  if (place != shown.topLeft()) dialog.move(place);
+  if (place != shown.topLeft()) dialog.move(place + QPoint(0, titleBarHeight(dialog)));
 }
 
 void placeClearOfTextWhenShown(QWidget &dialog, const frmMain &frame) {
