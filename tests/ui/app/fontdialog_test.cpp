@@ -8,6 +8,8 @@
 #include <QFontDialog>
 #include <QLineEdit>
 
+#include <string>
+
 namespace koromi::app {
 namespace {
 
@@ -48,7 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Preset{"IPAゴシック", 11.25f, false, false}, Preset{"IPA明朝", 10.5f, true, false},
                       Preset{"Noto Sans CJK JP", 11.25f, false, false},
                       Preset{"Noto Sans CJK JP", 9.75f, true, false},
-                      Preset{"Noto Serif CJK JP", 12.0f, false, true}));
+                      Preset{"Noto Serif CJK JP", 12.0f, false, true}),
+    [](const ::testing::TestParamInfo<Preset> &info) {
+      const Preset &p = info.param;
+      return "font" + std::to_string(info.index) + (p.bold ? "_bold" : "_regular") +
+             (p.italic ? "_italic" : "");
+    });
 
 TEST(FontDialog, StyleNamesReadInJapanese) {
   EXPECT_EQ(japaneseStyleName(QStringLiteral("Regular")), QStringLiteral("標準"));
