@@ -1,6 +1,7 @@
 #include "app/frmmain.h"
 
 #include "app/appconstants.h"
+#include "app/cascade.h"
 #include "app/statuspanels.h"
 #include "app/toolbaricons.h"
 #include "app/twips.h"
@@ -13,6 +14,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStyle>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -165,10 +167,15 @@ QList<document::frmEdit *> frmMain::documents() const {
 }
 
 void frmMain::addDocument(document::frmEdit *document) {
+  QRect previous;
+  for (const document::frmEdit *open : documents())
+    if (open->parentWidget() && open->parentWidget()->isVisible()) previous = open->parentWidget()->geometry();
   QMdiSubWindow *window = mdiArea_->addSubWindow(document);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setWindowIcon(windowIcon());
-  window->resize(twipsSize(4680, 3195, this));
+  const int titleBar = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+  window->setGeometry(cascadedPlace(previous, twipsSize(4680, 3195, this),
+                                    mdiArea_->viewport()->size(), titleBar));
   documents_ << document;
   connect(document, &QObject::destroyed, this, &frmMain::documentGone, Qt::QueuedConnection);
   window->show();

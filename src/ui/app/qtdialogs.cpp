@@ -1,16 +1,26 @@
 #include "app/qtdialogs.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFontDialog>
 #include <QGridLayout>
+#include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QPushButton>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTreeView>
+
+#include "app/fontdialog.h"
 
 namespace koromi::app {
 namespace {
@@ -71,11 +81,74 @@ void fitDetailColumns(QFileDialog &dialog) {
   });
 }
 
+// The size, type and date columns in Japanese whatever the locale: sizes in
+// "バイト" and "KB", plain texts as "テキスト文書", a type the desktop names
+// only in English by its extension ("PNG ファイル"), dates as 2026/12/20.
+class JapaneseFileColumns : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+
+  QVariant data(const QModelIndex &index, int role) const override {
+    const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+    if (role != Qt::DisplayRole || !files) return QIdentityProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    switch (index.column()) {
+      case 1:
+        if (info.isFile()) return sizeText(info.size());
+        break;
+      case 2:
+        if (info.isFile()) return typeText(info, *files, mapToSource(index));
+        break;
+      case 3: return japanese().toString(info.lastModified(), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+  }
+
+ private:
+  static QLocale japanese() { return QLocale(QLocale::Japanese, QLocale::Japan); }
+  static QString sizeText(qint64 bytes) {
+    return japanese().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+  }
+  static QString typeText(const QFileInfo &info, const QFileSystemModel &files,
+                          const QModelIndex &index) {
+    if (QMimeDatabase().mimeTypeForFile(info).inherits(QStringLiteral("text/plain")))
+      return QStringLiteral("テキスト文書");
+    const QString desktopName = files.type(index);
+    const bool english = std::all_of(desktopName.cbegin(), desktopName.cend(),
+                                     [](QChar c) { return c.unicode() < 0x80; });
+    if (!english) return desktopName;
+    if (info.suffix().isEmpty()) return QStringLiteral("ファイル");
+    return info.suffix().toUpper() + QStringLiteral(" ファイル");
+  }
+};
+
+// Qt's dialog enables "開く" only for a name it finds in its folder model,
+// which leaves out hidden entries: a typed path through ~/.config stays
+// greyed though Enter would open it. Any typed path to an existing file
+// enables it.
+void enableOpenForTypedFiles(QFileDialog &dialog) {
+  auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+  auto *buttons = dialog.findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+  auto *files = dialog.findChild<QFileSystemModel *>();
+  QPushButton *open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+  if (!name || !open || !files) return;
+  const auto enableForFile = [&dialog, name, open] {
+    QString path = name->text().trimmed();
+    if (path.startsWith(QLatin1Char('~'))) path.replace(0, 1, QDir::homePath());
+    if (!path.isEmpty() && QFileInfo(dialog.directory().absoluteFilePath(path)).isFile())
+      open->setEnabled(true);
+  };
+  // After Qt's own checks, which run on the same signals.
+  QObject::connect(name, &QLineEdit::textChanged, open, enableForFile);
+  QObject::connect(files, &QFileSystemModel::directoryLoaded, open, enableForFile);
+}
+
 // Qt's own file dialog (not the desktop's), so that Open can carry its
 // read-only check box and every route looks the same.
 void prepare(QFileDialog &dialog, const FileDialogRequest &request) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
+  dialog.setProxyModel(new JapaneseFileColumns(&dialog));
   fitDetailColumns(dialog);
   dialog.setWindowTitle(request.title);
   dialog.setNameFilters(request.nameFilters);
@@ -95,6 +168,7 @@ std::optional<OpenFileAnswer> QtDialogs::openFile(QWidget *owner, const FileDial
   prepare(dialog, request);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  enableOpenForTypedFiles(dialog);
   QCheckBox *readOnly = nullptr;
   if (request.showReadOnly) {
     readOnly = new QCheckBox(QStringLiteral("読み取り専用で開く(&R)"), &dialog);
@@ -127,18 +201,15 @@ bool QtDialogs::pageSetup(QWidget *owner, QPrinter &printer) {
 }
 
 std::optional<FontChoice> QtDialogs::font(QWidget *owner, const FontChoice &initial) {
-  QFont start(initial.name);
-  if (initial.size > 0) start.setPointSizeF(initial.size);
-  start.setBold(initial.bold);
-  start.setItalic(initial.italic);
-  bool ok = false;
-  const QFont chosen = QFontDialog::getFont(&ok, start, owner);
-  if (!ok) return std::nullopt;
-  return FontChoice{chosen.family(), float(chosen.pointSizeF()), chosen.bold(), chosen.italic()};
+  QFontDialog dialog(owner);
+  const FontDialogPreset preset(dialog, initial);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return preset.chosen();
 }
 
 std::optional<QColor> QtDialogs::color(QWidget *owner, const QColor &initial) {
-  const QColor chosen = QColorDialog::getColor(initial, owner);
+  const QColor chosen =
+      QColorDialog::getColor(initial, owner, {}, QColorDialog::DontUseNativeDialog);
   if (!chosen.isValid()) return std::nullopt;
   return chosen;
 }

@@ -3,17 +3,23 @@
 #include "app/twips.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSizePolicy>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <optional>
 
 #ifdef KOROMI_HAVE_X11
 // Xlib's macros (None, Bool, KeyPress...) clash with Qt names: include it last.
 #include <X11/XKBlib.h>
+#undef KeyPress
+#undef KeyRelease
 #endif
 
 namespace koromi::app {
@@ -47,19 +53,30 @@ std::optional<LockStates> keyboardLocks() {
   return std::nullopt;
 }
 
-}  // namespace
-
-int msToNextClockChange(const QTime &now, const QString &timeFormat) {
-  // The C locale's short time is "HH:mm:ss"; a minute's tick would leave its
-  // seconds standing still.
-  if (timeFormat.contains(QLatin1Char('s'))) return 1000 - now.msec();
-  return 60'000 - (now.second() * 1000 + now.msec());
+// A self-sized panel never gets narrower than its text: the frame rather
+// grows to hold the bar.
+void keepWholeText(QLabel *panel) {
+  panel->setMinimumWidth(0);
+  panel->setMinimumWidth(std::max(twips(kPanelMinTwips, panel), panel->sizeHint().width()));
 }
 
+}  // namespace
+
+QString withoutSeconds(const QString &timeFormat) {
+  // The seconds with the separator in front of them ("HH:mm:ss",
+  // "H時mm分ss秒").
+  static const QRegularExpression seconds(QStringLiteral("[:.]?s+秒?"));
+  QString format = timeFormat;
+  return format.remove(seconds).trimmed();
+}
+
+int msToNextMinute(const QTime &now) { return 60'000 - (now.second() * 1000 + now.msec()); }
+
 StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
-  // Panel 1 takes the width the others leave; a long text is cut off rather
-  // than widening the window.
+  // Panel 1 takes the width the others leave; a long text is shortened
+  // rather than widening the window.
   text_ = new QLabel(bar);
+  text_->installEventFilter(this);
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text_->setMinimumWidth(twips(kTextPanelMinTwips, bar));
   const int padding = twips(kPanelPaddingTwips, bar);
@@ -84,6 +101,8 @@ StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
   if (keyboardLocks()) {
     connect(&lockPoll_, &QTimer::timeout, this, &StatusPanels::readLocks);
     lockPoll_.start(kLockPollMs);
+  } else if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    qApp->installEventFilter(this);
   }
 
   clockTick_.setSingleShot(true);
@@ -97,14 +116,41 @@ QLabel *StatusPanels::addSelfSizedPanel(QStatusBar *bar, const QString &text) {
   panel->setAlignment(Qt::AlignCenter);
   const int padding = twips(kPanelPaddingTwips, bar);
   panel->setContentsMargins(padding, 0, padding, 0);
-  panel->setMinimumWidth(twips(kPanelMinTwips, bar));
   bar->addPermanentWidget(panel);
+  keepWholeText(panel);
   return panel;
 }
 
-void StatusPanels::setPanel1Text(const QString &text) { text_->setText(text); }
+void StatusPanels::setPanel1Text(const QString &text) {
+  panel1Text_ = text;
+  showPanel1();
+}
 
-QString StatusPanels::panel1Text() const { return text_->text(); }
+QString StatusPanels::panel1Text() const { return panel1Text_; }
+
+bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == text_ && event->type() == QEvent::Resize) showPanel1();
+  if (watched == qApp && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+    followKeyEvent(*static_cast<QKeyEvent *>(event));
+  return false;
+}
+
+void StatusPanels::followKeyEvent(const QKeyEvent &event) {
+  // Qt's Wayland keys carry xkb's modifier mask; in the keymaps of every
+  // desktop Caps Lock is the "Lock" modifier and Num Lock "Mod2". The state
+  // after the lock key itself comes with its release.
+  constexpr quint32 kLockMask = 1u << 1;
+  constexpr quint32 kMod2Mask = 1u << 4;
+  const quint32 mask = event.nativeModifiers();
+  showLocks(mask & kLockMask, mask & kMod2Mask);
+}
+
+void StatusPanels::showPanel1() {
+  const QString shown =
+      text_->fontMetrics().elidedText(panel1Text_, Qt::ElideMiddle, text_->contentsRect().width());
+  text_->setText(shown);
+  text_->setToolTip(shown == panel1Text_ ? QString() : panel1Text_);
+}
 
 void StatusPanels::setPanel1Form(const QString &form) { form_->setText(form); }
 
@@ -118,10 +164,12 @@ void StatusPanels::showLocks(bool capsLock, bool numLock) {
 
 void StatusPanels::showClock() {
   const QDateTime now = QDateTime::currentDateTime();
-  const QLocale locale = QLocale::system();
+  const QLocale locale;
   date_->setText(locale.toString(now.date(), QLocale::ShortFormat));
-  time_->setText(locale.toString(now.time(), QLocale::ShortFormat));
-  clockTick_.start(msToNextClockChange(now.time(), locale.timeFormat(QLocale::ShortFormat)));
+  time_->setText(locale.toString(now.time(), withoutSeconds(locale.timeFormat(QLocale::ShortFormat))));
+  keepWholeText(date_);
+  keepWholeText(time_);
+  clockTick_.start(msToNextMinute(now.time()));
 }
 
 void StatusPanels::readLocks() {

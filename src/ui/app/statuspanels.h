@@ -8,14 +8,18 @@
 #include <QTime>
 #include <QTimer>
 
+class QKeyEvent;
 class QLabel;
 class QStatusBar;
 
 namespace koromi::app {
 
-// Milliseconds from `now` until a clock shown in `timeFormat` changes its
-// text: the next minute, or the next second where the format shows seconds.
-int msToNextClockChange(const QTime &now, const QString &timeFormat);
+// A time format without its seconds ("HH:mm:ss" -> "HH:mm"): the clock
+// shows hours and minutes in every locale.
+QString withoutSeconds(const QString &timeFormat);
+
+// Milliseconds from `now` until the next minute, when the clock's text changes.
+int msToNextMinute(const QTime &now);
 
 class StatusPanels : public QObject {
   Q_OBJECT
@@ -24,6 +28,8 @@ class StatusPanels : public QObject {
   // Installs the panels into `bar`; the bar owns them and this object.
   explicit StatusPanels(QStatusBar *bar);
 
+  // Panel 1 shows a text too long for it with "…" in the middle; this gives
+  // the whole text.
   void setPanel1Text(const QString &text);
   QString panel1Text() const;
   // The form of the active document's file, shown small after panel 1's
@@ -33,6 +39,10 @@ class StatusPanels : public QObject {
 
   // Each lock word shows normally while its lock is on and dimmed while off.
   void showLocks(bool capsLock, bool numLock);
+  // Where the lock lights cannot be read (Wayland), the key events carry the
+  // keyboard's modifier state, locks included: the panels follow each key
+  // the program receives.
+  void followKeyEvent(const QKeyEvent &event);
 
   QLabel *panel1() const { return text_; }
   QLabel *panel2() const { return caps_; }
@@ -40,11 +50,16 @@ class StatusPanels : public QObject {
   QLabel *panel4() const { return date_; }
   QLabel *panel5() const { return time_; }
 
+ protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
  private:
+  void showPanel1();
   QLabel *addSelfSizedPanel(QStatusBar *bar, const QString &text);
   void showClock();
   void readLocks();
 
+  QString panel1Text_;
   QLabel *text_;
   QLabel *form_;
   QLabel *caps_;

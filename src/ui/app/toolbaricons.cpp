@@ -1,6 +1,7 @@
 #include "app/toolbaricons.h"
 
 #include <QLineF>
+#include <QPalette>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -21,28 +22,35 @@ const QColor kLight(192, 192, 192);
 const QColor kDark(128, 128, 128);
 
 // Chooses between the colour and the black, white and grey tone of a part.
+// Outlines and black parts take `line`: black on a light toolbar, the
+// toolbar's text colour on a dark one, where black would vanish.
 struct Ink {
   bool colour;
+  QColor line;
   QColor pick(const QColor &coloured, const QColor &grey) const { return colour ? coloured : grey; }
 };
 
-void fillOutlined(QPainter &p, const QPainterPath &shape, const QColor &fill) {
-  p.setPen(QPen(kBlack, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+QColor lineFor(const QPalette &palette) {
+  return palette.color(QPalette::Window).lightness() < 128 ? palette.color(QPalette::WindowText) : kBlack;
+}
+
+void fillOutlined(QPainter &p, const Ink &ink, const QPainterPath &shape, const QColor &fill) {
+  p.setPen(QPen(ink.line, 1.0, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
   p.setBrush(fill);
   p.drawPath(shape);
 }
 
-void fillOutlined(QPainter &p, const QPolygonF &shape, const QColor &fill) {
+void fillOutlined(QPainter &p, const Ink &ink, const QPolygonF &shape, const QColor &fill) {
   QPainterPath path;
   path.addPolygon(shape);
   path.closeSubpath();
-  fillOutlined(p, path, fill);
+  fillOutlined(p, ink, path, fill);
 }
 
-void fillOutlined(QPainter &p, const QRectF &rect, const QColor &fill) {
+void fillOutlined(QPainter &p, const Ink &ink, const QRectF &rect, const QColor &fill) {
   QPainterPath path;
   path.addRect(rect);
-  fillOutlined(p, path, fill);
+  fillOutlined(p, ink, path, fill);
 }
 
 // A solid block of whole pixels, without outline.
@@ -58,8 +66,8 @@ void textLines(QPainter &p, qreal left, qreal right, qreal firstRow, int count, 
 // A sheet with its top right corner folded over, `fold` pixels deep.
 void sheet(QPainter &p, const QRectF &r, qreal fold, const Ink &ink) {
   const qreal l = r.left(), t = r.top(), rt = r.right(), b = r.bottom();
-  fillOutlined(p, QPolygonF({{l, t}, {rt - fold, t}, {rt, t + fold}, {rt, b}, {l, b}}), kWhite);
-  fillOutlined(p, QPolygonF({{rt - fold, t}, {rt - fold, t + fold}, {rt, t + fold}}),
+  fillOutlined(p, ink, QPolygonF({{l, t}, {rt - fold, t}, {rt, t + fold}, {rt, b}, {l, b}}), kWhite);
+  fillOutlined(p, ink, QPolygonF({{rt - fold, t}, {rt - fold, t + fold}, {rt, t + fold}}),
                ink.pick(QColor(150, 190, 240), kLight));
 }
 
@@ -70,13 +78,13 @@ void drawBlankSheet(QPainter &p, const Ink &ink) {
 void drawOpenFolder(QPainter &p, const Ink &ink) {
   const QColor back = ink.pick(QColor(214, 160, 30), kDark);
   const QColor front = ink.pick(QColor(255, 214, 90), kLight);
-  fillOutlined(p, QPolygonF({{0.5, 4.5}, {1.5, 3.5}, {4.5, 3.5}, {5.5, 4.5}, {10.5, 4.5},
+  fillOutlined(p, ink, QPolygonF({{0.5, 4.5}, {1.5, 3.5}, {4.5, 3.5}, {5.5, 4.5}, {10.5, 4.5},
                              {10.5, 14.5}, {0.5, 14.5}}),
                back);
-  fillOutlined(p, QPolygonF({{0.5, 14.5}, {3.5, 8.5}, {15.5, 8.5}, {12.5, 14.5}}), front);
+  fillOutlined(p, ink, QPolygonF({{0.5, 14.5}, {3.5, 8.5}, {15.5, 8.5}, {12.5, 14.5}}), front);
 
   // The arrow leaves the folder upwards and bends over to the right.
-  const QColor arrow = ink.pick(QColor(20, 140, 40), kBlack);
+  const QColor arrow = ink.pick(QColor(20, 140, 40), ink.line);
   QPainterPath bend;
   bend.moveTo(7.0, 5.0);
   bend.cubicTo(7.5, 1.0, 12.5, 0.5, 13.5, 4.0);
@@ -90,20 +98,20 @@ void drawOpenFolder(QPainter &p, const Ink &ink) {
 
 void drawFloppyDisk(QPainter &p, const Ink &ink) {
   const QColor body = ink.pick(QColor(40, 80, 170), kDark);
-  fillOutlined(p, QPolygonF({{0.5, 0.5}, {14.5, 0.5}, {15.5, 1.5}, {15.5, 15.5}, {0.5, 15.5}}), body);
-  fillOutlined(p, QRectF(3.5, 0.5, 9, 7), kWhite);
+  fillOutlined(p, ink, QPolygonF({{0.5, 0.5}, {14.5, 0.5}, {15.5, 1.5}, {15.5, 15.5}, {0.5, 15.5}}), body);
+  fillOutlined(p, ink, QRectF(3.5, 0.5, 9, 7), kWhite);
   textLines(p, 5, 11, 3, 2, ink.pick(QColor(40, 80, 170), kDark));
-  fillOutlined(p, QRectF(4.5, 10.5, 8, 5), ink.pick(QColor(215, 215, 225), kLight));
+  fillOutlined(p, ink, QRectF(4.5, 10.5, 8, 5), ink.pick(QColor(215, 215, 225), kLight));
   fillBlock(p, QRectF(9, 12, 2, 3), body);
 }
 
 void drawPrinter(QPainter &p, const Ink &ink) {
-  fillOutlined(p, QRectF(3.5, 0.5, 9, 7), kWhite);
+  fillOutlined(p, ink, QRectF(3.5, 0.5, 9, 7), kWhite);
   textLines(p, 5, 11, 2, 2, ink.pick(QColor(40, 80, 170), kDark));
-  fillOutlined(p, QRectF(0.5, 6.5, 15, 6), ink.pick(QColor(200, 200, 185), kLight));
+  fillOutlined(p, ink, QRectF(0.5, 6.5, 15, 6), ink.pick(QColor(200, 200, 185), kLight));
   fillBlock(p, QRectF(1, 10, 14, 2), ink.pick(QColor(150, 150, 135), kDark));
   fillBlock(p, QRectF(12, 8, 2, 1), ink.pick(QColor(40, 200, 60), kWhite));
-  fillOutlined(p, QPolygonF({{3.5, 11.5}, {12.5, 11.5}, {13.5, 15.5}, {2.5, 15.5}}), kWhite);
+  fillOutlined(p, ink, QPolygonF({{3.5, 11.5}, {12.5, 11.5}, {13.5, 15.5}, {2.5, 15.5}}), kWhite);
   textLines(p, 5, 11, 13, 1, ink.pick(QColor(40, 80, 170), kDark));
 }
 
@@ -116,13 +124,13 @@ QPolygonF blade(QPointF base, QPointF tip, qreal width) {
 }
 
 void drawScissors(QPainter &p, const Ink &ink) {
-  p.setPen(QPen(kBlack, 1.0));
+  p.setPen(QPen(ink.line, 1.0));
   p.setBrush(ink.pick(QColor(150, 170, 200), kDark));
   p.drawPolygon(blade({5.0, 10.0}, {11.5, 0.0}, 3.0));
   p.drawPolygon(blade({11.0, 10.0}, {4.5, 0.0}, 3.0));
 
   p.setPen(Qt::NoPen);
-  p.setBrush(kBlack);
+  p.setBrush(ink.line);
   p.drawEllipse(QPointF(8.0, 5.4), 0.9, 0.9);
 
   QPainterPath rings;
@@ -131,7 +139,7 @@ void drawScissors(QPainter &p, const Ink &ink) {
     rings.addEllipse(centre, 1.5, 1.5);
   }
   rings.setFillRule(Qt::OddEvenFill);
-  p.setBrush(ink.pick(QColor(210, 30, 30), kBlack));
+  p.setBrush(ink.pick(QColor(210, 30, 30), ink.line));
   p.drawPath(rings);
 }
 
@@ -146,22 +154,22 @@ void drawTwoSheets(QPainter &p, const Ink &ink) {
 void drawClipboard(QPainter &p, const Ink &ink) {
   QPainterPath board;
   board.addRoundedRect(QRectF(0.5, 1.5, 11, 14), 1, 1);
-  fillOutlined(p, board, ink.pick(QColor(176, 112, 48), kDark));
-  fillOutlined(p, QRectF(3.5, 0.5, 5, 3), ink.pick(QColor(200, 205, 215), kLight));
+  fillOutlined(p, ink, board, ink.pick(QColor(176, 112, 48), kDark));
+  fillOutlined(p, ink, QRectF(3.5, 0.5, 5, 3), ink.pick(QColor(200, 205, 215), kLight));
   sheet(p, QRectF(6.5, 5.5, 9, 10), 3, ink);
   textLines(p, 8, 14, 10, 3, ink.pick(QColor(40, 80, 170), kDark));
 }
 
 void drawBinoculars(QPainter &p, const Ink &ink) {
-  const QColor barrel = ink.pick(QColor(40, 55, 95), kBlack);
+  const QColor barrel = ink.pick(QColor(40, 55, 95), ink.line);
   const QColor metal = ink.pick(QColor(110, 125, 160), kDark);
   const QColor glass = ink.pick(QColor(110, 200, 255), kLight);
-  fillOutlined(p, QRectF(6.5, 6.5, 3, 4), metal);
+  fillOutlined(p, ink, QRectF(6.5, 6.5, 3, 4), metal);
   for (const qreal left : {0.5, 9.5}) {
-    fillOutlined(p, QRectF(left + 2, 1.5, 2, 3), metal);
+    fillOutlined(p, ink, QRectF(left + 2, 1.5, 2, 3), metal);
     QPainterPath body;
     body.addRoundedRect(QRectF(left, 4.5, 6, 10), 1.5, 1.5);
-    fillOutlined(p, body, barrel);
+    fillOutlined(p, ink, body, barrel);
     fillBlock(p, QRectF(left + 1.5, 6, 1, 4), metal);
     p.setPen(Qt::NoPen);
     p.setBrush(glass);
@@ -192,12 +200,13 @@ QPixmap render(Drawing draw, const Ink &ink, qreal ratio) {
 
 }  // namespace
 
-QIcon toolbarIcon(int n) {
+QIcon toolbarIcon(int n, const QPalette &palette) {
   if (n < 1 || n > static_cast<int>(kDrawings.size())) return {};
+  const QColor line = lineFor(palette);
   QIcon icon;
   for (const qreal ratio : kPixelRatios) {
-    icon.addPixmap(render(kDrawings[n - 1], Ink{false}, ratio), QIcon::Normal);
-    icon.addPixmap(render(kDrawings[n - 1], Ink{true}, ratio), QIcon::Active);
+    icon.addPixmap(render(kDrawings[n - 1], Ink{false, line}, ratio), QIcon::Normal);
+    icon.addPixmap(render(kDrawings[n - 1], Ink{true, line}, ratio), QIcon::Active);
   }
   return icon;
 }

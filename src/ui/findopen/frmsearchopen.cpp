@@ -1,6 +1,7 @@
 #include "findopen/frmsearchopen.h"
 
 #include "app/appconstants.h"
+#include "app/dialogplacement.h"
 #include "app/dialogservice.h"
 #include "app/frmmain.h"
 #include "app/twips.h"
@@ -61,6 +62,7 @@ frmSearchOpen::frmSearchOpen(app::frmMain &frame, const QStringList &drives)
   connectEvents();
   startInCurrentFolder();
   Drive1->setFocus();
+  app::placeClearOfTextWhenShown(*this, frame);
 }
 
 // Gone with the frame while searching: the search stops, the pointer comes back.

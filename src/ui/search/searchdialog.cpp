@@ -1,6 +1,7 @@
 #include "search/searchdialog.h"
 
 #include "app/appconstants.h"
+#include "app/dialogplacement.h"
 #include "app/dialogservice.h"
 #include "app/frmmain.h"
 #include "app/twips.h"
@@ -46,6 +47,7 @@ SearchDialog::SearchDialog(app::frmMain &frame, const QString &caption, int widt
   setWindowTitle(caption);
   setFont(dialogFont());
   setFixedSize(app::twipsSize(widthTwips, heightTwips, this));
+  app::placeClearOfTextWhenShown(*this, frame);
 }
 
 // Cancel, Esc and the close box all end here.
@@ -129,6 +131,7 @@ void SearchDialog::focusDocument() {
   if (!active) return;
   frame_.activateWindow();
   active->txtEdit->SetFocus();
+  app::moveClearOfText(*this, frame_);  // the match may have moved under the dialog
 }
 
 }  // namespace koromi::search

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -47,6 +53,36 @@ TEST(QtDialogs, FileDialogWidensItsDetailColumnsToTheirTexts) {
   EXPECT_FALSE(dialogs.openFile(nullptr, {QStringLiteral("開く"), {QStringLiteral("すべて (*)")},
                                           file.fileName()}));
   EXPECT_TRUE(fitted);
+}
+
+TEST(QtDialogs, OpenIsEnabledForATypedPathThroughAHiddenFolder) {
+  QStandardPaths::setTestModeEnabled(true);
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral(".config/koromi")));
+  QFile file(dir.filePath(QStringLiteral(".config/koromi/memo.txt")));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+
+  bool enabled = false;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    auto *files = dialog->findChild<QFileSystemModel *>();
+    // Qt's dialog looks the name up in the folder once it has read it.
+    QSignalSpy folderRead(files, &QFileSystemModel::directoryLoaded);
+    if (name && buttons && files && folderRead.wait(5000)) {
+      name->clear();
+      QTest::keyClicks(name, QStringLiteral(".config/koromi/memo.txt"));
+      enabled = buttons->button(QDialogButtonBox::Open)->isEnabled();
+    }
+    dialog->reject();
+  });
+  QtDialogs dialogs;
+  dialogs.openFile(nullptr, {QStringLiteral("開く"), {QStringLiteral("すべて (*)")},
+                             dir.filePath(QStringLiteral("none.txt"))});
+  EXPECT_TRUE(enabled);
 }
 
 }  // namespace

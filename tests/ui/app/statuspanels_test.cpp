@@ -1,10 +1,13 @@
 #include "app/statuspanels.h"
 
+#include "app/frmmain.h"
 #include "app/twips.h"
+#include "scripteddialogs.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLocale>
@@ -29,8 +32,10 @@ class StatusPanelsTest : public ::testing::Test {
   }
 };
 
-QString shortDate(const QDateTime &t) { return QLocale::system().toString(t.date(), QLocale::ShortFormat); }
-QString shortTime(const QDateTime &t) { return QLocale::system().toString(t.time(), QLocale::ShortFormat); }
+QString shortDate(const QDateTime &t) { return QLocale().toString(t.date(), QLocale::ShortFormat); }
+QString shortTime(const QDateTime &t) {
+  return QLocale().toString(t.time(), withoutSeconds(QLocale().timeFormat(QLocale::ShortFormat)));
+}
 
 TEST_F(StatusPanelsTest, FivePanelsSitLeftToRight) {
   layOut(800);
@@ -82,6 +87,18 @@ TEST_F(StatusPanelsTest, LockWordsArePresentAndDimmedWhileOff) {
   EXPECT_TRUE(panels->panel3()->isEnabled());
 }
 
+TEST_F(StatusPanelsTest, LockWordsFollowTheModifiersOfKeyEvents) {
+  struct Case { quint32 mask; bool caps, num; };
+  const Case cases[] = {{0x0, false, false}, {0x2, true, false}, {0x10, false, true},
+                        {0x12, true, true}, {0x1 | 0x4, false, false}};
+  for (const Case &c : cases) {
+    const QKeyEvent release(QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier, 66, 0, c.mask);
+    panels->followKeyEvent(release);
+    EXPECT_EQ(panels->panel2()->isEnabled(), c.caps) << c.mask;
+    EXPECT_EQ(panels->panel3()->isEnabled(), c.num) << c.mask;
+  }
+}
+
 TEST(StatusPanelsClock, ShowsTodayAndNowInTheSystemShortFormats) {
   const QDateTime before = QDateTime::currentDateTime();
   QStatusBar bar;
@@ -96,22 +113,54 @@ TEST(StatusPanelsClock, ShowsTodayAndNowInTheSystemShortFormats) {
   EXPECT_FALSE(panels->panel5()->text().isEmpty());
 }
 
-TEST(StatusPanelsClock, TicksWhenTheShownTextNextChanges) {
-  struct Case {
-    QTime now;
-    const char *format;
-    int expectedMs;
-  };
-  const Case cases[] = {
-      {QTime(11, 2, 0, 0), "H:mm", 60'000},
-      {QTime(11, 2, 30, 250), "H:mm", 29'750},
-      {QTime(23, 59, 59, 999), "h:mm AP", 1},
-      {QTime(11, 2, 30, 250), "HH:mm:ss", 750},
-      {QTime(11, 2, 30, 0), "HH:mm:ss", 1000},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(msToNextClockChange(c.now, QString::fromLatin1(c.format)), c.expectedMs)
-        << c.now.toString("HH:mm:ss.zzz").toStdString() << " " << c.format;
+TEST(StatusPanelsClock, TicksAtTheNextMinute) {
+  EXPECT_EQ(msToNextMinute(QTime(11, 2, 0, 0)), 60'000);
+  EXPECT_EQ(msToNextMinute(QTime(11, 2, 30, 250)), 29'750);
+  EXPECT_EQ(msToNextMinute(QTime(23, 59, 59, 999)), 1);
+}
+
+TEST(StatusPanelsClock, ShowsHoursAndMinutesOnly) {
+  const std::pair<const char *, const char *> formats[] = {
+      {"HH:mm:ss", "HH:mm"}, {"h:mm:ss AP", "h:mm AP"}, {"H:mm", "H:mm"},
+      {"H時mm分ss秒", "H時mm分"}, {"HH.mm.ss", "HH.mm"}};
+  for (const auto &[format, shown] : formats)
+    EXPECT_EQ(withoutSeconds(QString::fromUtf8(format)), QString::fromUtf8(shown)) << format;
+}
+
+TEST_F(StatusPanelsTest, LongFirstPanelTextIsShortenedInTheMiddle) {
+  layOut(400);
+  const QString path = QStringLiteral("/home/user/文書/").repeated(20) + QStringLiteral("memo.txt");
+  panels->setPanel1Text(path);
+  EXPECT_EQ(panels->panel1Text(), path);
+  const QString shown = panels->panel1()->text();
+  EXPECT_TRUE(shown.contains(QStringLiteral("…"))) << shown.toStdString();
+  EXPECT_TRUE(shown.startsWith(QStringLiteral("/home"))) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith(QStringLiteral("memo.txt"))) << shown.toStdString();
+  EXPECT_LE(panels->panel1()->fontMetrics().horizontalAdvance(shown),
+            panels->panel1()->contentsRect().width());
+}
+
+// Every panel shows its whole text in the frame as it first opens.
+TEST(StatusPanelsFit, AtTheFramesFirstSizeInEveryLocale) {
+  for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Japanese, QLocale::Japan),
+                                QLocale(QLocale::English, QLocale::UnitedStates),
+                                QLocale(QLocale::German, QLocale::Germany)}) {
+    SCOPED_TRACE(locale.name().toStdString());
+    QLocale::setDefault(locale);
+    test::ScriptedDialogs dialogs;
+    frmMain frame(dialogs);
+    frame.show();
+    frame.Load();
+    frame.statusBar()->layout()->activate();
+    const StatusPanels &panels = *frame.statusPanels();
+    for (const QLabel *panel : {panels.panel2(), panels.panel3(), panels.panel4(), panels.panel5()}) {
+      EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
+          << panel->text().toStdString();
+      EXPECT_TRUE(frame.statusBar()->rect().contains(panel->geometry())) << panel->text().toStdString();
+    }
+    EXPECT_GE(panels.panel1()->width(), twips(1440, panels.panel1()));
+  }
+  QLocale::setDefault(QLocale::system());
 }
 
 }  // namespace

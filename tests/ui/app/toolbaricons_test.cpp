@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPalette>
 #include <QPixmap>
 
 #include <algorithm>
@@ -56,6 +57,29 @@ TEST_P(ToolbarPicture, NormalIsGreyAndActiveIsColoured) {
     SCOPED_TRACE(::testing::Message() << "ratio " << ratio);
     EXPECT_LE(highestSaturation(picture(n, QIcon::Normal, ratio)), 4);
     EXPECT_GE(highestSaturation(picture(n, QIcon::Active, ratio)), 80);
+  }
+}
+
+// Share of the painted pixels that stand out from the toolbar behind them.
+double standingOut(const QImage &image, const QColor &background) {
+  int painted = 0, visible = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.alpha() < 128) continue;
+      ++painted;
+      visible += std::abs(c.lightness() - background.lightness()) >= 100;
+    }
+  return painted ? double(visible) / painted : 0;
+}
+
+TEST_P(ToolbarPicture, StandsOutOnDarkToolbars) {
+  for (const QColor &window : {QColor(49, 54, 59), QColor(20, 20, 20)}) {
+    QPalette palette(window);
+    palette.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    const QImage image =
+        toolbarIcon(GetParam(), palette).pixmap(QSize(16, 16), 1.0, QIcon::Normal).toImage();
+    EXPECT_GE(standingOut(image, window), 0.5) << window.name().toStdString();
   }
 }
 

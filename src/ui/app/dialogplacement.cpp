@@ -1,0 +1,106 @@
+#include "app/dialogplacement.h"
+
+#include "app/frmmain.h"
+#include "document/documentview.h"
+#include "document/frmedit.h"
+#include "document/textbox.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace koromi::app {
+namespace {
+
+// The rectangle moved by the least that brings it inside `screen` (its top
+// left corner stays on the screen when it is the larger).
+QRect keptOn(QRect rect, const QRect &screen) {
+  rect.moveLeft(std::max(screen.left(), std::min(rect.left(), screen.right() - rect.width() + 1)));
+  rect.moveTop(std::max(screen.top(), std::min(rect.top(), screen.bottom() - rect.height() + 1)));
+  return rect;
+}
+
+qint64 area(const QRect &rect) { return rect.isEmpty() ? 0 : qint64(rect.width()) * rect.height(); }
+
+// A dialog the window system has not framed yet: its position is that of
+// its contents, and the title bar will come above them.
+bool unframed(const QWidget &dialog) {
+  return !dialog.isVisible() || dialog.frameGeometry() == dialog.geometry();
+}
+
+int titleBarHeight(const QWidget &dialog) {
+  return unframed(dialog) ? dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &dialog) : 0;
+}
+
+QRect frameOf(const QWidget &dialog) {
+  if (!unframed(dialog)) return dialog.frameGeometry();
+  const int titleBar = titleBarHeight(dialog);
+  return QRect(dialog.pos() - QPoint(0, titleBar), dialog.size() + QSize(0, titleBar));
+}
+
+QRect screenFor(const QWidget &dialog, const QRect &avoid) {
+  const QScreen *screen = QGuiApplication::screenAt(avoid.center());
+  if (!screen) screen = dialog.screen();
+  return screen ? screen->availableGeometry() : QRect();
+}
+
+class PlaceWhenShown : public QObject {
+ public:
+  PlaceWhenShown(QWidget &dialog, const frmMain &frame) : QObject(&dialog), frame_(frame) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show) moveClearOfText(*static_cast<QWidget *>(watched), frame_);
+    return false;
+  }
+
+ private:
+  const frmMain &frame_;
+};
+
+}  // namespace
+
+QPoint clearOf(const QRect &dialog, const QRect &avoid, const QRect &screen) {
+  if (avoid.isEmpty()) return keptOn(dialog, screen).topLeft();
+  const int gap = 8;
+  QRect below = dialog, above = dialog, right = dialog, left = dialog;
+  below.moveTopLeft({avoid.left(), avoid.bottom() + 1 + gap});
+  above.moveBottomLeft({avoid.left(), avoid.top() - 1 - gap});
+  right.moveTopLeft({avoid.right() + 1 + gap, avoid.top()});
+  left.moveTopRight({avoid.left() - 1 - gap, avoid.top()});
+  QRect best;
+  qint64 leastCovered = -1;
+  for (const QRect &candidate : {dialog, below, above, right, left}) {
+    const QRect placed = keptOn(candidate, screen);
+    const qint64 covered = area(placed.intersected(avoid));
+    if (covered == 0) return placed.topLeft();
+    if (leastCovered < 0 || covered < leastCovered) best = placed, leastCovered = covered;
+  }
+  return best.topLeft();
+}
+
+QRect activeTextLine(const frmMain &frame) {
+  const document::frmEdit *active = frame.activeDocument();
+  if (!active || !active->txtEdit) return {};
+  const document::DocumentView *view = active->txtEdit->view();
+  if (!view || !view->isVisible()) return {};
+  const QRect caret = view->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+  const QRect line(0, caret.top(), view->width(), std::max(caret.height(), 1));
+  return QRect(view->mapToGlobal(line.topLeft()), line.size()).intersected(
+      QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+}
+
+void moveClearOfText(QWidget &dialog, const frmMain &frame) {
+  const QRect avoid = activeTextLine(frame);
+  const QRect shown = frameOf(dialog);
+  const QPoint place = clearOf(shown, avoid, screenFor(dialog, avoid.isEmpty() ? shown : avoid));
+  if (place != shown.topLeft()) dialog.move(place + QPoint(0, titleBarHeight(dialog)));
+}
+
+void placeClearOfTextWhenShown(QWidget &dialog, const frmMain &frame) {
+  dialog.installEventFilter(new PlaceWhenShown(dialog, frame));
+}
+
+}  // namespace koromi::app
