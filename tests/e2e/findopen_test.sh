@@ -42,7 +42,7 @@ type_text '晴れ'
 keys Tab Tab Tab Tab space Return
 answer_yes
 answer_yes
-wait_until 60 window_gone '検索して開く' || fail "the dialog stayed after the search"
+wait_until 60 window_titled_gone '検索して開く' || fail "the dialog stayed after the search"
 
 wait_until 30 copied_document_holds '明日も晴れ。' ||
   fail "the last accepted file is not the active document: $(clipboard)"

@@ -73,6 +73,15 @@ window_named() {
 }
 
 window_gone() { ! window_named "$1" 0 >/dev/null; }
+# window_titled_gone PREFIX: no window whose title starts with PREFIX is shown
+# (a dialog that shows its progress after its name).
+window_titled_gone() {
+  local id
+  for id in $(xwininfo -root -tree | awk -v t="\"$1" 'index($0, t) {print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 1
+  done
+  return 0
+}
 
 # keys KEY...: presses keys in the focused window.
 keys() { xdotool key --clearmodifiers --delay 30 "$@"; }
