@@ -3,9 +3,12 @@
 # the core's unit tests, the widget tests on the offscreen platform, the
 # end-to-end tests of the real program in Xvfb, the fuzzers for a minute
 # each, and the Debian package's install and removal.
+# Warnings are errors in every build it configures; KOROMI_WERROR=OFF allows
+# them (a newer compiler may warn about more).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${KOROMI_BUILD:-$root/build}
+export KOROMI_WERROR=${KOROMI_WERROR:-ON}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 # A PDF print queue for the end-to-end print test (77: cupsd cannot run here).
