@@ -1,7 +1,8 @@
 # Release hardening for the program and everything built with it: a position
 # independent executable, stack canaries, probed stack growth, checked string
 # and memory calls, relocations made read-only before main, and control-flow
-# protection where the compiler has them. scripts/check-hardening.sh checks a built binary.
+# protection where the compiler has them. scripts/check-hardening.sh checks
+# a built program.
 
 include(CheckCXXCompilerFlag)
 include(CheckPIESupported)
