@@ -87,7 +87,8 @@ void BM_WriteBytes(benchmark::State &state) {
   if (!file.open(QIODevice::ReadOnly)) return state.SkipWithError("unreadable");
   const QByteArray bytes = file.readAll();
   const QByteArray link = QFile::encodeName(Files::get().linked());
-  if (state.range(0)) ::link(QFile::encodeName(path).constData(), link.constData());
+  if (state.range(0) && ::link(QFile::encodeName(path).constData(), link.constData()) != 0)
+    return state.SkipWithError("no second hard link");
   for (auto _ : state)
     if (!writeFileSafely(path, bytes).ok) return state.SkipWithError("write failed");
   ::unlink(link.constData());

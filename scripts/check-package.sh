@@ -45,21 +45,12 @@ require_tools() {
   [ ${#missing[@]} -eq 0 ] || fail "missing tools: ${missing[*]}"
 }
 
-# Debian's hardening: fortified libc calls, stack protector, control-flow
-# protection, a position-independent executable and read-only relocations
-# resolved at start.
-hardening=(
-  "-DCMAKE_CXX_FLAGS=-O2 -D_FORTIFY_SOURCE=2 -fstack-protector-strong -fcf-protection"
-  "-DCMAKE_EXE_LINKER_FLAGS=-pie -Wl,-z,relro -Wl,-z,now"
-)
-
 build_package() {
   step "configure and build in $build_dir"
   if [ -f "$build_dir/CMakeCache.txt" ]; then
-    cmake -S "$source_dir" -B "$build_dir" "${hardening[@]}" >/dev/null
+    cmake -S "$source_dir" -B "$build_dir" >/dev/null
   else
-    cmake -S "$source_dir" -B "$build_dir" -G Ninja -DKOROMI_TESTS=OFF -DKOROMI_BENCH=OFF \
-      "${hardening[@]}" >/dev/null
+    cmake -S "$source_dir" -B "$build_dir" -G Ninja -DKOROMI_TESTS=OFF -DKOROMI_BENCH=OFF >/dev/null
   fi
   cmake --build "$build_dir" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
   # lintian cannot tell an unfortified program from one with no call that

@@ -1,9 +1,9 @@
 #include "findopen/contentsearch.h"
 #include "findopen/filepattern.h"
 #include "findopen/folderlisting.h"
+#include "bytefolder.h"
 #include "document/pathbytes.h"
 
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ const QString kNeedle = QString::fromUtf8("検索");
 class Tree {
  public:
   Tree() { EXPECT_TRUE(dir_.isValid()); }
-  QByteArray root() const { return QFile::encodeName(dir_.path()); }
+  QByteArray root() const { return dir_.path(); }
   QByteArray path(const QByteArray &relative) const { return root() + "/" + relative; }
 
   void file(const QByteArray &relative, const QByteArray &bytes = kNeedleLine) const {
@@ -48,7 +48,7 @@ class Tree {
   }
 
  private:
-  QTemporaryDir dir_;
+  test::ByteNamedTempFolder dir_;
 };
 
 struct Recorder {

@@ -1,9 +1,9 @@
 #include "findopen/folderlisting.h"
+#include "bytefolder.h"
 #include "document/pathbytes.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,9 @@ class FolderListingTest : public testing::Test {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
   }
 
-  QString root() const { return dir_.path(); }
+  QString root() const { return document::pathFromBytes(dir_.path()); }
 
-  QTemporaryDir dir_;
+  test::ByteNamedTempFolder dir_;
 };
 
 TEST_F(FolderListingTest, SubFoldersSortedWithoutHiddenOnes) {

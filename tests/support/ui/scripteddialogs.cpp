@@ -26,9 +26,9 @@ std::optional<T> ScriptedDialogs::next(const char *what, const QString &detail) 
     ADD_FAILURE() << "unexpected " << what << ": " << detail.toStdString();
     return std::nullopt;
   }
-  T answer = std::get<T>(script_.front());
+  Answer front = std::move(script_.front());
   script_.pop_front();
-  return answer;
+  return std::get<T>(std::move(front));
 }
 
 app::MsgAnswer ScriptedDialogs::message(QWidget *, const app::MessagePrompt &prompt) {
