@@ -30,7 +30,7 @@ build() {
 
 # The tests that run the file tool under strace: LeakSanitizer stops a traced
 # program, so they run with the leak check off.
-traced='^ToolTest\.FailedReadIsReported$|^Strace/'
+traced='^ToolTest\.FailedReadIsReported$|^Strace/|^InjectedInPlaceTest\.'
 # Left out: the sanitizer maps its shadow memory at start, which the 300 MB
 # address-space limit of this test does not allow.
 no_room='^ToolTest\.FileTooLargeForMemoryIsReported$'

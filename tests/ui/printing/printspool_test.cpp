@@ -156,7 +156,7 @@ TEST_F(QueueJobTest, TheQueueListsTheJobUnderItsDocumentName) {
   printer.setDocName(u"/home/koromi/文書.txt"_qs);
   ASSERT_EQ(print(lp()).status, PrintOutcome::Printed);
   ASSERT_EQ(lpCalls().size(), 1);
-  const QStringList &arguments = lpCalls().first().arguments;
+  const QStringList arguments = lpCalls().first().arguments;  // lpCalls() gives a copy
   EXPECT_EQ(arguments.at(arguments.indexOf(u"-t"_qs) + 1), u"/home/koromi/文書.txt"_qs);
 }
 
