@@ -6,7 +6,8 @@
 # The tree is kept in $KOROMI_BENCH_TREE (default /tmp/koromi-findopen-tree).
 # Then the same on three 120 MB files whose lines end in LF alone (one
 # line each to the reader), kept in $KOROMI_BENCH_LF_TREE, with the peak
-# resident memory of every run.
+# resident memory of every run, and the same files in UTF-8
+# ($KOROMI_BENCH_UTF8_TREE).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -68,5 +69,23 @@ for name in exact/japanese text/japanese exact/ascii text/ascii-lowercase; do
   for threads in 0 1; do
     printf '  %-26s %s\n' "$name threads $threads" \
       "$(peak "$bench" --tree="$lf_tree" --benchmark_filter="^$name/$threads/" --benchmark_min_time=0.01)"
+  done
+done
+
+# The same files in UTF-8: read once for their form, then once more as text.
+utf8_tree=${KOROMI_BENCH_UTF8_TREE:-/tmp/koromi-findopen-utf8-tree}
+if [ ! -d "$utf8_tree" ]; then
+  mkdir -p "$utf8_tree"
+  for f in "$lf_tree"/*; do iconv -f CP932 -t UTF-8 "$f" >"$utf8_tree/$(basename "$f")"; done
+fi
+cat "$utf8_tree"/* >/dev/null
+echo "the LF-only tree in UTF-8: $(du -sb "$utf8_tree" | cut -f1) bytes"
+rg_utf8=(rg -l -F --no-ignore --iglob '*.txt')
+echo "  rg exact, all threads      $(peak "${rg_utf8[@]}" "$marker" "$utf8_tree")"
+echo "  rg -i ascii, all threads   $(peak "${rg_utf8[@]}" -i "$ascii_marker" "$utf8_tree")"
+for name in exact/japanese text/japanese text/ascii-lowercase; do
+  for threads in 0 1; do
+    printf '  %-26s %s\n' "$name threads $threads" \
+      "$(peak "$bench" --tree="$utf8_tree" --benchmark_filter="^$name/$threads/" --benchmark_min_time=0.01)"
   done
 done

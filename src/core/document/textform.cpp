@@ -2,6 +2,7 @@
 
 #include "document/asciiblock.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -142,6 +143,72 @@ TextForm detectTextForm(QByteArrayView bytes) {
   // A CP932 file fails the UTF-8 test within its first characters, so that
   // test goes first.
   return isValidUtf8(bytes) && utf8Wins(bytes) ? TextForm::Utf8 : TextForm::Cp932;
+}
+
+void TextFormDetector::feed(QByteArrayView chunk) {
+  if (chunk.isEmpty()) return;
+  if (start_.size() < 3) start_ += chunk.first(std::min<qsizetype>(3 - start_.size(), chunk.size()));
+  size_ += chunk.size();
+  if (!sawNul_ && std::memchr(chunk.data(), '\0', size_t(chunk.size()))) sawNul_ = true;
+  if (utf8Valid_) checkUtf8(chunk);
+  if (utf8Valid_ && !cp932Invalid_) checkCp932(chunk);
+}
+
+// A sequence cut by the chunk's end is completed from the next chunk; every
+// byte that is no continuation byte starts a sequence afresh.
+void TextFormDetector::checkUtf8(QByteArrayView chunk) {
+  if (!utf8Tail_.isEmpty()) {
+    const uint8_t lead = uint8_t(utf8Tail_[0]);
+    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    const qsizetype taken = std::min(length - utf8Tail_.size(), chunk.size());
+    utf8Tail_ += chunk.first(taken);
+    chunk = chunk.sliced(taken);
+    if (utf8Tail_.size() < length) return;
+    utf8Valid_ = isValidUtf8(utf8Tail_);
+    utf8Tail_.clear();
+    if (!utf8Valid_) return;
+  }
+  qsizetype cut = chunk.size();
+  for (qsizetype i = chunk.size() - 1; i >= 0 && i >= chunk.size() - 3; --i) {
+    const uint8_t b = uint8_t(chunk[i]);
+    if (b < 0x80) break;
+    if (b < 0xC0) continue;
+    const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (b < 0xF8 && chunk.size() - i < length) cut = i;
+    break;
+  }
+  utf8Valid_ = isValidUtf8(chunk.first(cut));
+  utf8Tail_ = chunk.sliced(cut).toByteArray();
+}
+
+// The reader walks the bytes greedily; when it meets a lead byte whose
+// partner is not in this chunk, that byte waits for the next one.
+void TextFormDetector::checkCp932(QByteArrayView chunk) {
+  if (cp932Lead_ >= 0) {
+    const char pair[2] = {char(cp932Lead_), chunk[0]};
+    cp932Lead_ = -1;
+    if (cp932::firstInvalidByte(QByteArrayView(pair, 2)) == 0) {
+      cp932Invalid_ = true;
+      return;
+    }
+    chunk = chunk.sliced(1);
+  }
+  const qsizetype invalid = cp932::firstInvalidByte(chunk);
+  if (invalid >= 0 && invalid == chunk.size() - 1)
+    cp932Lead_ = uint8_t(chunk[invalid]);
+  else if (invalid >= 0)
+    cp932Invalid_ = true;
+}
+
+TextForm TextFormDetector::finish() const {
+  if (start_.startsWith(QByteArrayView(kUtf8Bom, 3))) return TextForm::Utf8Bom;
+  if (size_ % 2 == 0) {
+    if (start_.startsWith(QByteArrayView(kUtf16LeBom, 2))) return TextForm::Utf16Le;
+    if (start_.startsWith(QByteArrayView(kUtf16BeBom, 2))) return TextForm::Utf16Be;
+  }
+  if (sawNul_) return TextForm::Binary;
+  const bool validUtf8 = utf8Valid_ && utf8Tail_.isEmpty();
+  return validUtf8 && (cp932Invalid_ || cp932Lead_ >= 0) ? TextForm::Utf8 : TextForm::Cp932;
 }
 
 bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid) {

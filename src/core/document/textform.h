@@ -44,6 +44,26 @@ std::optional<TextForm> formByMarkOrNul(QByteArrayView bytes);
 // For bytes that are valid UTF-8: whether they are UTF-8 rather than CP932.
 bool utf8Wins(QByteArrayView validUtf8);
 
+// Tells the form of a file fed in chunks of any size, as detectTextForm
+// would tell it from the whole, keeping only a few bytes between chunks.
+class TextFormDetector {
+ public:
+  void feed(QByteArrayView chunk);
+  TextForm finish() const;  // once the whole file was fed
+
+ private:
+  void checkUtf8(QByteArrayView chunk);
+  void checkCp932(QByteArrayView chunk);
+
+  QByteArray start_;  // the first bytes, for a byte-order mark
+  qint64 size_ = 0;
+  bool sawNul_ = false;
+  bool utf8Valid_ = true;
+  QByteArray utf8Tail_;  // a sequence that runs on into the next chunk
+  bool cp932Invalid_ = false;
+  int cp932Lead_ = -1;  // a lead byte whose partner is in the next chunk
+};
+
 // The bytes that start a file of this form (the byte-order mark).
 QByteArrayView byteOrderMark(TextForm form);
 

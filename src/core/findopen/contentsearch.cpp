@@ -65,6 +65,7 @@ class VisitHandler {
         noteSkipped(visit);
         break;
       case FileVerdict::NotRegular:  // not a text file: passed over like any other
+      case FileVerdict::Binary:
       case FileVerdict::Stopped:
         break;
     }

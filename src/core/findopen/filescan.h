@@ -1,18 +1,23 @@
 #pragma once
 // Reads one file and tells whether a line of it holds the search string.
+// The file is read in the form that opening it would give it (CP932, UTF-8,
+// UTF-16); a binary file is passed over. A file without a byte-order mark is
+// matched as CP932 while it is read, with its form told on the way; should it
+// turn out to be UTF-8, it is read once more as UTF-8.
 // Only regular files are read: a FIFO, socket or device is never opened for
 // reading, so it can neither block the search nor be disturbed by it.
 
 #include "findopen/linematcher.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <stop_token>
 #include <vector>
 
 namespace koromi::findopen {
 
-enum class FileVerdict { Match, NoMatch, NotRegular, Failed, Stopped };
+enum class FileVerdict { Match, NoMatch, NotRegular, Binary, Failed, Stopped };
 
 struct FileResult {
   FileVerdict verdict = FileVerdict::NoMatch;
@@ -23,6 +28,7 @@ struct FileResult {
 struct ScanScratch {
   std::vector<char> bytes;
   LineMatcher::Scratch text;
+  QString decoded;  // held text of a UTF-8 or UTF-16 file
   size_t readSize = size_t(1) << 20;  // one read, and the least piece of a long line
 };
 

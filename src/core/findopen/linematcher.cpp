@@ -111,9 +111,10 @@ void LineMatcher::chooseAnchor() {
   unitsAfterAnchor_ = search_.size() - bestEnd;
 }
 
-// Every unit of the search string compares equal to one unit of the line,
-// and a unit takes at most two bytes.
+// Every unit of the search string compares equal to one unit of the line or
+// to a half-width kana and its mark; either takes at most two bytes in CP932.
 qsizetype LineMatcher::maxMatchBytes() const { return kMaxBytesPerUnit * search_.size(); }
+qsizetype LineMatcher::maxMatchUnits() const { return 2 * search_.size(); }
 
 bool LineMatcher::matches(QByteArrayView bytes, Scratch &scratch) const {
   if (!canMatch_) return false;
@@ -189,7 +190,16 @@ bool LineMatcher::decodedMatches(QByteArrayView bytes, Scratch &scratch) const {
   QString &text = scratch.text;
   text.resize(0);
   cp932::decodeAppend(bytes.data(), bytes.size(), text);
-  const QStringView all(text);
+  return textMatches(text);
+}
+
+bool LineMatcher::matchesText(QStringView text) const {
+  if (!canMatch_) return false;
+  if (text.startsWith(u'\r')) text = text.sliced(text.startsWith(u"\r\n") ? 2 : 1);
+  return textMatches(text);
+}
+
+bool LineMatcher::textMatches(QStringView all) const {
   if (!holdsLineFeed_) return searcher_.find(all, 0).found();
   for (qsizetype pos = 0; pos < all.size();) {
     qsizetype end = all.indexOf(u'\r', pos);

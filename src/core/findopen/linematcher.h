@@ -39,6 +39,10 @@ class LineMatcher {
   // that ends the line before) and end at the end of a line.
   bool matches(QByteArrayView bytes, Scratch &scratch) const;
 
+  // The same for decoded text (a file in UTF-8 or UTF-16), under the same
+  // line rule.
+  bool matchesText(QStringView text) const;
+
   // False when no line can ever match, for instance when the search string
   // holds a CR, or in exact mode a character that decoding never yields.
   bool canMatch() const { return canMatch_; }
@@ -46,6 +50,8 @@ class LineMatcher {
   // The most bytes a matching stretch of a line can span: how far the pieces
   // of a very long line must overlap.
   qsizetype maxMatchBytes() const;
+  // The same in UTF-16 units of decoded text.
+  qsizetype maxMatchUnits() const;
 
   // Whether the byte search is used (for tests and measurements).
   bool searchesBytes() const { return anchor_.has_value(); }
@@ -61,6 +67,7 @@ class LineMatcher {
   Verdict checkCandidate(QByteArrayView bytes, qsizetype at, Scratch &scratch) const;
   Verdict checkWholeLine(QByteArrayView bytes, qsizetype at, Scratch &scratch) const;
   bool decodedMatches(QByteArrayView bytes, Scratch &scratch) const;
+  bool textMatches(QStringView all) const;
   bool segmentMatches(const char *data, qsizetype size, Scratch &scratch) const;
 
   const QString search_;

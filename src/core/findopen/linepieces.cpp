@@ -21,7 +21,28 @@ qsizetype resyncPointBefore(QByteArrayView bytes, qsizetype known, qsizetype pos
   return known;
 }
 
+bool isHalfWidthKana(char16_t u) { return u >= 0xFF66 && u <= 0xFF9D; }
+bool isSoundMark(char16_t u) { return u == 0xFF9E || u == 0xFF9F; }
+
+// The comparison reads a half-width kana and the mark after it as one
+// voiced kana, so a piece must not end or begin between them.
+qsizetype keepKanaWithMark(QByteArrayView bytes, qsizetype known, qsizetype cut) {
+  if (cut <= known || cut >= bytes.size()) return cut;
+  const auto mark = static_cast<unsigned char>(bytes[cut]);
+  if (mark != 0xDE && mark != 0xDF) return cut;
+  const qsizetype before = boundaryAtOrBefore(bytes, known, cut - 1);
+  const auto kana = static_cast<unsigned char>(bytes[before]);
+  return cut - before == 1 && kana >= 0xA6 && kana <= 0xDD ? before : cut;
+}
+
 }  // namespace
+
+qsizetype textCutAtOrBefore(QStringView text, qsizetype pos) {
+  if (pos <= 0 || pos >= text.size()) return pos;
+  if (text[pos].isLowSurrogate() && text[pos - 1].isHighSurrogate()) return pos - 1;
+  if (isSoundMark(text[pos].unicode()) && isHalfWidthKana(text[pos - 1].unicode())) return pos - 1;
+  return pos;
+}
 
 qsizetype boundaryAtOrBefore(QByteArrayView bytes, qsizetype known, qsizetype pos) {
   const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
@@ -36,8 +57,9 @@ qsizetype boundaryAtOrBefore(QByteArrayView bytes, qsizetype known, qsizetype po
 }
 
 PieceCut cutLongLine(QByteArrayView held, qsizetype start, qsizetype overlap) {
-  const qsizetype end = boundaryAtOrBefore(held, start, held.size());
-  const qsizetype next = boundaryAtOrBefore(held, start, std::max(start, end - overlap));
+  const qsizetype end = keepKanaWithMark(held, start, boundaryAtOrBefore(held, start, held.size()));
+  const qsizetype next =
+      keepKanaWithMark(held, start, boundaryAtOrBefore(held, start, std::max(start, end - overlap)));
   return {end, next};
 }
 

@@ -9,6 +9,7 @@
 // finds exactly what matching the whole line finds.
 
 #include <QByteArrayView>
+#include <QStringView>
 
 namespace koromi::findopen {
 
@@ -22,6 +23,10 @@ struct PieceCut {
 // must be longer than start + overlap + 2, so that the next piece starts
 // further on.
 PieceCut cutLongLine(QByteArrayView held, qsizetype start, qsizetype overlap);
+
+// The same for decoded text: the last place at or before pos (0 < pos) that
+// splits no surrogate pair and no half-width kana from its mark.
+qsizetype textCutAtOrBefore(QStringView text, qsizetype pos);
 
 // The last character boundary at or before pos, given the boundary `known`
 // at or before it; a byte whose partner is not held yet counts as unknown.

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace koromi::document {
 namespace {
 
@@ -206,6 +208,28 @@ TEST(DetectTest, TheCorpusInUtf8ReadsAsUtf8AndWritesBack) {
   EXPECT_EQ(document.format.form, TextForm::Utf8);
   EXPECT_TRUE(document.text == cp932Text.text);
   EXPECT_TRUE(writtenBack(document) == lineEndsAsWrittenBack(utf8File));
+}
+
+// Fed in chunks of any size, the detector tells what the whole file tells:
+// random files of bytes that make marks, NULs, UTF-8 and CP932 sequences
+// and their halves.
+TEST(DetectTest, ChunkedDetectionAgreesWithTheWholeFile) {
+  const std::vector<QByteArray> pieces = {"a", "\r\n", "\xEF\xBB\xBF", "\xFF\xFE", "\xFE\xFF", QByteArray(1, '\0'),
+                                          "\xE3\x81\x82", "\xE3", "\x81", "\x82\xA0", "\x88\x9F", "\xF0\x9F\x98\x80",
+                                          "\xC3\xA9", "\xB6\xDE", "\x80", "\xFD", "\x81\x40"};
+  std::mt19937 random(4242);
+  for (int round = 0; round < 20000; ++round) {
+    QByteArray file;
+    const int length = int(random() % 12);
+    for (int i = 0; i < length; ++i) file += pieces[random() % pieces.size()];
+    TextFormDetector detector;
+    for (qsizetype at = 0; at < file.size();) {
+      const qsizetype size = std::min<qsizetype>(1 + random() % 5, file.size() - at);
+      detector.feed(QByteArrayView(file).sliced(at, size));
+      at += size;
+    }
+    ASSERT_EQ(detector.finish(), detectTextForm(file)) << file.toHex(' ').toStdString();
+  }
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 #include "findopen/filepattern.h"
 #include "findopen/folderlisting.h"
 #include "bytefolder.h"
+#include "document/cp932.h"
 #include "document/pathbytes.h"
+#include "document/textform.h"
 
 
 #include <gtest/gtest.h>
@@ -116,6 +118,42 @@ TEST_P(ContentSearch, TreeOrderIsFilesAsListedThenSubFoldersLastFirst) {
   EXPECT_EQ(recorder_.asked, definedTreeOrder(tree_.root()));
   EXPECT_EQ(recorder_.asked.size(), 6);
   EXPECT_FALSE(recorder_.asked.contains(path("c.ini")));
+}
+
+// Each file is searched in the form opening it gives; a binary file is
+// neither a match nor a file that could not be read.
+TEST_P(ContentSearch, EveryTextFormIsSearchedAndBinaryFilesPassedOver) {
+  const QString text = QString::fromUtf8("前の行\r\nここを検索する\r\n");
+  const QString lfText = QString::fromUtf8("前の行\nここを検索する\n");
+  const struct {
+    const char *name;
+    QByteArray bytes;
+    bool matches;
+  } files[] = {
+      {"cp932.txt", cp932::encode(text).bytes, true},
+      {"cp932-lf.txt", cp932::encode(lfText).bytes, true},
+      {"utf8.txt", lfText.toUtf8(), true},
+      {"utf8-crlf.txt", text.toUtf8(), true},
+      {"utf8-bom.txt", "\xEF\xBB\xBF" + text.toUtf8(), true},
+      {"utf16le.txt", "\xFF\xFE" + document::encodeUtf16(text, false), true},
+      {"utf16be.txt", "\xFE\xFF" + document::encodeUtf16(lfText, true), true},
+      {"binary.txt", cp932::encode(text).bytes + QByteArray(3, '\0'), false},
+      {"other.txt", cp932::encode(QString::fromUtf8("ほかの文\r\n")).bytes, false},
+  };
+  tree_.folder("D");
+  QStringList matching;
+  for (const auto &file : files) {
+    const QByteArray name = QByteArray("D/") + file.name;
+    tree_.file(name, file.bytes);
+  }
+  for (const QString &visited : definedTreeOrder(tree_.root()))
+    for (const auto &file : files)
+      if (file.matches && visited.endsWith(u'/' + QString::fromLatin1(file.name))) matching.append(visited);
+  const SearchSummary summary = search(SearchScope::FolderTree, QString::fromUtf8("検索"));
+  EXPECT_EQ(recorder_.asked, matching);
+  EXPECT_EQ(recorder_.asked.size(), 7);
+  EXPECT_EQ(summary.skippedCount, 0);
+  EXPECT_EQ(summary.filesRead, 8);  // the binary file is not one of them
 }
 
 TEST_P(ContentSearch, FileListScopeReadsTheListedIniFilesTheTreeNever) {

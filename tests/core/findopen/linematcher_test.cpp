@@ -2,6 +2,7 @@
 #include "findopen/linematcher.h"
 
 #include "document/cp932.h"
+#include "document/textfile.h"
 #include "search/compare.h"
 
 #include <QFile>
@@ -198,7 +199,8 @@ namespace {
 TEST(LongLinePieces, AgreeWithWholeLineMatchingOnRandomText) {
   const std::vector<QByteArray> pieces{
       "a", "A", "b", " ", "\n", "\n", "\x82\xA0", "\x83\x41", "\xB1", "\x82\x60", "\x82\x81", "\x81\xE0",
-      "\x87\x90", "\x88\x9F", "\x88\x9F\x88\x9F", "\x9F", "\x82", "\x80", "\x40", "\xA0", "\x9F\x88", "\r\n"};
+      "\x87\x90", "\x88\x9F", "\x88\x9F\x88\x9F", "\x9F", "\x82", "\x80", "\x40", "\xA0", "\x9F\x88", "\r\n",
+      "\xB6", "\xDE", "\xDF", "\xB6\xDE", "\xCA\xDF", "\x83\x4B"};  // ｶ ﾞ ﾟ ｶﾞ ﾊﾟ ガ
   std::mt19937 random(5120);
   auto soup = [&](int length) {
     QByteArray bytes;
@@ -231,6 +233,97 @@ TEST(LongLinePieces, AgreeWithWholeLineMatchingOnRandomText) {
     }
   }
   EXPECT_GT(matched, 300);
+}
+
+// Each line (up to CR, CR LF or the end) of decoded text searched on its own.
+bool referenceMatchesText(QStringView text, const QString &search, search::CompareMode mode) {
+  for (qsizetype pos = 0; pos < text.size();) {
+    qsizetype end = text.indexOf(u'\r', pos);
+    if (end < 0) end = text.size();
+    if (search::FindInText(text.sliced(pos, end - pos).toString(), search, 1, mode).found()) return true;
+    pos = end + 1;
+    if (pos < text.size() && text[pos] == u'\n') ++pos;
+  }
+  return false;
+}
+
+// The same texts in every form a file comes in: the search finds what
+// opening the file and searching each of its lines finds, and passes a
+// binary file over.
+TEST(LongLinePieces, EveryFormAgreesWithTheOpenedFile) {
+  const std::vector<QByteArray> pieces{"a", "b", " ", "\x82\xA0", "\x88\x9F", "\x82", "\xB6", "\xDE",
+                                       "\xDF", "\xB6\xDE", "\xCA\xDF", "\x83\x4B", "\x82\xA9", "\xCA"};
+  std::mt19937 random(777);
+  auto soup = [&](int length) {  // lines long enough to be cut into pieces
+    QByteArray bytes;
+    for (int i = 0; i < length; ++i)
+      bytes += random() % 60 == 0 ? QByteArray(i % 2 ? "\r" : "\r\n") : pieces[random() % pieces.size()];
+    return bytes;
+  };
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath("form.txt"));
+  int matched = 0;
+  for (int round = 0; round < 600; ++round) {
+    const QByteArray cp932Text = soup(20 + int(random() % 300));
+    const QString text = cp932::decode(cp932Text);
+    QString search = cp932::decode(soup(1 + int(random() % 3)));
+    search.remove(u'\r');
+    if (search.isEmpty()) continue;
+    QByteArray binary = cp932Text;
+    binary.insert(qsizetype(random() % (binary.size() + 1)), '\0');
+    const QByteArray files[] = {
+        cp932Text, binary, document::encodeUtf8(text).bytes, "\xEF\xBB\xBF" + document::encodeUtf8(text).bytes,
+        "\xFF\xFE" + document::encodeUtf16(text, false), "\xFE\xFF" + document::encodeUtf16(text, true)};
+    for (const QByteArray &bytes : files) {
+      QFile file(dir.filePath("form.txt"));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      file.write(bytes);
+      file.close();
+      const document::DocumentText opened = document::decodeDocumentBytes(bytes);
+      for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
+        FileVerdict expected = FileVerdict::Binary;
+        if (opened.format.form != document::TextForm::Binary) {
+          expected = referenceMatchesText(opened.text, search, mode) ? FileVerdict::Match : FileVerdict::NoMatch;
+          matched += expected == FileVerdict::Match;
+        }
+        LineMatcher matcher(search, mode);
+        ScanScratch scratch;
+        scratch.readSize = 1 + random() % 24;
+        ASSERT_EQ(scanFile(path, false, matcher, scratch).verdict, expected)
+            << "file " << bytes.toHex(' ').toStdString() << " search " << search.toStdString() << " mode "
+            << mode << " read " << scratch.readSize;
+      }
+    }
+  }
+  EXPECT_GT(matched, 300);
+}
+
+// A long line of ｶﾞ only, in every form, cut into pieces at every place:
+// the kana alone and the mark alone are never found, ガ always is.
+TEST(LongLinePieces, NoPiecePartsAKanaFromItsMark) {
+  const QString line = sjis("\xB6\xDE").repeated(200);  // ｶﾞｶﾞ...
+  const QByteArray files[] = {cp932::encode(line).bytes, "\xEF\xBB\xBF" + document::encodeUtf8(line).bytes,
+                              "\xFF\xFE" + document::encodeUtf16(line, false)};
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath("kana.txt"));
+  for (const QByteArray &bytes : files) {
+    QFile file(dir.filePath("kana.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    for (const auto &[search, expected] : {std::pair{sjis("\xB6"), FileVerdict::NoMatch},      // ｶ
+                                           std::pair{sjis("\xDE"), FileVerdict::NoMatch},      // ﾞ
+                                           std::pair{sjis("\xDE\xB6"), FileVerdict::NoMatch},  // ﾞｶ
+                                           std::pair{sjis("\x83\x4B"), FileVerdict::Match}}) {  // ガ
+      LineMatcher matcher(search, search::TextCompare);
+      for (size_t readSize = 1; readSize <= 24; ++readSize) {
+        ScanScratch scratch;
+        scratch.readSize = readSize;
+        ASSERT_EQ(scanFile(path, false, matcher, scratch).verdict, expected)
+            << bytes.left(8).toHex().toStdString() << " " << search.toStdString() << " read " << readSize;
+      }
+    }
+  }
 }
 
 // A file that is one line of 48 MB (its lines end in LF alone) is read

@@ -187,5 +187,20 @@ TEST_F(SearchRun, ShiftJisNamedFileIsShownReadableAndOpens) {
   EXPECT_EQ(active()->txtEdit->Text(), QStringLiteral("abc\r\n"));
 }
 
+// A UTF-8 file is found by its Japanese text and opens as UTF-8; a binary
+// file holding the same text is passed over without a word at the end.
+TEST_F(SearchRun, Utf8FileIsFoundAndBinaryFilePassedOver) {
+  writeFile(at(QStringLiteral("u.txt")), QStringLiteral("日本語の行\n").toUtf8());
+  writeFile(at(QStringLiteral("z.txt")), QStringLiteral("日本語の行\n").toUtf8() + QByteArray(2, '\0'));
+  findopen::frmSearchOpen *d = show();
+  dialogs.message(app::MsgAnswer::Yes);
+  search(d, QStringLiteral("日本語"));
+  EXPECT_EQ(asked(), QStringList{prompt("u.txt", QStringLiteral("日本語"))});
+  EXPECT_EQ(dialogs.messages().size(), 1u) << "no message about files that could not be read";
+  ASSERT_NE(active(), nullptr);
+  EXPECT_EQ(active()->Caption(), at(QStringLiteral("u.txt")));
+  EXPECT_EQ(active()->txtEdit->Text(), QStringLiteral("日本語の行\n"));
+}
+
 }  // namespace
 }  // namespace koromi::test
