@@ -9,6 +9,7 @@
 
 #include "app/dialogservice.h"
 #include "app/frmmain.h"
+#include "counting_dialogs.h"
 #include "bench_document.h"
 #include "document/documentview.h"
 #include "document/frmedit.h"
@@ -29,22 +30,6 @@ using namespace koromi;
 using koromi::bench::document;
 using koromi::bench::kMarker;
 
-// The Find benchmark shows no dialog; any message would be a failure.
-class NoDialogs final : public app::DialogService {
- public:
-  int messages = 0;
-  app::MsgAnswer message(QWidget *, const app::MessagePrompt &) override {
-    ++messages;
-    return app::MsgAnswer::OK;
-  }
-  std::optional<app::OpenFileAnswer> openFile(QWidget *, const app::FileDialogRequest &) override { return {}; }
-  std::optional<QString> saveFile(QWidget *, const app::FileDialogRequest &) override { return {}; }
-  bool printDialog(QWidget *, QPrinter &) override { return false; }
-  bool pageSetup(QWidget *, QPrinter &) override { return false; }
-  std::optional<app::FontChoice> font(QWidget *, const app::FontChoice &) override { return {}; }
-  std::optional<QColor> color(QWidget *, const QColor &) override { return {}; }
-};
-
 void typeOneCharacter(QWidget *view) {
   QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
   QApplication::sendEvent(view, &press);
@@ -52,7 +37,7 @@ void typeOneCharacter(QWidget *view) {
 
 void findClick(benchmark::State &state, bool exact, bool typeFirst) {
   const QString &text = document(state.range(0));
-  NoDialogs dialogs;
+  bench::CountingDialogs dialogs;
   app::frmMain frame(dialogs);
   frame.resize(900, 700);
   frame.show();

@@ -11,6 +11,7 @@
 
 #include "app/dialogservice.h"
 #include "app/frmmain.h"
+#include "counting_dialogs.h"
 #include "bench_document.h"
 #include "document/frmedit.h"
 #include "document/textbox.h"
@@ -30,25 +31,9 @@ namespace {
 using namespace koromi;
 using koromi::bench::document;
 
-// Answers the end message at once; the benchmark shows no other dialog.
-class AnsweringDialogs final : public app::DialogService {
- public:
-  int messages = 0;
-  app::MsgAnswer message(QWidget *, const app::MessagePrompt &) override {
-    ++messages;
-    return app::MsgAnswer::OK;
-  }
-  std::optional<app::OpenFileAnswer> openFile(QWidget *, const app::FileDialogRequest &) override { return {}; }
-  std::optional<QString> saveFile(QWidget *, const app::FileDialogRequest &) override { return {}; }
-  bool printDialog(QWidget *, QPrinter &) override { return false; }
-  bool pageSetup(QWidget *, QPrinter &) override { return false; }
-  std::optional<app::FontChoice> font(QWidget *, const app::FontChoice &) override { return {}; }
-  std::optional<QColor> color(QWidget *, const QColor &) override { return {}; }
-};
-
 void replaceAllClickIn(benchmark::State &state, const QString &text, const QString &search,
                        const QString &replacement, bool exact) {
-  AnsweringDialogs dialogs;
+  bench::CountingDialogs dialogs;
   app::frmMain frame(dialogs);
   frame.resize(900, 700);
   frame.show();

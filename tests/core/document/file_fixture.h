@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -32,6 +34,40 @@ inline QStringList entryNames(const QString &folder) {
                                              QDir::NoDotAndDotDot);
   names.sort();
   return names;
+}
+
+// What a run of the read/write tool (koromi_file_tool) ended with.
+struct ToolRun {
+  bool finished = false;
+  int exitCode = -1;
+  int errorCode = 0;  // what the tool printed after a failure
+  QString reason;
+};
+
+// Runs the read/write tool after `prefix` (a program that runs it, such as
+// strace or setpriv; empty for none).
+inline ToolRun runTool(QStringList prefix, const QStringList &arguments) {
+  QProcess process;
+  prefix << QStringLiteral(KOROMI_FILE_TOOL) << arguments;
+  process.start(prefix.takeFirst(), prefix);
+  ToolRun run;
+  run.finished = process.waitForFinished(60000);
+  if (!run.finished) {
+    process.kill();
+    process.waitForFinished();
+    return run;
+  }
+  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+  const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
+  run.errorCode = lines.value(0).trimmed().toInt();
+  run.reason = QString::fromUtf8(lines.value(1));
+  return run;
+}
+
+// Whether strace is here and may trace, for the tests that make calls fail.
+inline bool straceWorks() {
+  return !QStandardPaths::findExecutable(u"strace"_qs).isEmpty() &&
+         QProcess::execute(u"strace"_qs, {u"-o"_qs, u"/dev/null"_qs, u"true"_qs}) == 0;
 }
 
 class FileTest : public ::testing::Test {

@@ -7,7 +7,6 @@
 
 #include "file_fixture.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -24,6 +23,9 @@ namespace {
 
 using test::entryNames;
 using test::readBytes;
+using test::runTool;
+using test::straceWorks;
+using test::ToolRun;
 using test::writeBytes;
 
 QByteArray local(const QString &path) { return QFile::encodeName(path); }
@@ -46,30 +48,9 @@ QByteArray xattrOf(const QString &path, const char *name) {
   return value;
 }
 
-struct ToolRun {
-  bool finished = false;
-  int exitCode = -1;
-  int errorCode = 0;
-  QString reason;
-};
-
 // Runs the write tool after `prefix` (a program that runs it).
-ToolRun runWrite(QStringList prefix, const QString &path, const QString &bytes) {
-  QProcess process;
-  prefix << QStringLiteral(KOROMI_FILE_TOOL) << u"write"_qs << path << bytes;
-  process.start(prefix.takeFirst(), prefix);
-  ToolRun run;
-  run.finished = process.waitForFinished(60000);
-  if (!run.finished) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-  run.errorCode = lines.value(0).trimmed().toInt();
-  run.reason = QString::fromUtf8(lines.value(1));
-  return run;
+ToolRun runWrite(const QStringList &prefix, const QString &path, const QString &bytes) {
+  return runTool(prefix, {u"write"_qs, path, bytes});
 }
 
 class InPlaceTest : public ::testing::Test {
@@ -203,11 +184,6 @@ INSTANTIATE_TEST_SUITE_P(Table, AttributeTest,
                          ::testing::Values(AttributeCase{"replaced", false},
                                            AttributeCase{"in_place", true}),
                          [](const auto &info) { return std::string(info.param.name); });
-
-bool straceWorks() {
-  return !QStandardPaths::findExecutable(u"strace"_qs).isEmpty() &&
-         QProcess::execute(u"strace"_qs, {u"-o"_qs, u"/dev/null"_qs, u"true"_qs}) == 0;
-}
 
 // A hard link makes the tool write in place; strace makes its calls fail.
 class InjectedInPlaceTest : public InPlaceTest {

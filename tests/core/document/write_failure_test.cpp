@@ -7,7 +7,6 @@
 
 #include "file_fixture.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -24,6 +23,9 @@ namespace {
 
 using test::entryNames;
 using test::readBytes;
+using test::runTool;
+using test::straceWorks;
+using test::ToolRun;
 using test::writeBytes;
 
 QByteArray local(const QString &path) { return QFile::encodeName(path); }
@@ -97,32 +99,6 @@ TEST_F(FullDiskTest, ReadOnlyFileSystemIsReported) {
   EXPECT_EQ(result.error.code, EROFS);
   EXPECT_EQ(readBytes(path), "old");
   EXPECT_EQ(entryNames(disk_.path()), QStringList{u"old.txt"_qs});
-}
-
-struct ToolRun {
-  bool finished = false;
-  int exitCode = -1;
-  int errorCode = 0;  // what the tool printed after a failure
-  QString reason;
-};
-
-// Runs the read/write tool, after `prefix` (a program that runs it).
-ToolRun runTool(QStringList prefix, const QStringList &arguments) {
-  QProcess process;
-  prefix << QStringLiteral(KOROMI_FILE_TOOL) << arguments;
-  process.start(prefix.takeFirst(), prefix);
-  ToolRun run;
-  run.finished = process.waitForFinished(60000);
-  if (!run.finished) {
-    process.kill();
-    process.waitForFinished();
-    return run;
-  }
-  run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-  const QList<QByteArray> lines = process.readAllStandardOutput().split('\n');
-  run.errorCode = lines.value(0).trimmed().toInt();
-  run.reason = QString::fromUtf8(lines.value(1));
-  return run;
 }
 
 // A folder every user can enter, with an old file in it.
@@ -202,11 +178,6 @@ TEST_F(ToolTest, FileTooLargeForMemoryIsReported) {
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.errorCode, ENOMEM);
-}
-
-bool straceWorks() {
-  return !QStandardPaths::findExecutable(u"strace"_qs).isEmpty() &&
-         QProcess::execute(u"strace"_qs, {u"-o"_qs, u"/dev/null"_qs, u"true"_qs}) == 0;
 }
 
 TEST_F(ToolTest, FailedReadIsReported) {
