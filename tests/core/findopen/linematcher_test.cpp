@@ -111,6 +111,22 @@ TEST(LineMatcher, KanjiAreSearchedAsBytesInBothModes) {
   EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::TextCompare).searchesBytes());
   EXPECT_TRUE(LineMatcher("debian", search::BinaryCompare).searchesBytes());
   EXPECT_FALSE(LineMatcher("debian", search::TextCompare).searchesBytes());
+  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::BinaryCompare).searchesUtf8Bytes());
+  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::TextCompare).searchesUtf8Bytes());
+  EXPECT_TRUE(LineMatcher(QString::fromUtf8("한국"), search::BinaryCompare).searchesUtf8Bytes());
+  EXPECT_TRUE(LineMatcher("debian", search::BinaryCompare).searchesUtf8Bytes());
+  EXPECT_FALSE(LineMatcher("debian", search::TextCompare).searchesUtf8Bytes());
+}
+
+// A character that CP932 has no bytes for is still found in a UTF-8 file,
+// and never in a CP932 one.
+TEST(LineMatcher, CharacterOutsideCp932IsFoundInUtf8Only) {
+  const QString search = QString::fromUtf8("한국");
+  LineMatcher matcher(search, search::BinaryCompare);
+  LineMatcher::Scratch scratch;
+  EXPECT_FALSE(matcher.canMatchCp932());
+  EXPECT_TRUE(matcher.matchesUtf8(QString::fromUtf8("x 한국어\r\n").toUtf8(), scratch));
+  EXPECT_FALSE(matcher.matches("x \x8A\xD8\x8D\x91", scratch));
 }
 
 // Random byte soups made of pieces that trip byte searching up: lead bytes
@@ -295,6 +311,59 @@ TEST(LongLinePieces, EveryFormAgreesWithTheOpenedFile) {
       }
     }
   }
+  EXPECT_GT(matched, 300);
+}
+
+// UTF-8 texts of pieces that trip the byte search up (kana and marks, kanji,
+// characters outside CP932, pairs of surrogates, now and then a byte that is
+// no UTF-8, which makes the file CP932), searched for with runs that are
+// searched as bytes: the search finds what opening the file and searching
+// each of its lines finds, whatever the reads, and matching the UTF-8 bytes
+// agrees with matching their decoded text.
+TEST(LongLinePieces, Utf8BytesAgreeWithTheOpenedFile) {
+  const std::vector<QString> pieces{u"a"_qs, u"b"_qs, u"A"_qs, u" "_qs, u"\n"_qs, u"日"_qs, u"本"_qs, u"ｶ"_qs,
+                                    u"ﾞ"_qs, u"ﾟ"_qs, u"ｶﾞ"_qs, u"ガ"_qs, u"か"_qs, u"한"_qs, u"é"_qs, u"😀"_qs};
+  std::mt19937 random(8088);
+  auto soup = [&](int length, bool lineEnds) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+      text += lineEnds && random() % 50 == 0 ? QString(i % 2 ? u"\r"_qs : u"\r\n"_qs) : pieces[random() % pieces.size()];
+    return text;
+  };
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath("utf8.txt"));
+  int matched = 0, byBytes = 0;
+  for (int round = 0; round < 1500; ++round) {
+    // Ended by a line end, so that opening adds none; every third file has
+    // its lines ended by LF alone, one long line to the search.
+    const bool lfOnly = round % 3 == 0;
+    const QString lines = soup(10 + int(random() % 300), !lfOnly) + (lfOnly ? u"\n"_qs : u"\r\n"_qs);
+    QByteArray bytes = document::encodeUtf8(lines).bytes;
+    if (random() % 8 == 0) bytes.insert(qsizetype(random() % (bytes.size() + 1)), random() % 2 ? "\x80" : "\xE6");
+    const QString search = soup(1 + int(random() % 4), false);
+    QFile file(dir.filePath("utf8.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    const document::DocumentText opened = document::decodeDocumentBytes(bytes);
+    for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
+      const bool expected = referenceMatchesText(opened.text, search, mode);
+      LineMatcher matcher(search, mode);
+      byBytes += matcher.searchesUtf8Bytes();
+      matched += expected && matcher.searchesUtf8Bytes();
+      LineMatcher::Scratch text;
+      QString decoded;
+      document::decodeUtf8Append(bytes.constData(), bytes.size(), decoded);
+      ASSERT_EQ(matcher.matchesUtf8(bytes, text), referenceMatchesText(decoded, search, mode))
+          << "bytes " << bytes.toHex(' ').toStdString() << " search " << search.toStdString() << " mode " << mode;
+      ScanScratch scratch;
+      scratch.readSize = 1 + random() % 24;
+      ASSERT_EQ(scanFile(path, false, matcher, scratch).verdict, expected ? FileVerdict::Match : FileVerdict::NoMatch)
+          << "file " << bytes.toHex(' ').toStdString() << " search " << search.toStdString() << " mode " << mode
+          << " read " << scratch.readSize;
+    }
+  }
+  EXPECT_GT(byBytes, 1000);
   EXPECT_GT(matched, 300);
 }
 
