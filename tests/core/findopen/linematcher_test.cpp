@@ -367,6 +367,25 @@ TEST(LongLinePieces, Utf8BytesAgreeWithTheOpenedFile) {
   EXPECT_GT(matched, 300);
 }
 
+// Stretches around a hit of the UTF-8 byte search: never begun or ended
+// between a half-width kana and its mark, never begun at the LF of a CR LF.
+TEST(LineMatcher, Utf8StretchesKeepKanaWithMarkAndLineEnds) {
+  const struct {
+    QString line, search;
+  } cases[] = {{u"ｶﾞ日"_qs, u"ﾞ日"_qs},   {u"日ｶﾞ"_qs, u"日ｶ"_qs},    {u"ｶﾞ日"_qs, u"ガ日"_qs},
+               {u"日本ｶﾞ"_qs, u"本ガ"_qs}, {u"a\r\n日b"_qs, u"\n日"_qs}, {u"a\n日b"_qs, u"\n日"_qs},
+               {u"日ﾞ"_qs, u"日ﾞ"_qs},     {u"ｶﾞﾞ日"_qs, u"ﾞ日"_qs}};
+  for (const auto &c : cases) {
+    for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
+      LineMatcher matcher(c.search, mode);
+      LineMatcher::Scratch scratch;
+      ASSERT_TRUE(matcher.searchesUtf8Bytes()) << c.search.toStdString();
+      EXPECT_EQ(matcher.matchesUtf8(c.line.toUtf8(), scratch), referenceMatchesText(c.line, c.search, mode))
+          << c.line.toStdString() << " / " << c.search.toStdString() << " mode " << mode;
+    }
+  }
+}
+
 // A long line of ｶﾞ only, in every form, cut into pieces at every place:
 // the kana alone and the mark alone are never found, ガ always is.
 TEST(LongLinePieces, NoPiecePartsAKanaFromItsMark) {
