@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace koromi::document {
 namespace {
 
@@ -59,6 +63,32 @@ int sequenceLength(const uint8_t *p, const uint8_t *end) {
   return (word & 0x8080808080808080ULL) == 0;
 }
 
+// How many bytes from p, which starts a character and has 16 bytes, are
+// whole valid characters of ASCII and three-byte sequences (most Japanese
+// text), told for 16 bytes at once; 0 when the block holds anything else
+// (the leads E0 and ED, whose second byte has a narrower range, included).
+inline int asciiAndThreeByteRun(const uint8_t *p) {
+#if defined(__SSE2__)
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  auto maskOf = [](__m128i bytes) { return unsigned(_mm_movemask_epi8(bytes)); };
+  const unsigned ascii = ~maskOf(block) & 0xFFFF;
+  const unsigned continuation =
+      maskOf(_mm_cmpeq_epi8(_mm_and_si128(block, _mm_set1_epi8(char(0xC0))), _mm_set1_epi8(char(0x80))));
+  const unsigned lead = maskOf(_mm_cmpeq_epi8(_mm_and_si128(block, _mm_set1_epi8(char(0xF0))), _mm_set1_epi8(char(0xE0))));
+  const unsigned narrow =
+      maskOf(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(char(0xE0))), _mm_cmpeq_epi8(block, _mm_set1_epi8(char(0xED)))));
+  if ((ascii | continuation | lead) != 0xFFFF || narrow != 0) return 0;
+  if ((((lead << 1) | (lead << 2)) & 0xFFFF) != continuation) return 0;
+  // A sequence whose lead is one of the last two bytes ends past the block.
+  if (lead & 0x8000) return 15;
+  if (lead & 0x4000) return 14;
+  return 16;
+#else
+  (void)p;
+  return 0;
+#endif
+}
+
 char16_t *appendCodePoint(char16_t *o, char32_t c) {
   if (c < 0x10000) {
     *o++ = char16_t(c);
@@ -108,6 +138,12 @@ bool isValidUtf8(QByteArrayView bytes) {
   const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
   const uint8_t *const end = p + bytes.size();
   while (p < end) {
+    if (end - p >= 16) {
+      if (const int run = asciiAndThreeByteRun(p)) {
+        p += run;
+        continue;
+      }
+    }
     if ((*p & 0xF0) == 0xE0 && end - p >= 3 && threeByteCharacter(p)) {
       p += 3;
       continue;
@@ -182,7 +218,10 @@ void TextFormDetector::checkUtf8(QByteArrayView chunk) {
 }
 
 // The reader walks the bytes greedily; when it meets a lead byte whose
-// partner is not in this chunk, that byte waits for the next one.
+// partner is not in this chunk, that byte waits for the next one. ASCII is
+// never a lead byte, so a character ends at every ASCII byte: runs of ASCII
+// words are skipped, and the reader is asked only about the stretches
+// between them, each cut right behind an ASCII byte.
 void TextFormDetector::checkCp932(QByteArrayView chunk) {
   if (cp932Lead_ >= 0) {
     const char pair[2] = {char(cp932Lead_), chunk[0]};
@@ -193,11 +232,22 @@ void TextFormDetector::checkCp932(QByteArrayView chunk) {
     }
     chunk = chunk.sliced(1);
   }
-  const qsizetype invalid = cp932::firstInvalidByte(chunk);
-  if (invalid >= 0 && invalid == chunk.size() - 1)
-    cp932Lead_ = uint8_t(chunk[invalid]);
-  else if (invalid >= 0)
-    cp932Invalid_ = true;
+  const auto *p = reinterpret_cast<const uint8_t *>(chunk.data());
+  const uint8_t *const end = p + chunk.size();
+  while (p < end) {
+    while (end - p >= 8 && asciiWord(p)) p += 8;
+    const uint8_t *q = p + 1;
+    while (q < end && !(q[-1] < 0x80 && end - q >= 8 && asciiWord(q))) ++q;
+    const qsizetype size = q - p;
+    const qsizetype invalid = cp932::firstInvalidByte(QByteArrayView(p, size));
+    if (invalid >= 0 && invalid == size - 1 && q == end) {
+      cp932Lead_ = p[invalid];
+    } else if (invalid >= 0) {
+      cp932Invalid_ = true;
+      return;
+    }
+    p = q;
+  }
 }
 
 TextForm TextFormDetector::finish() const {

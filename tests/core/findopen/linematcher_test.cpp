@@ -367,6 +367,30 @@ TEST(LongLinePieces, Utf8BytesAgreeWithTheOpenedFile) {
   EXPECT_GT(matched, 300);
 }
 
+// The UTF-8 test that decides a file's form, whose blocks of ASCII and
+// three-byte sequences are told at once, agrees with decoding that stops at
+// the first invalid byte, on soups of the sequences that trip it up.
+TEST(LongLinePieces, Utf8TestAgreesWithDecoding) {
+  const std::vector<QByteArray> pieces{"a", "\n", "\xE3\x81\x82", "\xE6\x97\xA5", "\xEF\xBD\xB6", "\xE0\xA0\x80",
+                                       "\xED\x9F\xBF", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE0\x80\x80", "\xED\xA0\x80",
+                                       "\x80", "\xE3\x81", "\xE3", "\xC0\xAF", "\xFF"};
+  const size_t validPieces = 9;
+  std::mt19937 random(316);
+  int valid = 0;
+  for (int round = 0; round < 20000; ++round) {
+    QByteArray bytes;
+    const bool clean = round % 2 == 0;  // of valid pieces only, until perhaps one at the end
+    for (int i = 0, length = 1 + int(random() % 40); i < length; ++i)
+      bytes += pieces[random() % (clean ? validPieces : pieces.size())];
+    if (clean && random() % 4 == 0) bytes += pieces[validPieces + random() % (pieces.size() - validPieces)];
+    QString decoded;
+    const bool expected = document::decodeUtf8Append(bytes.constData(), bytes.size(), decoded, true);
+    valid += expected;
+    ASSERT_EQ(document::isValidUtf8(bytes), expected) << bytes.toHex(' ').toStdString();
+  }
+  EXPECT_GT(valid, 5000);
+}
+
 // Stretches around a hit of the UTF-8 byte search: never begun or ended
 // between a half-width kana and its mark, never begun at the LF of a CR LF.
 TEST(LineMatcher, Utf8StretchesKeepKanaWithMarkAndLineEnds) {
