@@ -72,7 +72,7 @@ for name in exact/japanese text/japanese exact/ascii text/ascii-lowercase; do
   done
 done
 
-# The same files in UTF-8: read once for their form, then once more as text.
+# The same files in UTF-8: their first read shows the form, so each is read once.
 utf8_tree=${KOROMI_BENCH_UTF8_TREE:-/tmp/koromi-findopen-utf8-tree}
 if [ ! -d "$utf8_tree" ]; then
   mkdir -p "$utf8_tree"

@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace koromi::document {
 namespace {
 
@@ -59,6 +63,54 @@ int sequenceLength(const uint8_t *p, const uint8_t *end) {
   return (word & 0x8080808080808080ULL) == 0;
 }
 
+// How many bytes of a block, which starts at a character, are whole valid
+// characters of ASCII and three-byte sequences (most Japanese text), told
+// from the masks of its bytes' kinds; 0 when the block holds anything else
+// (the leads E0 and ED, whose second byte has a narrower range, included).
+inline int asciiAndThreeByteRun(uint64_t ascii, uint64_t continuation, uint64_t lead, uint64_t narrow, int width) {
+  const uint64_t all = (uint64_t(1) << width) - 1;
+  if ((ascii | continuation | lead) != all || narrow != 0) return 0;
+  if ((((lead << 1) | (lead << 2)) & all) != continuation) return 0;
+  // A sequence whose lead is one of the last two bytes ends past the block.
+  if (lead >> (width - 1)) return width - 1;
+  if (lead >> (width - 2)) return width - 2;
+  return width;
+}
+
+#if defined(__x86_64__)
+int asciiAndThreeByteRun16(const uint8_t *p) {
+  const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+  const __m128i high2 = _mm_and_si128(block, _mm_set1_epi8(char(0xC0)));
+  const __m128i high4 = _mm_and_si128(block, _mm_set1_epi8(char(0xF0)));
+  const __m128i narrow =
+      _mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(char(0xE0))), _mm_cmpeq_epi8(block, _mm_set1_epi8(char(0xED))));
+  return asciiAndThreeByteRun(~unsigned(_mm_movemask_epi8(block)) & 0xFFFF,
+                              unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(high2, _mm_set1_epi8(char(0x80))))),
+                              unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(high4, _mm_set1_epi8(char(0xE0))))),
+                              unsigned(_mm_movemask_epi8(narrow)), 16);
+}
+
+__attribute__((target("avx2"))) int asciiAndThreeByteRun32(const uint8_t *p) {
+  const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+  const __m256i high2 = _mm256_and_si256(block, _mm256_set1_epi8(char(0xC0)));
+  const __m256i high4 = _mm256_and_si256(block, _mm256_set1_epi8(char(0xF0)));
+  const __m256i narrow = _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(char(0xE0))),
+                                         _mm256_cmpeq_epi8(block, _mm256_set1_epi8(char(0xED))));
+  return asciiAndThreeByteRun(~uint32_t(_mm256_movemask_epi8(block)),
+                              uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high2, _mm256_set1_epi8(char(0x80))))),
+                              uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high4, _mm256_set1_epi8(char(0xE0))))),
+                              uint32_t(_mm256_movemask_epi8(narrow)), 32);
+}
+
+// The longest such run at p that one block tells, or 0.
+int asciiAndThreeByteRunAt(const uint8_t *p, const uint8_t *end, bool avx2) {
+  if (avx2 && end - p >= 32) return asciiAndThreeByteRun32(p);
+  return end - p >= 16 ? asciiAndThreeByteRun16(p) : 0;
+}
+#else
+int asciiAndThreeByteRunAt(const uint8_t *, const uint8_t *, bool) { return 0; }
+#endif
+
 char16_t *appendCodePoint(char16_t *o, char32_t c) {
   if (c < 0x10000) {
     *o++ = char16_t(c);
@@ -107,7 +159,16 @@ QByteArrayView byteOrderMark(TextForm form) {
 bool isValidUtf8(QByteArrayView bytes) {
   const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
   const uint8_t *const end = p + bytes.size();
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+#else
+  constexpr bool avx2 = false;
+#endif
   while (p < end) {
+    if (const int run = asciiAndThreeByteRunAt(p, end, avx2)) {
+      p += run;
+      continue;
+    }
     if ((*p & 0xF0) == 0xE0 && end - p >= 3 && threeByteCharacter(p)) {
       p += 3;
       continue;
@@ -182,7 +243,10 @@ void TextFormDetector::checkUtf8(QByteArrayView chunk) {
 }
 
 // The reader walks the bytes greedily; when it meets a lead byte whose
-// partner is not in this chunk, that byte waits for the next one.
+// partner is not in this chunk, that byte waits for the next one. ASCII is
+// never a lead byte, so a character ends at every ASCII byte: runs of ASCII
+// words are skipped, and the reader is asked only about the stretches
+// between them, each cut right behind an ASCII byte.
 void TextFormDetector::checkCp932(QByteArrayView chunk) {
   if (cp932Lead_ >= 0) {
     const char pair[2] = {char(cp932Lead_), chunk[0]};
@@ -193,11 +257,22 @@ void TextFormDetector::checkCp932(QByteArrayView chunk) {
     }
     chunk = chunk.sliced(1);
   }
-  const qsizetype invalid = cp932::firstInvalidByte(chunk);
-  if (invalid >= 0 && invalid == chunk.size() - 1)
-    cp932Lead_ = uint8_t(chunk[invalid]);
-  else if (invalid >= 0)
-    cp932Invalid_ = true;
+  const auto *p = reinterpret_cast<const uint8_t *>(chunk.data());
+  const uint8_t *const end = p + chunk.size();
+  while (p < end) {
+    while (end - p >= 8 && asciiWord(p)) p += 8;
+    const uint8_t *q = p + 1;
+    while (q < end && !(q[-1] < 0x80 && end - q >= 8 && asciiWord(q))) ++q;
+    const qsizetype size = q - p;
+    const qsizetype invalid = cp932::firstInvalidByte(QByteArrayView(p, size));
+    if (invalid >= 0 && invalid == size - 1 && q == end) {
+      cp932Lead_ = p[invalid];
+    } else if (invalid >= 0) {
+      cp932Invalid_ = true;
+      return;
+    }
+    p = q;
+  }
 }
 
 TextForm TextFormDetector::finish() const {

@@ -43,92 +43,122 @@ std::optional<document::TextForm> formByMark(QByteArrayView start, off_t fileSiz
   return std::nullopt;
 }
 
-struct Cp932Scan {
+bool isUtf8(document::TextForm form) {
+  return form == document::TextForm::Utf8 || form == document::TextForm::Utf8Bom;
+}
+
+struct ByteScan {
   FileResult result;
-  document::TextForm form = document::TextForm::Cp932;
+  document::TextForm form;       // the file's form
+  document::TextForm matchedAs;  // how its lines were matched
 };
 
-// Reads to the end, handing the matcher every run of complete lines. The CR
-// that ends such a run stays in the buffer as the start of the next one, so
-// a CR LF split between two reads is still one line end. A line that runs on
-// past a piece is handed over in overlapping pieces. After a match the rest
-// is only read for its form (a NUL byte further on makes it binary).
-Cp932Scan scanCp932(int fd, off_t fileSize, const LineMatcher &matcher, ScanScratch &scratch,
-                    const std::stop_token &stop) {
+bool canMatchAs(document::TextForm form, const LineMatcher &matcher) {
+  return isUtf8(form) ? matcher.canMatch() : matcher.canMatchCp932();
+}
+
+// Matches a run of whole lines (or a piece of a long line) as the form reads it.
+bool pieceMatches(document::TextForm form, const LineMatcher &matcher, QByteArrayView bytes,
+                  LineMatcher::Scratch &scratch) {
+  return isUtf8(form) ? matcher.matchesUtf8(bytes, scratch) : matcher.matches(bytes, scratch);
+}
+
+// Reads from the start to the end, handing the matcher every run of complete
+// lines, matched as CP932 or UTF-8 (`matchAs`). The CR that ends such a run
+// stays in the buffer as the start of the next one, so a CR LF split between
+// two reads is still one line end. A line that runs on past a piece is
+// handed over in overlapping pieces. After a match the rest is only read for
+// its form (a NUL byte further on makes it binary).
+// With `detect` the form is learnt on the way: a byte-order mark decides it
+// at the first read (UTF-16 is left to the caller); a file whose first read
+// already shows UTF-8 is matched as UTF-8 from the start.
+ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool detect, const LineMatcher &matcher,
+                   ScanScratch &scratch, const std::stop_token &stop) {
+  using document::TextForm;
+  auto ended = [&](FileVerdict verdict, int error = 0) { return ByteScan{{verdict, error}, matchAs, matchAs}; };
+  if (::lseek(fd, 0, SEEK_SET) != 0) return ended(FileVerdict::Failed, errno);
   std::vector<char> &buffer = scratch.bytes;
-  const qsizetype overlap = matcher.maxMatchBytes();
   const size_t readSize = std::max<size_t>(scratch.readSize, 1);
-  const size_t pieceLimit = std::max(readSize, size_t(4 * overlap) + 16);
   document::TextFormDetector detector;
   bool matched = false;
+  bool done = !canMatchAs(matchAs, matcher);  // matched, or can never match
+  size_t skip = matchAs == TextForm::Utf8Bom ? 3 : 0;  // the mark is no text
   size_t held = 0;
   for (bool first = true;; first = false) {
-    if (stop.stop_requested()) return {{FileVerdict::Stopped}};
-    const ssize_t got = readMore(fd, buffer, held, readSize);
-    if (got < 0) return {{FileVerdict::Failed, errno}};
-    if (first) {
+    if (stop.stop_requested()) return ended(FileVerdict::Stopped);
+    if (done && !detect) return ended(matched ? FileVerdict::Match : FileVerdict::NoMatch);
+    ssize_t got = readMore(fd, buffer, held, readSize);
+    if (got < 0) return ended(FileVerdict::Failed, errno);
+    char *const fresh = buffer.data() + held;
+    const bool atEnd = got == 0;
+    if (first && detect) {
       char start[3];
-      QByteArrayView head(buffer.data(), got);
+      QByteArrayView head(fresh, got);
       if (got > 0 && got < 3) head = QByteArrayView(start, std::max<ssize_t>(0, ::pread(fd, start, 3, 0)));
-      if (const auto marked = formByMark(head, fileSize)) return {{FileVerdict::NoMatch}, *marked};
+      if (const auto marked = formByMark(head, fileSize)) {
+        if (!isUtf8(*marked)) return {{FileVerdict::NoMatch}, *marked, *marked};
+        matchAs = *marked;
+        skip = 3;
+        detect = false;
+        done = !canMatchAs(matchAs, matcher);
+      }
     }
-    if (got == 0) {
-      const document::TextForm form = detector.finish();
-      if (!matched && form == document::TextForm::Cp932)
-        matched = matcher.matches(QByteArrayView(buffer.data(), qsizetype(held)), scratch.text);
-      return {{matched ? FileVerdict::Match : FileVerdict::NoMatch}, form};
+    if (detect) {
+      detector.feed(QByteArrayView(fresh, got));
+      if (first && !isUtf8(matchAs) && detector.finish() == TextForm::Utf8) {
+        matchAs = TextForm::Utf8;
+        done = !canMatchAs(matchAs, matcher);
+      }
     }
-    detector.feed(QByteArrayView(buffer.data() + held, got));
-    if (matched) continue;  // held stays 0: the bytes are read over
-    const void *lastCr = memrchr(buffer.data() + held, '\r', size_t(got));
+    if (skip > 0) {
+      const size_t dropped = std::min(skip, size_t(got));
+      std::memmove(fresh, fresh + dropped, size_t(got) - dropped);
+      got -= ssize_t(dropped);
+      skip -= dropped;
+    }
+    if (atEnd) {
+      const TextForm form = detect ? detector.finish() : matchAs;
+      if (!done) matched = pieceMatches(matchAs, matcher, QByteArrayView(buffer.data(), qsizetype(held)), scratch.text);
+      return {{matched ? FileVerdict::Match : FileVerdict::NoMatch}, form, matchAs};
+    }
+    if (done || got == 0) continue;  // after a match held stays 0: the bytes are read over
+    const void *lastCr = memrchr(fresh, '\r', size_t(got));
     held += size_t(got);
+    const qsizetype overlap = isUtf8(matchAs) ? matcher.maxMatchUtf8Bytes() : matcher.maxMatchBytes();
+    const size_t pieceLimit = std::max(readSize, size_t(4 * overlap) + 16);
     size_t keepFrom;
     if (lastCr) {
       keepFrom = size_t(static_cast<const char *>(lastCr) - buffer.data());
-      matched = matcher.matches(QByteArrayView(buffer.data(), qsizetype(keepFrom)), scratch.text);
+      matched = pieceMatches(matchAs, matcher, QByteArrayView(buffer.data(), qsizetype(keepFrom)), scratch.text);
     } else if (held >= pieceLimit) {
       const QByteArrayView line(buffer.data(), qsizetype(held));
-      const PieceCut cut = cutLongLine(line, afterLineEnd(buffer, held), overlap);
-      matched = matcher.matches(line.first(cut.end), scratch.text);
+      const qsizetype start = afterLineEnd(buffer, held);
+      const PieceCut cut =
+          isUtf8(matchAs) ? cutLongUtf8Line(line, start, overlap) : cutLongLine(line, start, overlap);
+      matched = pieceMatches(matchAs, matcher, line.first(cut.end), scratch.text);
       keepFrom = size_t(cut.nextStart);
     } else {
       continue;
     }
-    if (matched) keepFrom = held;
+    if (matched) keepFrom = held, done = true;
     std::memmove(buffer.data(), buffer.data() + keepFrom, held - keepFrom);
     held -= keepFrom;
   }
 }
 
-// Decodes the bytes that make whole characters, keeping the rest (a UTF-8
-// sequence or a UTF-16 unit cut by the read) at the buffer's start.
+// Decodes the whole UTF-16 units, keeping a unit cut by the read at the
+// buffer's start.
 size_t decodeWhole(document::TextForm form, const char *data, size_t size, bool atEnd, QString &out) {
-  using document::TextForm;
-  if (form == TextForm::Utf16Le || form == TextForm::Utf16Be) {
-    const size_t units = size / 2;
-    const auto *p = reinterpret_cast<const unsigned char *>(data);
-    const bool big = form == TextForm::Utf16Be;
-    for (size_t i = 0; i < units; ++i, p += 2)
-      out.append(QChar(char16_t(big ? p[0] << 8 | p[1] : p[1] << 8 | p[0])));
-    return atEnd ? size : units * 2;  // a last odd byte is no character
-  }
-  size_t whole = size;
-  if (!atEnd) {
-    for (size_t i = size; i > 0 && i + 3 >= size; --i) {
-      const auto b = static_cast<unsigned char>(data[i - 1]);
-      if (b < 0x80) break;
-      if (b < 0xC0) continue;
-      const size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-      if (size - (i - 1) < length) whole = i - 1;
-      break;
-    }
-  }
-  document::decodeUtf8Append(data, qsizetype(whole), out);
-  return whole;
+  const size_t units = size / 2;
+  const auto *p = reinterpret_cast<const unsigned char *>(data);
+  const bool big = form == document::TextForm::Utf16Be;
+  for (size_t i = 0; i < units; ++i, p += 2)
+    out.append(QChar(char16_t(big ? p[0] << 8 | p[1] : p[1] << 8 | p[0])));
+  return atEnd ? size : units * 2;  // a last odd byte is no character
 }
 
-// A file in UTF-8 or UTF-16: decoded read by read, its lines matched as text
-// in pieces as the CP932 bytes are.
+// A file in UTF-16: decoded read by read, its lines matched as text in
+// pieces as the bytes of the other forms are.
 FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &matcher, ScanScratch &scratch,
                        const std::stop_token &stop) {
   if (::lseek(fd, 0, SEEK_SET) != 0) return {FileVerdict::Failed, errno};
@@ -183,14 +213,18 @@ FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher
   if (::fstat(fd.get(), &st) != 0) return {FileVerdict::Failed, errno};
   if (!S_ISREG(st.st_mode)) return {FileVerdict::NotRegular};
   if (!matcher.canMatch()) return {FileVerdict::NoMatch};
-  const Cp932Scan scan = scanCp932(fd.get(), st.st_size, matcher, scratch, stop);
+  using document::TextForm;
+  const ByteScan scan = scanBytes(fd.get(), st.st_size, TextForm::Cp932, true, matcher, scratch, stop);
+  if (scan.result.verdict == FileVerdict::Failed || scan.result.verdict == FileVerdict::Stopped)
+    return scan.result;
   switch (scan.form) {
-    case document::TextForm::Cp932: return scan.result;
-    case document::TextForm::Binary: return {FileVerdict::Binary};
+    case TextForm::Binary: return {FileVerdict::Binary};
+    case TextForm::Utf16Le:
+    case TextForm::Utf16Be: return scanDecoded(fd.get(), scan.form, matcher, scratch, stop);
     default:
-      if (scan.result.verdict == FileVerdict::Failed || scan.result.verdict == FileVerdict::Stopped)
-        return scan.result;
-      return scanDecoded(fd.get(), scan.form, matcher, scratch, stop);
+      if (isUtf8(scan.form) == isUtf8(scan.matchedAs)) return scan.result;
+      // the file is not what its first read suggested: matched again as it is
+      return scanBytes(fd.get(), st.st_size, scan.form, false, matcher, scratch, stop).result;
   }
 }
 

@@ -2,8 +2,9 @@
 // Reads one file and tells whether a line of it holds the search string.
 // The file is read in the form that opening it would give it (CP932, UTF-8,
 // UTF-16); a binary file is passed over. A file without a byte-order mark is
-// matched as CP932 while it is read, with its form told on the way; should it
-// turn out to be UTF-8, it is read once more as UTF-8.
+// matched as CP932 while it is read, with its form told on the way, or as
+// UTF-8 when its first read already shows UTF-8; should it turn out to be
+// the other form, it is read once more as that form.
 // Only regular files are read: a FIFO, socket or device is never opened for
 // reading, so it can neither block the search nor be disturbed by it.
 

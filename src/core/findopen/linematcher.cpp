@@ -1,6 +1,7 @@
 #include "findopen/linematcher.h"
 
 #include "document/cp932.h"
+#include "document/textform.h"
 #include "findopen/bytesforms.h"
 #include "search/fold.h"
 
@@ -16,6 +17,9 @@ namespace {
 // afresh. How far to look for one before deciding the whole line instead.
 constexpr qsizetype kResyncSearchLimit = 1024;
 constexpr qsizetype kMaxBytesPerUnit = 2;
+// A unit of the search string matches at most a kana and its mark, three
+// bytes each in UTF-8.
+constexpr qsizetype kMaxUtf8BytesPerUnit = 6;
 constexpr qsizetype kMinAnchorBytes = 2;
 
 bool isResyncByte(char b) { return static_cast<unsigned char>(b) < 0x40; }
@@ -40,27 +44,57 @@ qsizetype lineEndAfter(const char *d, qsizetype n, qsizetype at) {
   return cr ? static_cast<const char *>(cr) - d : n;
 }
 
+std::vector<QByteArray> cp932FormsOf(char16_t unit) {
+  const auto &f = cp932forms::formsOf(unit);
+  return {f.bytes.begin(), f.bytes.begin() + f.count};
+}
+
+// A lone surrogate stands for no bytes of its own in UTF-8 (a pair comes
+// from four bytes; a kept byte U+DC80-U+DCFF is also a continuation byte).
+std::vector<QByteArray> utf8FormsOf(char16_t unit) {
+  if (QChar::isSurrogate(unit)) return {};
+  return {document::encodeUtf8(QStringView(&unit, 1)).bytes};
+}
+
 // The byte forms in which a file can hold a unit that compares equal to
 // `unit` under the mode.
-std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode) {
+template <typename FormsOfUnit, typename Encode>
+std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode, FormsOfUnit formsOf,
+                                      Encode encode) {
+  if (mode == search::BinaryCompare) return formsOf(unit);
   std::vector<QByteArray> forms;
-  auto addFormsOf = [&](char16_t u) {
-    const auto &f = cp932forms::formsOf(u);
-    forms.insert(forms.end(), f.bytes.begin(), f.bytes.begin() + f.count);
-  };
-  if (mode == search::BinaryCompare) {
-    addFormsOf(unit);
-    return forms;
-  }
   const search::FoldTable &fold = search::textFoldTable();
-  for (unsigned u = 0; u < fold.size(); ++u)
-    if (fold[u] == fold[unit]) addFormsOf(char16_t(u));
+  for (unsigned u = 0; u < fold.size(); ++u) {
+    if (fold[u] != fold[unit]) continue;
+    const std::vector<QByteArray> f = formsOf(char16_t(u));
+    forms.insert(forms.end(), f.begin(), f.end());
+  }
   // A half-width kana and its mark can stand for it too (ｳﾞ for ヴ).
   for (char16_t kana = 0xFF66; kana <= 0xFF9D; ++kana)
     for (char16_t mark : {u'\uFF9E', u'\uFF9F'})
-      if (search::foldPair(kana, mark) == fold[unit])
-        forms.push_back(cp932::encode(QString(QChar(kana)) + QChar(mark)).bytes);
+      if (search::foldPair(kana, mark) == fold[unit]) forms.push_back(encode(QString(QChar(kana)) + QChar(mark)));
   return forms;
+}
+
+std::vector<QByteArray> cp932FormsMatching(char16_t unit, search::CompareMode mode) {
+  return formsMatching(unit, mode, cp932FormsOf, [](const QString &s) { return cp932::encode(s).bytes; });
+}
+
+std::vector<QByteArray> utf8FormsMatching(char16_t unit, search::CompareMode mode) {
+  return formsMatching(unit, mode, utf8FormsOf, [](const QString &s) { return document::encodeUtf8(s).bytes; });
+}
+
+bool isUtf8Continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
+
+// Whether the three bytes at p are a half-width kana U+FF66-U+FF9D, or a
+// sound mark U+FF9E-U+FF9F.
+bool isUtf8HalfWidthKana(const char *p) {
+  const auto *b = reinterpret_cast<const unsigned char *>(p);
+  return b[0] == 0xEF && ((b[1] == 0xBD && b[2] >= 0xA6 && b[2] <= 0xBF) || (b[1] == 0xBE && b[2] <= 0x9D));
+}
+bool isUtf8SoundMark(const char *p) {
+  const auto *b = reinterpret_cast<const unsigned char *>(p);
+  return b[0] == 0xEF && b[1] == 0xBE && (b[2] == 0x9E || b[2] == 0x9F);
 }
 
 bool holdsUnitEqualTo(const QString &search, char16_t unit, search::CompareMode mode) {
@@ -77,26 +111,27 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
       searcher_(search_, mode),
       holdsLineFeed_(holdsUnitEqualTo(search_, u'\n', mode)) {
   if (search_.isEmpty() || holdsUnitEqualTo(search_, u'\r', mode)) {
-    canMatch_ = false;
+    canMatch_ = canMatchCp932_ = false;
     return;
   }
-  chooseAnchor();
+  for (const QChar c : search_) {
+    if (cp932FormsMatching(c.unicode(), mode_).empty()) {
+      canMatchCp932_ = false;  // no CP932 bytes decode to anything equal to it
+      break;
+    }
+  }
+  if (canMatchCp932_) cp932Anchor_ = chooseAnchor(cp932FormsMatching);
+  utf8Anchor_ = chooseAnchor(utf8FormsMatching);
 }
 
 // The anchor is the longest run of the search string whose units each have
 // exactly one byte form, so that every match holds exactly those bytes.
-void LineMatcher::chooseAnchor() {
+LineMatcher::Anchor LineMatcher::chooseAnchor(FormsOf formsOf) const {
   qsizetype runStart = 0, bestStart = 0, bestEnd = 0;
   QByteArray run, best;
   for (qsizetype i = 0; i <= search_.size(); ++i) {
     std::vector<QByteArray> forms;
-    if (i < search_.size()) {
-      forms = formsMatching(search_[i].unicode(), mode_);
-      if (forms.empty()) {
-        canMatch_ = false;  // no byte sequence decodes to anything equal to it
-        return;
-      }
-    }
+    if (i < search_.size()) forms = formsOf(search_[i].unicode(), mode_);
     if (forms.size() == 1) {
       if (run.isEmpty()) runStart = i;
       run += forms.front();
@@ -105,21 +140,33 @@ void LineMatcher::chooseAnchor() {
     if (run.size() > best.size()) best = run, bestStart = runStart, bestEnd = i;
     run.clear();
   }
-  if (best.size() < kMinAnchorBytes) return;
-  anchor_.emplace(best);
-  unitsBeforeAnchor_ = bestStart;
-  unitsAfterAnchor_ = search_.size() - bestEnd;
+  Anchor anchor;
+  if (best.size() < kMinAnchorBytes) return anchor;
+  anchor.finder.emplace(best);
+  anchor.unitsBefore = bestStart;
+  anchor.unitsAfter = search_.size() - bestEnd;
+  return anchor;
 }
 
 // Every unit of the search string compares equal to one unit of the line or
 // to a half-width kana and its mark; either takes at most two bytes in CP932.
 qsizetype LineMatcher::maxMatchBytes() const { return kMaxBytesPerUnit * search_.size(); }
+qsizetype LineMatcher::maxMatchUtf8Bytes() const { return kMaxUtf8BytesPerUnit * search_.size(); }
 qsizetype LineMatcher::maxMatchUnits() const { return 2 * search_.size(); }
 
 bool LineMatcher::matches(QByteArrayView bytes, Scratch &scratch) const {
+  if (!canMatchCp932_) return false;
+  bytes = fromLineStart(bytes);
+  return cp932Anchor_.finder ? anchorMatches(bytes, scratch) : decodedMatches(bytes, scratch);
+}
+
+bool LineMatcher::matchesUtf8(QByteArrayView bytes, Scratch &scratch) const {
   if (!canMatch_) return false;
   bytes = fromLineStart(bytes);
-  return anchor_ ? anchorMatches(bytes, scratch) : decodedMatches(bytes, scratch);
+  if (utf8Anchor_.finder) return utf8AnchorMatches(bytes, scratch);
+  scratch.text.resize(0);
+  document::decodeUtf8Append(bytes.data(), bytes.size(), scratch.text);
+  return textMatches(scratch.text);
 }
 
 bool LineMatcher::segmentMatches(const char *data, qsizetype size, Scratch &scratch) const {
@@ -131,13 +178,56 @@ bool LineMatcher::segmentMatches(const char *data, qsizetype size, Scratch &scra
 bool LineMatcher::anchorMatches(QByteArrayView bytes, Scratch &scratch) const {
   const qsizetype n = bytes.size();
   for (qsizetype pos = 0; pos < n;) {
-    const qsizetype hit = anchor_->find(bytes, pos);
+    const qsizetype hit = cp932Anchor_.finder->find(bytes, pos);
     if (hit < 0) return false;
     const Verdict verdict = checkCandidate(bytes, hit, scratch);
     if (verdict.matched) return true;
     pos = verdict.resumeAt;
   }
   return false;
+}
+
+bool LineMatcher::utf8AnchorMatches(QByteArrayView bytes, Scratch &scratch) const {
+  for (qsizetype pos = 0; pos < bytes.size();) {
+    const qsizetype hit = utf8Anchor_.finder->find(bytes, pos);
+    if (hit < 0) return false;
+    const Verdict verdict = checkUtf8Candidate(bytes, hit, scratch);
+    if (verdict.matched) return true;
+    pos = verdict.resumeAt;
+  }
+  return false;
+}
+
+// In UTF-8 every byte that is no continuation byte starts a character of
+// the whole line's decoding, so the stretch around a hit is cut at such
+// bytes, inside the hit's line, and never between a half-width kana and
+// its mark.
+LineMatcher::Verdict LineMatcher::checkUtf8Candidate(QByteArrayView bytes, qsizetype at,
+                                                     Scratch &scratch) const {
+  const char *d = bytes.data();
+  const qsizetype n = bytes.size();
+
+  qsizetype start = std::max<qsizetype>(0, at - kMaxUtf8BytesPerUnit * utf8Anchor_.unitsBefore);
+  if (const void *cr = memrchr(d + start, '\r', size_t(at - start))) {
+    start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
+  } else {
+    while (start > 0 && isUtf8Continuation(d[start])) --start;
+    if (start >= 3 && start + 3 <= n && isUtf8SoundMark(d + start) && isUtf8HalfWidthKana(d + start - 3))
+      start -= 3;
+    if (start > 0 && d[start - 1] == '\r' && d[start] == '\n') ++start;
+  }
+
+  const qsizetype anchorEnd = at + utf8Anchor_.finder->needle().size();
+  const qsizetype reach = std::min(n, anchorEnd + kMaxUtf8BytesPerUnit * utf8Anchor_.unitsAfter);
+  qsizetype end = lineEndAfter(d, reach, anchorEnd);
+  if (end == reach) {
+    while (end < n && isUtf8Continuation(d[end])) ++end;
+    if (end + 3 <= n && isUtf8SoundMark(d + end)) end += 3;
+  }
+  scratch.text.resize(0);
+  document::decodeUtf8Append(d + start, end - start, scratch.text);
+  if (searcher_.find(scratch.text, 0).found()) return {true, n};
+  return {false, at + 1};
 }
 
 // Decodes from a safe point before the hit to one after it, both inside the
@@ -148,7 +238,7 @@ LineMatcher::Verdict LineMatcher::checkCandidate(QByteArrayView bytes, qsizetype
   const char *d = bytes.data();
   const qsizetype n = bytes.size();
 
-  const qsizetype want = std::max<qsizetype>(0, at - kMaxBytesPerUnit * unitsBeforeAnchor_);
+  const qsizetype want = std::max<qsizetype>(0, at - kMaxBytesPerUnit * cp932Anchor_.unitsBefore);
   qsizetype start;
   if (const void *cr = memrchr(d + want, '\r', size_t(at - want))) {
     start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
@@ -160,8 +250,8 @@ LineMatcher::Verdict LineMatcher::checkCandidate(QByteArrayView bytes, qsizetype
     if (start > 0 && d[start - 1] == '\r' && start < n && d[start] == '\n') ++start;
   }
 
-  const qsizetype anchorEnd = at + anchor_->needle().size();
-  const qsizetype reach = std::min(n, anchorEnd + kMaxBytesPerUnit * unitsAfterAnchor_);
+  const qsizetype anchorEnd = at + cp932Anchor_.finder->needle().size();
+  const qsizetype reach = std::min(n, anchorEnd + kMaxBytesPerUnit * cp932Anchor_.unitsAfter);
   qsizetype end = lineEndAfter(d, reach, anchorEnd);
   if (end == reach && end < n && !isResyncByte(d[end - 1])) {
     const qsizetype limit = std::min(n, end + kResyncSearchLimit);

@@ -10,7 +10,8 @@
 // the file in one byte form only (most kanji in either mode, plain ASCII in
 // exact mode), those bytes are searched for directly and only the few bytes
 // around a hit are decoded and compared, so most of a file is never decoded.
-// Otherwise each run of lines is decoded and scanned.
+// Otherwise each run of lines is decoded and scanned. UTF-8 bytes are
+// searched the same way, with the characters' UTF-8 forms.
 
 #include "findopen/bytefinder.h"
 #include "search/compare.h"
@@ -21,6 +22,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace koromi::findopen {
 
@@ -39,22 +41,29 @@ class LineMatcher {
   // that ends the line before) and end at the end of a line.
   bool matches(QByteArrayView bytes, Scratch &scratch) const;
 
-  // The same for decoded text (a file in UTF-8 or UTF-16), under the same
-  // line rule.
+  // The same for whole lines of UTF-8 bytes.
+  bool matchesUtf8(QByteArrayView bytes, Scratch &scratch) const;
+
+  // The same for decoded text (a file in UTF-16), under the same line rule.
   bool matchesText(QStringView text) const;
 
   // False when no line can ever match, for instance when the search string
-  // holds a CR, or in exact mode a character that decoding never yields.
+  // holds a CR.
   bool canMatch() const { return canMatch_; }
+  // False also when, in exact mode, the search string holds a character that
+  // CP932 decoding never yields.
+  bool canMatchCp932() const { return canMatchCp932_; }
 
   // The most bytes a matching stretch of a line can span: how far the pieces
   // of a very long line must overlap.
   qsizetype maxMatchBytes() const;
+  qsizetype maxMatchUtf8Bytes() const;
   // The same in UTF-16 units of decoded text.
   qsizetype maxMatchUnits() const;
 
   // Whether the byte search is used (for tests and measurements).
-  bool searchesBytes() const { return anchor_.has_value(); }
+  bool searchesBytes() const { return cp932Anchor_.finder.has_value(); }
+  bool searchesUtf8Bytes() const { return utf8Anchor_.finder.has_value(); }
 
  private:
   struct Verdict {
@@ -62,9 +71,19 @@ class LineMatcher {
     qsizetype resumeAt;
   };
 
-  void chooseAnchor();
+  // A run of the search string whose every match holds exactly its bytes.
+  struct Anchor {
+    std::optional<ByteFinder> finder;
+    qsizetype unitsBefore = 0;
+    qsizetype unitsAfter = 0;
+  };
+  using FormsOf = std::vector<QByteArray> (*)(char16_t unit, search::CompareMode mode);
+
+  Anchor chooseAnchor(FormsOf formsOf) const;
   bool anchorMatches(QByteArrayView bytes, Scratch &scratch) const;
+  bool utf8AnchorMatches(QByteArrayView bytes, Scratch &scratch) const;
   Verdict checkCandidate(QByteArrayView bytes, qsizetype at, Scratch &scratch) const;
+  Verdict checkUtf8Candidate(QByteArrayView bytes, qsizetype at, Scratch &scratch) const;
   Verdict checkWholeLine(QByteArrayView bytes, qsizetype at, Scratch &scratch) const;
   bool decodedMatches(QByteArrayView bytes, Scratch &scratch) const;
   bool textMatches(QStringView all) const;
@@ -75,9 +94,9 @@ class LineMatcher {
   const search::Searcher searcher_;
   const bool holdsLineFeed_;
   bool canMatch_ = true;
-  std::optional<ByteFinder> anchor_;
-  qsizetype unitsBeforeAnchor_ = 0;
-  qsizetype unitsAfterAnchor_ = 0;
+  bool canMatchCp932_ = true;
+  Anchor cp932Anchor_;
+  Anchor utf8Anchor_;
 };
 
 }  // namespace koromi::findopen

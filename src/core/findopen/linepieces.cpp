@@ -35,7 +35,42 @@ qsizetype keepKanaWithMark(QByteArrayView bytes, qsizetype known, qsizetype cut)
   return cut - before == 1 && kana >= 0xA6 && kana <= 0xDD ? before : cut;
 }
 
+// In UTF-8 a character starts at every byte that is no continuation byte,
+// and a sequence spans at most four bytes: pos is a boundary unless a lead
+// byte among the three before it starts a sequence that reaches past it
+// (or, at the end of held, might once its partners are read).
+qsizetype utf8BoundaryAtOrBefore(QByteArrayView bytes, qsizetype known, qsizetype pos) {
+  for (qsizetype p = pos; p >= std::max(known, pos - 3); --p) {
+    if (p == bytes.size()) continue;
+    const auto b = static_cast<unsigned char>(bytes[p]);
+    if ((b & 0xC0) == 0x80 && p != known) continue;
+    if (p == pos) return pos;
+    const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    return p + length > pos ? p : pos;
+  }
+  return pos;
+}
+
+bool isUtf8HalfWidthKanaBefore(QByteArrayView bytes, qsizetype known, qsizetype pos) {
+  if (pos - 3 < known) return false;
+  const auto *b = reinterpret_cast<const unsigned char *>(bytes.data() + pos - 3);
+  return b[0] == 0xEF && ((b[1] == 0xBD && b[2] >= 0xA6 && b[2] <= 0xBF) || (b[1] == 0xBE && b[2] <= 0x9D));
+}
+
+// A cut right behind a half-width kana moves before it: the mark may follow
+// (at the end of held it may come with the next read).
+qsizetype keepUtf8KanaWithMark(QByteArrayView bytes, qsizetype known, qsizetype cut) {
+  return isUtf8HalfWidthKanaBefore(bytes, known, cut) ? cut - 3 : cut;
+}
+
 }  // namespace
+
+PieceCut cutLongUtf8Line(QByteArrayView held, qsizetype start, qsizetype overlap) {
+  const qsizetype end = keepUtf8KanaWithMark(held, start, utf8BoundaryAtOrBefore(held, start, held.size()));
+  const qsizetype next = keepUtf8KanaWithMark(
+      held, start, utf8BoundaryAtOrBefore(held, start, std::max(start, end - overlap)));
+  return {end, next};
+}
 
 qsizetype textCutAtOrBefore(QStringView text, qsizetype pos) {
   if (pos <= 0 || pos >= text.size()) return pos;

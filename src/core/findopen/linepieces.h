@@ -24,6 +24,9 @@ struct PieceCut {
 // further on.
 PieceCut cutLongLine(QByteArrayView held, qsizetype start, qsizetype overlap);
 
+// The same for UTF-8 bytes.
+PieceCut cutLongUtf8Line(QByteArrayView held, qsizetype start, qsizetype overlap);
+
 // The same for decoded text: the last place at or before pos (0 < pos) that
 // splits no surrogate pair and no half-width kana from its mark.
 qsizetype textCutAtOrBefore(QStringView text, qsizetype pos);

@@ -111,6 +111,22 @@ TEST(LineMatcher, KanjiAreSearchedAsBytesInBothModes) {
   EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::TextCompare).searchesBytes());
   EXPECT_TRUE(LineMatcher("debian", search::BinaryCompare).searchesBytes());
   EXPECT_FALSE(LineMatcher("debian", search::TextCompare).searchesBytes());
+  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::BinaryCompare).searchesUtf8Bytes());
+  EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::TextCompare).searchesUtf8Bytes());
+  EXPECT_TRUE(LineMatcher(QString::fromUtf8("한국"), search::BinaryCompare).searchesUtf8Bytes());
+  EXPECT_TRUE(LineMatcher("debian", search::BinaryCompare).searchesUtf8Bytes());
+  EXPECT_FALSE(LineMatcher("debian", search::TextCompare).searchesUtf8Bytes());
+}
+
+// A character that CP932 has no bytes for is still found in a UTF-8 file,
+// and never in a CP932 one.
+TEST(LineMatcher, CharacterOutsideCp932IsFoundInUtf8Only) {
+  const QString search = QString::fromUtf8("한국");
+  LineMatcher matcher(search, search::BinaryCompare);
+  LineMatcher::Scratch scratch;
+  EXPECT_FALSE(matcher.canMatchCp932());
+  EXPECT_TRUE(matcher.matchesUtf8(QString::fromUtf8("x 한국어\r\n").toUtf8(), scratch));
+  EXPECT_FALSE(matcher.matches("x \x8A\xD8\x8D\x91", scratch));
 }
 
 // Random byte soups made of pieces that trip byte searching up: lead bytes
@@ -296,6 +312,102 @@ TEST(LongLinePieces, EveryFormAgreesWithTheOpenedFile) {
     }
   }
   EXPECT_GT(matched, 300);
+}
+
+// UTF-8 texts of pieces that trip the byte search up (kana and marks, kanji,
+// characters outside CP932, pairs of surrogates, now and then a byte that is
+// no UTF-8, which makes the file CP932), searched for with runs that are
+// searched as bytes: the search finds what opening the file and searching
+// each of its lines finds, whatever the reads, and matching the UTF-8 bytes
+// agrees with matching their decoded text.
+TEST(LongLinePieces, Utf8BytesAgreeWithTheOpenedFile) {
+  const std::vector<QString> pieces{u"a"_qs, u"b"_qs, u"A"_qs, u" "_qs, u"\n"_qs, u"日"_qs, u"本"_qs, u"ｶ"_qs,
+                                    u"ﾞ"_qs, u"ﾟ"_qs, u"ｶﾞ"_qs, u"ガ"_qs, u"か"_qs, u"한"_qs, u"é"_qs, u"😀"_qs};
+  std::mt19937 random(8088);
+  auto soup = [&](int length, bool lineEnds) {
+    QString text;
+    for (int i = 0; i < length; ++i)
+      text += lineEnds && random() % 50 == 0 ? QString(i % 2 ? u"\r"_qs : u"\r\n"_qs) : pieces[random() % pieces.size()];
+    return text;
+  };
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath("utf8.txt"));
+  int matched = 0, byBytes = 0;
+  for (int round = 0; round < 1500; ++round) {
+    // Ended by a line end, so that opening adds none; every third file has
+    // its lines ended by LF alone, one long line to the search.
+    const bool lfOnly = round % 3 == 0;
+    const QString lines = soup(10 + int(random() % 300), !lfOnly) + (lfOnly ? u"\n"_qs : u"\r\n"_qs);
+    QByteArray bytes = document::encodeUtf8(lines).bytes;
+    if (random() % 8 == 0) bytes.insert(qsizetype(random() % (bytes.size() + 1)), random() % 2 ? "\x80" : "\xE6");
+    const QString search = soup(1 + int(random() % 4), false);
+    QFile file(dir.filePath("utf8.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+    const document::DocumentText opened = document::decodeDocumentBytes(bytes);
+    for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
+      const bool expected = referenceMatchesText(opened.text, search, mode);
+      LineMatcher matcher(search, mode);
+      byBytes += matcher.searchesUtf8Bytes();
+      matched += expected && matcher.searchesUtf8Bytes();
+      LineMatcher::Scratch text;
+      QString decoded;
+      document::decodeUtf8Append(bytes.constData(), bytes.size(), decoded);
+      ASSERT_EQ(matcher.matchesUtf8(bytes, text), referenceMatchesText(decoded, search, mode))
+          << "bytes " << bytes.toHex(' ').toStdString() << " search " << search.toStdString() << " mode " << mode;
+      ScanScratch scratch;
+      scratch.readSize = 1 + random() % 24;
+      ASSERT_EQ(scanFile(path, false, matcher, scratch).verdict, expected ? FileVerdict::Match : FileVerdict::NoMatch)
+          << "file " << bytes.toHex(' ').toStdString() << " search " << search.toStdString() << " mode " << mode
+          << " read " << scratch.readSize;
+    }
+  }
+  EXPECT_GT(byBytes, 1000);
+  EXPECT_GT(matched, 300);
+}
+
+// The UTF-8 test that decides a file's form, whose blocks of ASCII and
+// three-byte sequences are told at once, agrees with decoding that stops at
+// the first invalid byte, on soups of the sequences that trip it up.
+TEST(LongLinePieces, Utf8TestAgreesWithDecoding) {
+  const std::vector<QByteArray> pieces{"a", "\n", "\xE3\x81\x82", "\xE6\x97\xA5", "\xEF\xBD\xB6", "\xE0\xA0\x80",
+                                       "\xED\x9F\xBF", "\xC3\xA9", "\xF0\x9F\x98\x80", "\xE0\x80\x80", "\xED\xA0\x80",
+                                       "\x80", "\xE3\x81", "\xE3", "\xC0\xAF", "\xFF"};
+  const size_t validPieces = 9;
+  std::mt19937 random(316);
+  int valid = 0;
+  for (int round = 0; round < 20000; ++round) {
+    QByteArray bytes;
+    const bool clean = round % 2 == 0;  // of valid pieces only, until perhaps one at the end
+    for (int i = 0, length = 1 + int(random() % 40); i < length; ++i)
+      bytes += pieces[random() % (clean ? validPieces : pieces.size())];
+    if (clean && random() % 4 == 0) bytes += pieces[validPieces + random() % (pieces.size() - validPieces)];
+    QString decoded;
+    const bool expected = document::decodeUtf8Append(bytes.constData(), bytes.size(), decoded, true);
+    valid += expected;
+    ASSERT_EQ(document::isValidUtf8(bytes), expected) << bytes.toHex(' ').toStdString();
+  }
+  EXPECT_GT(valid, 5000);
+}
+
+// Stretches around a hit of the UTF-8 byte search: never begun or ended
+// between a half-width kana and its mark, never begun at the LF of a CR LF.
+TEST(LineMatcher, Utf8StretchesKeepKanaWithMarkAndLineEnds) {
+  const struct {
+    QString line, search;
+  } cases[] = {{u"ｶﾞ日"_qs, u"ﾞ日"_qs},   {u"日ｶﾞ"_qs, u"日ｶ"_qs},    {u"ｶﾞ日"_qs, u"ガ日"_qs},
+               {u"日本ｶﾞ"_qs, u"本ガ"_qs}, {u"a\r\n日b"_qs, u"\n日"_qs}, {u"a\n日b"_qs, u"\n日"_qs},
+               {u"日ﾞ"_qs, u"日ﾞ"_qs},     {u"ｶﾞﾞ日"_qs, u"ﾞ日"_qs}};
+  for (const auto &c : cases) {
+    for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
+      LineMatcher matcher(c.search, mode);
+      LineMatcher::Scratch scratch;
+      ASSERT_TRUE(matcher.searchesUtf8Bytes()) << c.search.toStdString();
+      EXPECT_EQ(matcher.matchesUtf8(c.line.toUtf8(), scratch), referenceMatchesText(c.line, c.search, mode))
+          << c.line.toStdString() << " / " << c.search.toStdString() << " mode " << mode;
+    }
+  }
 }
 
 // A long line of ｶﾞ only, in every form, cut into pieces at every place:
