@@ -44,6 +44,7 @@ bool endsWithLineBreak(QStringView text, LineBreak lineBreak) {
 }
 
 bool hasLfOnly(QByteArrayView bytes) {
+  if (bytes.isEmpty()) return false;
   const size_t size = size_t(bytes.size());
   return !std::memchr(bytes.data(), CR, size) && std::memchr(bytes.data(), LF, size);
 }

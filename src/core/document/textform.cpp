@@ -191,7 +191,7 @@ std::optional<TextForm> formByMarkOrNul(QByteArrayView bytes) {
     if (bytes.startsWith(QByteArrayView(kUtf16LeBom, 2))) return TextForm::Utf16Le;
     if (bytes.startsWith(QByteArrayView(kUtf16BeBom, 2))) return TextForm::Utf16Be;
   }
-  if (std::memchr(bytes.data(), '\0', size_t(bytes.size()))) return TextForm::Binary;
+  if (!bytes.isEmpty() && std::memchr(bytes.data(), '\0', size_t(bytes.size()))) return TextForm::Binary;
   return std::nullopt;
 }
 
@@ -248,6 +248,7 @@ void TextFormDetector::checkUtf8(QByteArrayView chunk) {
 // words are skipped, and the reader is asked only about the stretches
 // between them, each cut right behind an ASCII byte.
 void TextFormDetector::checkCp932(QByteArrayView chunk) {
+  if (chunk.isEmpty()) return;
   if (cp932Lead_ >= 0) {
     const char pair[2] = {char(cp932Lead_), chunk[0]};
     cp932Lead_ = -1;
@@ -261,6 +262,7 @@ void TextFormDetector::checkCp932(QByteArrayView chunk) {
   const uint8_t *const end = p + chunk.size();
   while (p < end) {
     while (end - p >= 8 && asciiWord(p)) p += 8;
+    if (p == end) break;
     const uint8_t *q = p + 1;
     while (q < end && !(q[-1] < 0x80 && end - q >= 8 && asciiWord(q))) ++q;
     const qsizetype size = q - p;
