@@ -175,27 +175,32 @@ bool LineMatcher::segmentMatches(const char *data, qsizetype size, Scratch &scra
   return searcher_.find(scratch.text, 0).found();
 }
 
-bool LineMatcher::anchorMatches(QByteArrayView bytes, Scratch &scratch) const {
-  const qsizetype n = bytes.size();
-  for (qsizetype pos = 0; pos < n;) {
-    const qsizetype hit = cp932Anchor_.finder->find(bytes, pos);
+namespace {
+
+// Checks every hit of the finder in turn until one is a match; a check says
+// where the next hit may begin.
+template <typename Check>
+bool anyHitMatches(const ByteFinder &finder, QByteArrayView bytes, Check check) {
+  for (qsizetype pos = 0; pos < bytes.size();) {
+    const qsizetype hit = finder.find(bytes, pos);
     if (hit < 0) return false;
-    const Verdict verdict = checkCandidate(bytes, hit, scratch);
+    const auto verdict = check(hit);
     if (verdict.matched) return true;
     pos = verdict.resumeAt;
   }
   return false;
 }
 
+}  // namespace
+
+bool LineMatcher::anchorMatches(QByteArrayView bytes, Scratch &scratch) const {
+  return anyHitMatches(*cp932Anchor_.finder, bytes,
+                       [&](qsizetype hit) { return checkCandidate(bytes, hit, scratch); });
+}
+
 bool LineMatcher::utf8AnchorMatches(QByteArrayView bytes, Scratch &scratch) const {
-  for (qsizetype pos = 0; pos < bytes.size();) {
-    const qsizetype hit = utf8Anchor_.finder->find(bytes, pos);
-    if (hit < 0) return false;
-    const Verdict verdict = checkUtf8Candidate(bytes, hit, scratch);
-    if (verdict.matched) return true;
-    pos = verdict.resumeAt;
-  }
-  return false;
+  return anyHitMatches(*utf8Anchor_.finder, bytes,
+                       [&](qsizetype hit) { return checkUtf8Candidate(bytes, hit, scratch); });
 }
 
 // In UTF-8 every byte that is no continuation byte starts a character of
