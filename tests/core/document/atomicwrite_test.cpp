@@ -12,12 +12,11 @@
 namespace koromi::document {
 namespace {
 
+using test::local;
 using test::entryNames;
 using test::FileTest;
 using test::readBytes;
 using test::writeBytes;
-
-QByteArray local(const QString &path) { return QFile::encodeName(path); }
 
 struct stat statOf(const QString &path) {
   struct stat info {};

@@ -15,6 +15,9 @@
 
 namespace koromi::test {
 
+// A path as the system calls take it.
+inline QByteArray local(const QString &path) { return QFile::encodeName(path); }
+
 inline void writeBytes(const QString &path, QByteArrayView bytes) {
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();

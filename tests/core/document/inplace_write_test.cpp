@@ -21,14 +21,13 @@
 namespace koromi::document {
 namespace {
 
+using test::local;
 using test::entryNames;
 using test::readBytes;
 using test::runTool;
 using test::straceWorks;
 using test::ToolRun;
 using test::writeBytes;
-
-QByteArray local(const QString &path) { return QFile::encodeName(path); }
 
 constexpr uid_t kColleague = 1234;
 constexpr uid_t kUser = 65534;

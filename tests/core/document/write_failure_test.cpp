@@ -21,14 +21,13 @@
 namespace koromi::document {
 namespace {
 
+using test::local;
 using test::entryNames;
 using test::readBytes;
 using test::runTool;
 using test::straceWorks;
 using test::ToolRun;
 using test::writeBytes;
-
-QByteArray local(const QString &path) { return QFile::encodeName(path); }
 
 // A 1 MiB tmpfs on a new folder, unmounted again at the end.
 class SmallFileSystem {
