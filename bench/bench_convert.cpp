@@ -13,7 +13,7 @@
 #include <memory>
 
 #include "bench_document.h"
-#include "editing/convert.h"
+#include "core/editing/convert.h"
 
 namespace {
 

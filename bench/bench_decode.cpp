@@ -21,7 +21,7 @@
 #include <map>
 #include <string_view>
 
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 namespace {
 

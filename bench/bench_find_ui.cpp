@@ -7,15 +7,15 @@
 //   bench_find_ui [benchmark flags]     (offscreen unless QT_QPA_PLATFORM is set)
 #include <benchmark/benchmark.h>
 
-#include "app/dialogservice.h"
-#include "app/frmmain.h"
+#include "ui/app/dialogservice.h"
+#include "ui/app/frmmain.h"
 #include "counting_dialogs.h"
 #include "bench_document.h"
-#include "document/documentview.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "document/textfile.h"
-#include "search/frmsearch.h"
+#include "ui/document/documentview.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "core/document/textfile.h"
+#include "ui/search/frmsearch.h"
 #include "widget_main.h"
 
 #include <QApplication>

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "document/cp932.h"
-#include "findopen/contentsearch.h"
+#include "core/document/cp932.h"
+#include "core/findopen/contentsearch.h"
 #include "bench_document.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // 1000 × 700, the caret at the end of the text; "ready" on stdout says so.
 //   bench_keys koromi FILE   ＫＯＲＯＭＩ's document window, opened as Open opens
 //   bench_keys bare FILE     a bare QPlainTextEdit holding the same text
-#include "app/frmmain.h"
-#include "app/qtdialogs.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/qtdialogs.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
 
 #include <QApplication>
 #include <QFile>

@@ -4,12 +4,12 @@
 //   bench_longline FILE NEEDLE
 // bench/bench_longline.sh writes one-line files and files of ordinary lines
 // of the same sizes and runs them side by side.
-#include "app/frmmain.h"
-#include "app/qtdialogs.h"
-#include "document/documentview.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "search/frmsearch.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/qtdialogs.h"
+#include "ui/document/documentview.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "ui/search/frmsearch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

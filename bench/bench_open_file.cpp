@@ -8,7 +8,7 @@
 // warm. Run: bench_open_file [--benchmark_repetitions=N]
 
 #include "bench_document.h"
-#include "document/textfile.h"
+#include "core/document/textfile.h"
 
 #include <QDir>
 #include <QFile>

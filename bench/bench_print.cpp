@@ -12,17 +12,17 @@
 // source tree. Run: bench/bench_print.sh BUILD_DIR (Xvfb), or bench_print on
 // the offscreen platform; paps must be on the PATH for its rows.
 
-#include "app/appconstants.h"
-#include "app/frmmain.h"
-#include "app/mdledit.h"
-#include "app/qtdialogs.h"
+#include "ui/app/appconstants.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/mdledit.h"
+#include "ui/app/qtdialogs.h"
 #include "bench_document.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "document/textfile.h"
-#include "printing/frmprinting.h"
-#include "printing/printjob.h"
-#include "printing/qprinterdevice.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "core/document/textfile.h"
+#include "ui/printing/frmprinting.h"
+#include "core/printing/printjob.h"
+#include "ui/printing/qprinterdevice.h"
 #include "widget_main.h"
 
 #include <QDir>

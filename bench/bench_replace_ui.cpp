@@ -9,15 +9,15 @@
 //   bench_replace_ui [benchmark flags]     (offscreen unless QT_QPA_PLATFORM is set)
 #include <benchmark/benchmark.h>
 
-#include "app/dialogservice.h"
-#include "app/frmmain.h"
+#include "ui/app/dialogservice.h"
+#include "ui/app/frmmain.h"
 #include "counting_dialogs.h"
 #include "bench_document.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "document/textfile.h"
-#include "editing/convert.h"
-#include "search/frmreplace.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "core/document/textfile.h"
+#include "core/editing/convert.h"
+#include "ui/search/frmreplace.h"
 #include "widget_main.h"
 
 #include <QApplication>

@@ -8,7 +8,7 @@
 // the page cache is warm). Run: bench_save_file [--benchmark_repetitions=N]
 
 #include "bench_document.h"
-#include "document/textfile.h"
+#include "core/document/textfile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -8,9 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_document.h"
-#include "editing/convert.h"
-#include "search/compare.h"
-#include "search/replace.h"
+#include "core/editing/convert.h"
+#include "core/search/compare.h"
+#include "core/search/replace.h"
 
 namespace {
 

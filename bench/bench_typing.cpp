@@ -6,13 +6,13 @@
 //   bench_typing [benchmark flags]     (offscreen unless QT_QPA_PLATFORM is set)
 #include <benchmark/benchmark.h>
 
-#include "app/frmmain.h"
-#include "app/qtdialogs.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/qtdialogs.h"
 #include "bench_document.h"
-#include "document/documentview.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "document/textfile.h"
+#include "ui/document/documentview.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "core/document/textfile.h"
 #include "widget_main.h"
 
 #include <QApplication>

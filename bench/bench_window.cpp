@@ -8,9 +8,9 @@
 // bench/bench_window.sh builds the files and runs them side by side.
 #include "bench_document.h"
 
-#include "app/dialogservice.h"
-#include "app/frmmain.h"
-#include "app/qtdialogs.h"
+#include "ui/app/dialogservice.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/qtdialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #pragma once
 // The dialogs of a benchmark that shows none but message boxes: each message
 // is counted and answered OK at once, every other dialog is cancelled.
-#include "app/dialogservice.h"
+#include "ui/app/dialogservice.h"
 
 #include <QColor>
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   using namespace koromi::cp932;

@@ -3,7 +3,7 @@
 // behind a byte-order mark, without a question on the way; a binary file
 // keeps its bytes as read, and a UTF-16 file reads back as the same text.
 
-#include "document/textfile.h"
+#include "core/document/textfile.h"
 
 #include "../tests/core/document/line_end_model.h"
 

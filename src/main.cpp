@@ -1,9 +1,9 @@
 // ＫＯＲＯＭＩ: takes no command-line arguments and reads no settings.
-#include "app/appicon.h"
-#include "app/frmmain.h"
-#include "app/japanese.h"
-#include "app/qtdialogs.h"
-#include "app/session.h"
+#include "ui/app/appicon.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/japanese.h"
+#include "ui/app/qtdialogs.h"
+#include "ui/app/session.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
-#include "document/asciiblock.h"
+#include "core/document/asciiblock.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 namespace koromi::cp932 {
 namespace {
 
-#include "cp932_tables.inc"
+#include "core/document/cp932_tables.inc"
 
 constexpr char kUnmappableByte = '?';
 

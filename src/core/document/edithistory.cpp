@@ -1,4 +1,4 @@
-#include "document/edithistory.h"
+#include "core/document/edithistory.h"
 
 namespace koromi::document {
 namespace {

@@ -2,7 +2,7 @@
 // Undo and redo of a text box: each step replaced `removed` at `pos` by
 // `inserted`. Consecutive typing is one step.
 
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 #include <QString>
 

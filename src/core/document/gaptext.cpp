@@ -1,4 +1,4 @@
-#include "document/gaptext.h"
+#include "core/document/gaptext.h"
 
 #include <algorithm>
 #include <cstring>

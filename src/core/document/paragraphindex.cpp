@@ -1,4 +1,4 @@
-#include "document/paragraphindex.h"
+#include "core/document/paragraphindex.h"
 
 namespace koromi::document {
 namespace {

@@ -1,4 +1,4 @@
-#include "document/pathbytes.h"
+#include "core/document/pathbytes.h"
 
 namespace koromi::document {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers shared by the file reader and the file writer.
 
-#include "textfile.h"
+#include "core/document/textfile.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "textfile.h"
+#include "core/document/textfile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "document/textbuffer.h"
+#include "core/document/textbuffer.h"
 
 #include <algorithm>
 

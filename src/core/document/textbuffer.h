@@ -4,10 +4,10 @@
 // the other of their two CP932 forms. Every edit goes through here, so all of
 // these stay in step with the text, and each edit says what it changed.
 
-#include "document/cp932.h"
-#include "document/edithistory.h"
-#include "document/gaptext.h"
-#include "document/paragraphindex.h"
+#include "core/document/cp932.h"
+#include "core/document/edithistory.h"
+#include "core/document/gaptext.h"
+#include "core/document/paragraphindex.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,7 +1,7 @@
-#include "textfile.h"
+#include "core/document/textfile.h"
 
-#include "document/pathbytes.h"
-#include "posixfile.h"
+#include "core/document/pathbytes.h"
+#include "core/document/posixfile.h"
 
 
 #include <cerrno>

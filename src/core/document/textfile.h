@@ -10,8 +10,8 @@
 // A file whose line ends are all LF keeps them: its last line gets an LF, and
 // writing adds LF only after a text that does not end with one.
 
-#include "cp932.h"
-#include "textform.h"
+#include "core/document/cp932.h"
+#include "core/document/textform.h"
 
 #include <QByteArray>
 #include <QString>

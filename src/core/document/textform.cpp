@@ -1,6 +1,6 @@
-#include "document/textform.h"
+#include "core/document/textform.h"
 
-#include "document/asciiblock.h"
+#include "core/document/asciiblock.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 // without an invalid byte, is UTF-8; every other file is CP932, so a file
 // that reads as CP932 reads exactly as it always has.
 
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 #include <QByteArrayView>
 #include <QString>

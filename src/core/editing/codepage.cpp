@@ -1,6 +1,6 @@
-#include "editing/codepage.h"
+#include "core/editing/codepage.h"
 
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 #include <QStringView>
 

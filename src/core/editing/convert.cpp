@@ -1,7 +1,7 @@
-#include "editing/convert.h"
+#include "core/editing/convert.h"
 
-#include "editing/codepage.h"
-#include "editing/widthtables.h"
+#include "core/editing/codepage.h"
+#include "core/editing/widthtables.h"
 
 #include <unicode/casemap.h>
 #include <unicode/edits.h>

@@ -1,6 +1,6 @@
-#include "editing/widthtables.h"
+#include "core/editing/widthtables.h"
 
-#include "editing/codepage.h"
+#include "core/editing/codepage.h"
 
 #include <unicode/normalizer2.h>
 #include <unicode/unistr.h>

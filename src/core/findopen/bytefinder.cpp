@@ -1,4 +1,4 @@
-#include "findopen/bytefinder.h"
+#include "core/findopen/bytefinder.h"
 
 #include <cstring>
 

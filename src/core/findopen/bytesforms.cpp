@@ -1,6 +1,6 @@
-#include "findopen/bytesforms.h"
+#include "core/findopen/bytesforms.h"
 
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 #include <bitset>
 

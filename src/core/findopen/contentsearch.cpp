@@ -1,9 +1,9 @@
-#include "findopen/contentsearch.h"
+#include "core/findopen/contentsearch.h"
 
-#include "document/textfile.h"
-#include "findopen/filewalk.h"
-#include "document/pathbytes.h"
-#include "findopen/readahead.h"
+#include "core/document/textfile.h"
+#include "core/findopen/filewalk.h"
+#include "core/document/pathbytes.h"
+#include "core/findopen/readahead.h"
 
 #include <cerrno>
 #include <memory>

@@ -9,7 +9,7 @@
 // search visits the files, and only for files that match. A file that
 // cannot be read, for whatever reason, is passed over and counted.
 
-#include "search/compare.h"
+#include "core/search/compare.h"
 
 #include <QString>
 #include <QStringList>

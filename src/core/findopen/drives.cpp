@@ -1,6 +1,6 @@
-#include "findopen/drives.h"
+#include "core/findopen/drives.h"
 
-#include "document/pathbytes.h"
+#include "core/document/pathbytes.h"
 
 #include <QFile>
 

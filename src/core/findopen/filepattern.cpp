@@ -1,4 +1,4 @@
-#include "findopen/filepattern.h"
+#include "core/findopen/filepattern.h"
 
 namespace koromi::findopen {
 namespace {

@@ -1,8 +1,8 @@
-#include "findopen/filescan.h"
+#include "core/findopen/filescan.h"
 
-#include "document/posixfile.h"
-#include "document/textform.h"
-#include "findopen/linepieces.h"
+#include "core/document/posixfile.h"
+#include "core/document/textform.h"
+#include "core/findopen/linepieces.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

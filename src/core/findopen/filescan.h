@@ -8,7 +8,7 @@
 // Only regular files are read: a FIFO, socket or device is never opened for
 // reading, so it can neither block the search nor be disturbed by it.
 
-#include "findopen/linematcher.h"
+#include "core/findopen/linematcher.h"
 
 #include <QByteArray>
 #include <QString>

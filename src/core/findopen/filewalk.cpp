@@ -1,6 +1,6 @@
-#include "findopen/filewalk.h"
+#include "core/findopen/filewalk.h"
 
-#include "document/pathbytes.h"
+#include "core/document/pathbytes.h"
 
 #include <dirent.h>
 #include <fcntl.h>

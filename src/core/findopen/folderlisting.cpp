@@ -1,6 +1,6 @@
-#include "findopen/folderlisting.h"
+#include "core/findopen/folderlisting.h"
 
-#include "document/pathbytes.h"
+#include "core/document/pathbytes.h"
 
 #include <QCollator>
 

@@ -3,7 +3,7 @@
 // entries (names starting with ".") left out, names sorted as a list box
 // sorts them. Names that are not valid UTF-8 are kept (see pathbytes.h).
 
-#include "findopen/filepattern.h"
+#include "core/findopen/filepattern.h"
 
 #include <QString>
 #include <QStringList>

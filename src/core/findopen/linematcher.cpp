@@ -1,9 +1,9 @@
-#include "findopen/linematcher.h"
+#include "core/findopen/linematcher.h"
 
-#include "document/cp932.h"
-#include "document/textform.h"
-#include "findopen/bytesforms.h"
-#include "search/fold.h"
+#include "core/document/cp932.h"
+#include "core/document/textform.h"
+#include "core/findopen/bytesforms.h"
+#include "core/search/fold.h"
 
 #include <algorithm>
 #include <cstring>

@@ -13,9 +13,9 @@
 // Otherwise each run of lines is decoded and scanned. UTF-8 bytes are
 // searched the same way, with the characters' UTF-8 forms.
 
-#include "findopen/bytefinder.h"
-#include "search/compare.h"
-#include "search/searcher.h"
+#include "core/findopen/bytefinder.h"
+#include "core/search/compare.h"
+#include "core/search/searcher.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "findopen/linepieces.h"
+#include "core/findopen/linepieces.h"
 
-#include "findopen/bytesforms.h"
+#include "core/findopen/bytesforms.h"
 
 #include <algorithm>
 

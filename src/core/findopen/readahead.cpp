@@ -1,4 +1,4 @@
-#include "findopen/readahead.h"
+#include "core/findopen/readahead.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -8,8 +8,8 @@
 // that small files do not cost a wake-up each; a batch is handed on before
 // the walk lists the next folder, which may take long.
 
-#include "findopen/filescan.h"
-#include "findopen/filewalk.h"
+#include "core/findopen/filescan.h"
+#include "core/findopen/filewalk.h"
 
 #include <condition_variable>
 #include <deque>

@@ -1,4 +1,4 @@
-#include "printing/linebreaker.h"
+#include "core/printing/linebreaker.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "printing/pagerangedevice.h"
+#include "core/printing/pagerangedevice.h"
 
 namespace koromi::printing {
 

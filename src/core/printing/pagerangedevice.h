@@ -5,7 +5,7 @@
 // device) but reach the real device neither as text nor as lines nor as page
 // breaks, so page numbers stay those of the whole document.
 
-#include "printing/printerdevice.h"
+#include "core/printing/printerdevice.h"
 
 namespace koromi::printing {
 

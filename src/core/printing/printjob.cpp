@@ -1,6 +1,6 @@
-#include "printing/printjob.h"
+#include "core/printing/printjob.h"
 
-#include "printing/linebreaker.h"
+#include "core/printing/linebreaker.h"
 
 #include <QLocale>
 

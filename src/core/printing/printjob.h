@@ -8,9 +8,9 @@
 // handles its events between pages: a Cancel button there sets
 // blnPrintCancel, and the job abandons itself before its next page.
 
-#include "printing/linebreaker.h"
-#include "printing/pagerangedevice.h"
-#include "printing/printerdevice.h"
+#include "core/printing/linebreaker.h"
+#include "core/printing/pagerangedevice.h"
+#include "core/printing/printerdevice.h"
 
 #include <QDate>
 #include <QString>

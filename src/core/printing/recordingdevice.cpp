@@ -1,4 +1,4 @@
-#include "printing/recordingdevice.h"
+#include "core/printing/recordingdevice.h"
 
 namespace koromi::printing {
 

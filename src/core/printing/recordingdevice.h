@@ -3,7 +3,7 @@
 // arguments and measures text by a fixed rule, so that page layout can be
 // checked exactly.
 
-#include "printing/printerdevice.h"
+#include "core/printing/printerdevice.h"
 
 #include <QStringList>
 

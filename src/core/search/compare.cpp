@@ -1,7 +1,7 @@
-#include "search/compare.h"
+#include "core/search/compare.h"
 
-#include "search/fold.h"
-#include "search/searcher.h"
+#include "core/search/fold.h"
+#include "core/search/searcher.h"
 
 namespace koromi::search {
 

@@ -1,7 +1,7 @@
-#include "search/replace.h"
+#include "core/search/replace.h"
 
-#include "search/fold.h"
-#include "search/searcher.h"
+#include "core/search/fold.h"
+#include "core/search/searcher.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -2,7 +2,7 @@
 // Replacing occurrences of a search text, one at a time or all at once, under
 // the comparison rule of compare.h. Selections are 0-based (start, length).
 
-#include "search/compare.h"
+#include "core/search/compare.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
-#include "search/searcher.h"
+#include "core/search/searcher.h"
 
-#include "search/fold.h"
+#include "core/search/fold.h"
 
 #include <algorithm>
 #include <cstring>

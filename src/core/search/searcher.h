@@ -1,7 +1,7 @@
 #pragma once
 // A search text prepared once for many scans of a text under one mode.
 
-#include "search/compare.h"
+#include "core/search/compare.h"
 
 #include <QStringView>
 

@@ -1,4 +1,4 @@
-#include "app/cascade.h"
+#include "ui/app/cascade.h"
 
 namespace koromi::app {
 

@@ -1,4 +1,4 @@
-#include "app/commondialog.h"
+#include "ui/app/commondialog.h"
 
 namespace koromi::app {
 namespace {

@@ -3,7 +3,7 @@
 // and colour dialogs. Its properties keep their values between uses, so a
 // property a caller does not set shows what the previous use left in it.
 
-#include "app/dialogservice.h"
+#include "ui/app/dialogservice.h"
 
 #include <QColor>
 #include <QString>

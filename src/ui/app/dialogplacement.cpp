@@ -1,9 +1,9 @@
-#include "app/dialogplacement.h"
+#include "ui/app/dialogplacement.h"
 
-#include "app/frmmain.h"
-#include "document/documentview.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
+#include "ui/app/frmmain.h"
+#include "ui/document/documentview.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
 
 #include <QEvent>
 #include <QGuiApplication>

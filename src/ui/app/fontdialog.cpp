@@ -1,4 +1,4 @@
-#include "app/fontdialog.h"
+#include "ui/app/fontdialog.h"
 
 #include <QFontDatabase>
 #include <QFontDialog>

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "app/dialogservice.h"
+#include "ui/app/dialogservice.h"
 
 class QFontDialog;
 

@@ -1,11 +1,11 @@
-#include "app/frmmain.h"
+#include "ui/app/frmmain.h"
 
-#include "app/appconstants.h"
-#include "app/cascade.h"
-#include "app/statuspanels.h"
-#include "app/toolbaricons.h"
-#include "app/twips.h"
-#include "document/frmedit.h"
+#include "ui/app/appconstants.h"
+#include "ui/app/cascade.h"
+#include "ui/app/statuspanels.h"
+#include "ui/app/toolbaricons.h"
+#include "ui/app/twips.h"
+#include "ui/document/frmedit.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // `frmMain`: the program's one top-level window, an MDI frame holding the
 // document windows, with its toolbar, status bar and common dialog.
 
-#include "app/commondialog.h"
-#include "app/mdledit.h"
+#include "ui/app/commondialog.h"
+#include "ui/app/mdledit.h"
 
 #include <QHash>
 #include <QMainWindow>

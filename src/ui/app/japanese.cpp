@@ -1,4 +1,4 @@
-#include "app/japanese.h"
+#include "ui/app/japanese.h"
 
 #include <QCoreApplication>
 #include <QHash>

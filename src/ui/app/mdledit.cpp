@@ -1,10 +1,10 @@
-#include "app/mdledit.h"
+#include "ui/app/mdledit.h"
 
-#include "app/appconstants.h"
-#include "app/dialogservice.h"
-#include "app/frmmain.h"
-#include "document/frmedit.h"
-#include "document/textfile.h"
+#include "ui/app/appconstants.h"
+#include "ui/app/dialogservice.h"
+#include "ui/app/frmmain.h"
+#include "ui/document/frmedit.h"
+#include "core/document/textfile.h"
 
 #include <QMdiSubWindow>
 

@@ -1,4 +1,4 @@
-#include "app/qtdialogs.h"
+#include "ui/app/qtdialogs.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@
 #include <QPrinter>
 #include <QTreeView>
 
-#include "app/fontdialog.h"
+#include "ui/app/fontdialog.h"
 
 namespace koromi::app {
 namespace {

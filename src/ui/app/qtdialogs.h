@@ -1,7 +1,7 @@
 #pragma once
 // The dialog service of the running program: Qt's own dialogs, in Japanese.
 
-#include "app/dialogservice.h"
+#include "ui/app/dialogservice.h"
 
 namespace koromi::app {
 

@@ -1,6 +1,6 @@
-#include "app/session.h"
+#include "ui/app/session.h"
 
-#include "app/frmmain.h"
+#include "ui/app/frmmain.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>

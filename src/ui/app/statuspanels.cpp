@@ -1,6 +1,6 @@
-#include "app/statuspanels.h"
+#include "ui/app/statuspanels.h"
 
-#include "app/twips.h"
+#include "ui/app/twips.h"
 
 #include <QDateTime>
 #include <QEvent>

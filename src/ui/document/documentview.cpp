@@ -1,6 +1,6 @@
-#include "document/documentview.h"
+#include "ui/document/documentview.h"
 
-#include "editing/mimetext.h"
+#include "ui/editing/mimetext.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

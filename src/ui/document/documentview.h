@@ -5,7 +5,7 @@
 // one line of any length opens and edits quickly. It repaints only what an
 // edit or a move changed. It knows nothing of the document's commands.
 
-#include "document/textbuffer.h"
+#include "core/document/textbuffer.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>

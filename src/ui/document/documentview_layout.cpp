@@ -7,7 +7,7 @@
 // grapheme boundary where there is none; where a piece starts depends only on
 // the text around its nominal start, so any piece can be laid out without
 // the ones before it. Only the pieces shown or moved through are laid out.
-#include "document/documentview.h"
+#include "ui/document/documentview.h"
 
 #include <QApplication>
 #include <QInputMethod>

@@ -1,12 +1,12 @@
 // Open, Save, Save As and the writing of a document's file.
-#include "app/appconstants.h"
-#include "app/commondialog.h"
-#include "app/dialogservice.h"
-#include "app/frmmain.h"
-#include "app/mdledit.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "document/textfile.h"
+#include "ui/app/appconstants.h"
+#include "ui/app/commondialog.h"
+#include "ui/app/dialogservice.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/mdledit.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "core/document/textfile.h"
 
 #include <QStringList>
 

@@ -1,12 +1,12 @@
-#include "document/frmedit.h"
+#include "ui/document/frmedit.h"
 
-#include "app/appconstants.h"
-#include "app/dialogservice.h"
-#include "app/frmmain.h"
-#include "document/documentview.h"
-#include "document/textbox.h"
-#include "document/textfile.h"
-#include "view/startfont.h"
+#include "ui/app/appconstants.h"
+#include "ui/app/dialogservice.h"
+#include "ui/app/frmmain.h"
+#include "ui/document/documentview.h"
+#include "ui/document/textbox.h"
+#include "core/document/textfile.h"
+#include "ui/view/startfont.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

@@ -3,8 +3,8 @@
 // "(無題)"), its text box `txtEdit` holds the text, the modified mark and the
 // read-only flag; there is no document object apart from the window.
 
-#include "document/textfile.h"
-#include "editing/convert.h"
+#include "core/document/textfile.h"
+#include "core/editing/convert.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "document/textbox.h"
+#include "ui/document/textbox.h"
 
-#include "document/documentview.h"
-#include "document/textfile.h"
+#include "ui/document/documentview.h"
+#include "core/document/textfile.h"
 
 #include <QFontInfo>
 #include <QVBoxLayout>

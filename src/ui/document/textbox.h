@@ -4,7 +4,7 @@
 // UTF-16 units of that text (a CR LF counts two). The view behind it can be
 // replaced without touching the commands.
 
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,10 +1,10 @@
 // Cut, Copy and Paste between the active document and the system clipboard,
 // in the text forms of editing/mimetext.h.
-#include "app/frmmain.h"
-#include "app/mdledit.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "editing/mimetext.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/mdledit.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "ui/editing/mimetext.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

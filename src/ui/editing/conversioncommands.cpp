@@ -1,9 +1,9 @@
 // The six whole-text conversions of a document window: the whole text is
 // replaced as one edit and one undo step, and a text that the conversion
 // leaves as it is is not touched, so the document does not become modified.
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "editing/convert.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "core/editing/convert.h"
 
 namespace koromi::document {
 

@@ -1,4 +1,4 @@
-#include "editing/mimetext.h"
+#include "ui/editing/mimetext.h"
 
 #include <QMimeData>
 

@@ -1,7 +1,7 @@
-#include "findopen/displayname.h"
+#include "ui/findopen/displayname.h"
 
-#include "document/cp932.h"
-#include "document/pathbytes.h"
+#include "core/document/cp932.h"
+#include "core/document/pathbytes.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "findopen/filelistbox.h"
+#include "ui/findopen/filelistbox.h"
 
-#include "findopen/displayname.h"
-#include "findopen/filepattern.h"
-#include "findopen/folderlisting.h"
+#include "ui/findopen/displayname.h"
+#include "core/findopen/filepattern.h"
+#include "core/findopen/folderlisting.h"
 
 namespace koromi::findopen {
 namespace {

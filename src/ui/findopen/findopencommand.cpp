@@ -1,6 +1,6 @@
 // Showing the find-and-open dialog.
-#include "app/frmmain.h"
-#include "findopen/frmsearchopen.h"
+#include "ui/app/frmmain.h"
+#include "ui/findopen/frmsearchopen.h"
 
 namespace koromi::app {
 

@@ -1,8 +1,8 @@
-#include "findopen/folderlistbox.h"
+#include "ui/findopen/folderlistbox.h"
 
-#include "app/twips.h"
-#include "findopen/displayname.h"
-#include "findopen/folderlisting.h"
+#include "ui/app/twips.h"
+#include "ui/findopen/displayname.h"
+#include "core/findopen/folderlisting.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "findopen/frameclosewatch.h"
+#include "ui/findopen/frameclosewatch.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -4,8 +4,8 @@
 // file content search; every matching file is offered for opening. The
 // dialog is modeless, owned by the frame, and exists at most once.
 
-#include "findopen/contentsearch.h"
-#include "findopen/drives.h"
+#include "core/findopen/contentsearch.h"
+#include "core/findopen/drives.h"
 
 #include <QDialog>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "findopen/searchjob.h"
+#include "ui/findopen/searchjob.h"
 
 #include <QThreadPool>
 

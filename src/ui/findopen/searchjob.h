@@ -5,7 +5,7 @@
 // goes on (windows repaint, the dialog can stop the search). The searching
 // thread waits for the answer; this thread never waits for the search.
 
-#include "findopen/contentsearch.h"
+#include "core/findopen/contentsearch.h"
 
 #include <QObject>
 #include <QTimer>

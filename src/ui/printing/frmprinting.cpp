@@ -1,7 +1,7 @@
-#include "printing/frmprinting.h"
+#include "ui/printing/frmprinting.h"
 
-#include "app/frmmain.h"
-#include "app/twips.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/twips.h"
 
 #include <QCloseEvent>
 #include <QLabel>

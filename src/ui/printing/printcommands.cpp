@@ -1,15 +1,15 @@
 // The print routes: through the print dialog, at once, and page setup. Every
 // route ends a failed job cleanly and says why; one job runs at a time.
-#include "app/appconstants.h"
-#include "app/commondialog.h"
-#include "app/dialogservice.h"
-#include "app/frmmain.h"
-#include "app/mdledit.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "printing/frmprinting.h"
-#include "printing/printjob.h"
-#include "printing/printrun.h"
+#include "ui/app/appconstants.h"
+#include "ui/app/commondialog.h"
+#include "ui/app/dialogservice.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/mdledit.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "ui/printing/frmprinting.h"
+#include "core/printing/printjob.h"
+#include "ui/printing/printrun.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
-#include "printing/printrun.h"
+#include "ui/printing/printrun.h"
 
-#include "printing/printspool.h"
+#include "ui/printing/printspool.h"
 
 namespace koromi::printing {
 

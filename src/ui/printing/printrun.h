@@ -5,8 +5,8 @@
 // (whose own event loop runs the slices too) does not hold the job up. A job
 // for a queue is then handed to lp, which runs on its own.
 
-#include "printing/printjob.h"
-#include "printing/qprinterdevice.h"
+#include "core/printing/printjob.h"
+#include "ui/printing/qprinterdevice.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
-#include "printing/printspool.h"
+#include "ui/printing/printspool.h"
 
-#include "printing/printerdevice.h"
+#include "core/printing/printerdevice.h"
 
 #include <QDir>
 #include <QPageSize>

@@ -1,7 +1,7 @@
-#include "printing/qprinterdevice.h"
+#include "ui/printing/qprinterdevice.h"
 
-#include "app/appconstants.h"
-#include "printing/printspool.h"
+#include "ui/app/appconstants.h"
+#include "ui/printing/printspool.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 // printer's queue, which EndDoc leaves to the caller to hand over.
 // Everything is measured on the printer itself.
 
-#include "printing/printerdevice.h"
+#include "core/printing/printerdevice.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
-#include "search/frmreplace.h"
+#include "ui/search/frmreplace.h"
 
-#include "document/frmedit.h"
-#include "document/textbox.h"
-#include "search/replace.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
+#include "core/search/replace.h"
 
 #include <QCheckBox>
 #include <QLabel>

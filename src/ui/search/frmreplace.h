@@ -2,7 +2,7 @@
 // `frmReplace` "文字列の置換": replaces occurrences of a string in the
 // active document, one per click or all remaining ones at once.
 
-#include "search/searchdialog.h"
+#include "ui/search/searchdialog.h"
 
 namespace koromi::search {
 

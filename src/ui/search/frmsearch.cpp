@@ -1,4 +1,4 @@
-#include "search/frmsearch.h"
+#include "ui/search/frmsearch.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // `frmSearch` "文字列の検索": finds the next occurrence of a string in the
 // active document and selects it there.
 
-#include "search/searchdialog.h"
+#include "ui/search/searchdialog.h"
 
 namespace koromi::search {
 

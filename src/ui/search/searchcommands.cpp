@@ -1,8 +1,8 @@
 // Showing the Find and Replace dialogs: one instance each, modeless, owned
 // by the frame; showing an open one again keeps what it holds.
-#include "app/frmmain.h"
-#include "search/frmreplace.h"
-#include "search/frmsearch.h"
+#include "ui/app/frmmain.h"
+#include "ui/search/frmreplace.h"
+#include "ui/search/frmsearch.h"
 
 namespace koromi::app {
 namespace {

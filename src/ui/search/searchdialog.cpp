@@ -1,12 +1,12 @@
-#include "search/searchdialog.h"
+#include "ui/search/searchdialog.h"
 
-#include "app/appconstants.h"
-#include "app/dialogplacement.h"
-#include "app/dialogservice.h"
-#include "app/frmmain.h"
-#include "app/twips.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
+#include "ui/app/appconstants.h"
+#include "ui/app/dialogplacement.h"
+#include "ui/app/dialogservice.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/twips.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -3,7 +3,7 @@
 // the frame, laid out in twips, whose every click works on the frame's active
 // document window at that moment and hands the focus back to it.
 
-#include "search/compare.h"
+#include "core/search/compare.h"
 
 #include <QDialog>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "view/startfont.h"
+#include "ui/view/startfont.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,10 +1,10 @@
 // The font and colour of one document window's text box. Nothing is saved
 // or shared with other windows, and the document's modified mark is left as
 // it is.
-#include "app/commondialog.h"
-#include "app/frmmain.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
+#include "ui/app/commondialog.h"
+#include "ui/app/frmmain.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
 
 namespace koromi::document {
 namespace {

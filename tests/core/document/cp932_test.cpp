@@ -1,4 +1,4 @@
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 #include <gtest/gtest.h>
 #include <iconv.h>

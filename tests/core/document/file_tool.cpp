@@ -6,7 +6,7 @@
 //
 // On failure prints the error number, then the reason, and exits with 1.
 
-#include "document/textfile.h"
+#include "core/document/textfile.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The text with a gap reads and edits like a plain string, also while the
 // whole text handed out is still held.
-#include "document/gaptext.h"
+#include "core/document/gaptext.h"
 
 #include <gtest/gtest.h>
 

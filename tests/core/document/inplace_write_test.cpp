@@ -3,7 +3,7 @@
 // names, a file with extended attributes and an ACL. Each is written in
 // place, keeps what it had, and a failure puts the old content back.
 
-#include "document/textfile.h"
+#include "core/document/textfile.h"
 
 #include "file_fixture.h"
 

@@ -1,5 +1,5 @@
 // Paragraph starts kept up to date edit by edit agree with starts found afresh.
-#include "document/paragraphindex.h"
+#include "core/document/paragraphindex.h"
 
 #include <gtest/gtest.h>
 

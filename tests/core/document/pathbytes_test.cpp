@@ -1,5 +1,5 @@
-#include "document/pathbytes.h"
-#include "document/textfile.h"
+#include "core/document/pathbytes.h"
+#include "core/document/textfile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 // The text buffer reads and edits like a plain string, undoes and redoes
 // exactly, knows where its paragraphs start, and keeps the file forms of the
 // duplicate CP932 codes where their characters still stand.
-#include "document/textbuffer.h"
-#include "document/textfile.h"
+#include "core/document/textbuffer.h"
+#include "core/document/textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "document/textfile.h"
+#include "core/document/textfile.h"
 
 #include "corpus.h"
 #include "file_fixture.h"

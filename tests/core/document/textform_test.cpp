@@ -1,7 +1,7 @@
 // Files in UTF-8, UTF-16, binary and with LF line ends: what reading makes of
 // them, and that writing the text back unedited gives the file back.
 
-#include "document/textfile.h"
+#include "core/document/textfile.h"
 
 #include "corpus.h"
 #include "file_fixture.h"

@@ -3,7 +3,7 @@
 // Each checks that the old file is intact, no temporary file is left and the
 // error says why.
 
-#include "document/textfile.h"
+#include "core/document/textfile.h"
 
 #include "file_fixture.h"
 

@@ -1,10 +1,10 @@
 // The conversions keep a text that the file's code page holds within it, so
 // converting and saving never turns characters into '?'.
-#include "editing/convert.h"
+#include "core/editing/convert.h"
 
 #include <gtest/gtest.h>
 
-#include "document/cp932.h"
+#include "core/document/cp932.h"
 
 #include <QString>
 #include <QStringList>

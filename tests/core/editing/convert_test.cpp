@@ -1,4 +1,4 @@
-#include "editing/convert.h"
+#include "core/editing/convert.h"
 
 #include <gtest/gtest.h>
 

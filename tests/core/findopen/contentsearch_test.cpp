@@ -1,10 +1,10 @@
-#include "findopen/contentsearch.h"
-#include "findopen/filepattern.h"
-#include "findopen/folderlisting.h"
+#include "core/findopen/contentsearch.h"
+#include "core/findopen/filepattern.h"
+#include "core/findopen/folderlisting.h"
 #include "bytefolder.h"
-#include "document/cp932.h"
-#include "document/pathbytes.h"
-#include "document/textform.h"
+#include "core/document/cp932.h"
+#include "core/document/pathbytes.h"
+#include "core/document/textform.h"
 
 
 #include <gtest/gtest.h>

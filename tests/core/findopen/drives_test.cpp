@@ -1,4 +1,4 @@
-#include "findopen/drives.h"
+#include "core/findopen/drives.h"
 
 #include <gtest/gtest.h>
 

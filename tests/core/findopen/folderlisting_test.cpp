@@ -1,6 +1,6 @@
-#include "findopen/folderlisting.h"
+#include "core/findopen/folderlisting.h"
 #include "bytefolder.h"
-#include "document/pathbytes.h"
+#include "core/document/pathbytes.h"
 
 #include <QDir>
 #include <QFile>

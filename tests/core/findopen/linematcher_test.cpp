@@ -1,9 +1,9 @@
-#include "findopen/filescan.h"
-#include "findopen/linematcher.h"
+#include "core/findopen/filescan.h"
+#include "core/findopen/linematcher.h"
 
-#include "document/cp932.h"
-#include "document/textfile.h"
-#include "search/compare.h"
+#include "core/document/cp932.h"
+#include "core/document/textfile.h"
+#include "core/search/compare.h"
 
 #include <QFile>
 #include <QTemporaryDir>

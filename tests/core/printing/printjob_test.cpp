@@ -1,5 +1,5 @@
-#include "printing/printjob.h"
-#include "printing/recordingdevice.h"
+#include "core/printing/printjob.h"
+#include "core/printing/recordingdevice.h"
 
 #include <gtest/gtest.h>
 

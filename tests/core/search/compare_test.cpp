@@ -1,4 +1,4 @@
-#include "search/compare.h"
+#include "core/search/compare.h"
 
 #include <gtest/gtest.h>
 

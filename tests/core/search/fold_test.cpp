@@ -1,4 +1,4 @@
-#include "search/fold.h"
+#include "core/search/fold.h"
 
 #include <gtest/gtest.h>
 

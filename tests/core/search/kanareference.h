@@ -4,8 +4,8 @@
 // canonical decompositions and the character names of the Unicode data, and
 // the fold units a text shows under that rule.
 
-#include "search/compare.h"
-#include "search/fold.h"
+#include "core/search/compare.h"
+#include "core/search/fold.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,4 +1,4 @@
-#include "search/replace.h"
+#include "core/search/replace.h"
 
 #include <gtest/gtest.h>
 

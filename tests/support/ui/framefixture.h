@@ -1,9 +1,9 @@
 #pragma once
 // A started frame on the offscreen platform with scripted dialogs.
 
-#include "app/frmmain.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
+#include "ui/app/frmmain.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
 #include "scripteddialogs.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // from a script and recorded as the user would have seen it. A prompt that
 // the script did not expect fails the test instead of blocking it.
 
-#include "app/dialogservice.h"
+#include "ui/app/dialogservice.h"
 
 #include <QColor>
 

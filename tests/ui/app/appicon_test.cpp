@@ -1,4 +1,4 @@
-#include "app/appicon.h"
+#include "ui/app/appicon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // New document windows cascade inside the workspace.
-#include "app/cascade.h"
+#include "ui/app/cascade.h"
 
 #include "framefixture.h"
 

@@ -1,10 +1,10 @@
 // Find, Replace and find-and-open never cover the caret's line.
-#include "app/dialogplacement.h"
+#include "ui/app/dialogplacement.h"
 
 #include "framefixture.h"
 
-#include "findopen/frmsearchopen.h"
-#include "search/frmsearch.h"
+#include "ui/findopen/frmsearchopen.h"
+#include "ui/search/frmsearch.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 // The font dialog opens on the document's font as it is, and OK without a
 // change gives that font back.
-#include "app/fontdialog.h"
+#include "ui/app/fontdialog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The main frame: start-up, toolbar, status bar panel 1, exit and closing.
 #include "framefixture.h"
 
-#include "app/appconstants.h"
+#include "ui/app/appconstants.h"
 
 #include <QAction>
 #include <QMdiArea>

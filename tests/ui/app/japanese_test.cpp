@@ -1,4 +1,4 @@
-#include "app/japanese.h"
+#include "ui/app/japanese.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/fontdialog.h"
-#include "app/qtdialogs.h"
+#include "ui/app/fontdialog.h"
+#include "ui/app/qtdialogs.h"
 
 namespace koromi::app {
 namespace {

@@ -1,5 +1,5 @@
 // Qt's own dialogs as the running program shows them.
-#include "app/qtdialogs.h"
+#include "ui/app/qtdialogs.h"
 
 #include <gtest/gtest.h>
 

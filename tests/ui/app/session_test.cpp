@@ -1,4 +1,4 @@
-#include "app/session.h"
+#include "ui/app/session.h"
 
 #include "framefixture.h"
 

@@ -1,7 +1,7 @@
-#include "app/statuspanels.h"
+#include "ui/app/statuspanels.h"
 
-#include "app/frmmain.h"
-#include "app/twips.h"
+#include "ui/app/frmmain.h"
+#include "ui/app/twips.h"
 #include "scripteddialogs.h"
 
 #include <gtest/gtest.h>

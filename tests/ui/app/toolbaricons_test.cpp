@@ -1,4 +1,4 @@
-#include "app/toolbaricons.h"
+#include "ui/app/toolbaricons.h"
 
 #include <gtest/gtest.h>
 

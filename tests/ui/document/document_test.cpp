@@ -2,8 +2,8 @@
 // Save and Save As, locking.
 #include "framefixture.h"
 
-#include "app/appconstants.h"
-#include "document/documentview.h"
+#include "ui/app/appconstants.h"
+#include "ui/document/documentview.h"
 
 #include <QMdiSubWindow>
 #include <QMenu>

@@ -1,8 +1,8 @@
 // The document view's keys, mouse, scrolling and undo, seen through the text
 // box: caret and selection in text positions, CR LF one step.
-#include "document/documentview.h"
-#include "document/frmedit.h"
-#include "document/textbox.h"
+#include "ui/document/documentview.h"
+#include "ui/document/frmedit.h"
+#include "ui/document/textbox.h"
 #include "framefixture.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // LF and binary files, kept bytes that would join, the form in panel 1.
 #include "framefixture.h"
 
-#include "app/appconstants.h"
-#include "document/documentview.h"
+#include "ui/app/appconstants.h"
+#include "ui/document/documentview.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

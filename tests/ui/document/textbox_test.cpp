@@ -1,8 +1,8 @@
 // The text box layer: exact text, positions counted with CR LF as two,
 // one undo step per command edit.
-#include "document/documentview.h"
-#include "document/textbox.h"
-#include "document/textfile.h"
+#include "ui/document/documentview.h"
+#include "ui/document/textbox.h"
+#include "core/document/textfile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Cut, Copy and Paste from every route, and the text other programs see.
 #include "framefixture.h"
 
-#include "app/appconstants.h"
-#include "document/documentview.h"
+#include "ui/app/appconstants.h"
+#include "ui/document/documentview.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // The whole-text conversions through the Edit menu and the context menu.
 #include "framefixture.h"
 
-#include "document/documentview.h"
-#include "editing/convert.h"
+#include "ui/document/documentview.h"
+#include "core/editing/convert.h"
 
 
 namespace koromi::test {

@@ -2,8 +2,8 @@
 // asks Retry or Cancel; the three lists always stay on one folder.
 #include "findopenfixture.h"
 
-#include "app/appconstants.h"
-#include "document/textfile.h"
+#include "ui/app/appconstants.h"
+#include "core/document/textfile.h"
 
 #include <QComboBox>
 

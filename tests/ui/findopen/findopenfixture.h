@@ -6,9 +6,9 @@
 
 #include "framefixture.h"
 
-#include "findopen/filelistbox.h"
-#include "findopen/folderlistbox.h"
-#include "findopen/frmsearchopen.h"
+#include "ui/findopen/filelistbox.h"
+#include "ui/findopen/folderlistbox.h"
+#include "ui/findopen/frmsearchopen.h"
 
 #include <QDir>
 

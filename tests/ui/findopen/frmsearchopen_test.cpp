@@ -1,10 +1,10 @@
 // The find-and-open dialog: its lists, its pattern, its life and its routes.
 #include "findopenfixture.h"
 
-#include "app/appconstants.h"
-#include "app/twips.h"
-#include "document/textfile.h"
-#include "findopen/folderlisting.h"
+#include "ui/app/appconstants.h"
+#include "ui/app/twips.h"
+#include "core/document/textfile.h"
+#include "core/findopen/folderlisting.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // whose reading fails, and closing the frame during a question ends it.
 #include "findopenfixture.h"
 
-#include "app/appconstants.h"
-#include "findopen/contentsearch.h"
+#include "ui/app/appconstants.h"
+#include "core/findopen/contentsearch.h"
 
 #include <QApplication>
 #include <QPushButton>

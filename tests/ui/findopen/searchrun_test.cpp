@@ -2,9 +2,9 @@
 // questions, the windows opened, the pointer, the end of the dialog.
 #include "findopenfixture.h"
 
-#include "app/appconstants.h"
-#include "document/pathbytes.h"
-#include "findopen/contentsearch.h"
+#include "ui/app/appconstants.h"
+#include "core/document/pathbytes.h"
+#include "core/findopen/contentsearch.h"
 
 #include <QApplication>
 #include <QCheckBox>

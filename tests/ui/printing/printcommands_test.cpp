@@ -1,7 +1,7 @@
 #include "framefixture.h"
-#include "printing/frmprinting.h"
+#include "ui/printing/frmprinting.h"
 
-#include "app/appconstants.h"
+#include "ui/app/appconstants.h"
 #include "poppler.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "printing/printspool.h"
-#include "printing/printrun.h"
-#include "printing/printjob.h"
-#include "printing/qprinterdevice.h"
+#include "ui/printing/printspool.h"
+#include "ui/printing/printrun.h"
+#include "core/printing/printjob.h"
+#include "ui/printing/qprinterdevice.h"
 
-#include "app/appconstants.h"
+#include "ui/app/appconstants.h"
 #include "poppler.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "printing/qprinterdevice.h"
-#include "printing/printjob.h"
+#include "ui/printing/qprinterdevice.h"
+#include "core/printing/printjob.h"
 #include "poppler.h"
 
 #include <gtest/gtest.h>

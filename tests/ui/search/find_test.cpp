@@ -1,7 +1,7 @@
 // The Find dialog: layout, prefill, the search steps and the dialog's life.
 #include "searchtesting.h"
 
-#include "app/twips.h"
+#include "ui/app/twips.h"
 
 #include <QLabel>
 #include <QTest>

@@ -1,7 +1,7 @@
 // The Replace dialog: layout, prefill, Replace, Find next and Replace All.
 #include "searchtesting.h"
 
-#include "app/twips.h"
+#include "ui/app/twips.h"
 
 #include <QLabel>
 

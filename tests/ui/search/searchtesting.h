@@ -3,10 +3,10 @@
 
 #include "framefixture.h"
 
-#include "app/appconstants.h"
-#include "document/documentview.h"
-#include "search/frmreplace.h"
-#include "search/frmsearch.h"
+#include "ui/app/appconstants.h"
+#include "ui/document/documentview.h"
+#include "ui/search/frmreplace.h"
+#include "ui/search/frmsearch.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "framefixture.h"
 
-#include "app/appconstants.h"
+#include "ui/app/appconstants.h"
 
 #include <QAction>
 
