@@ -1,14 +1,13 @@
 #include "core/document/textfile.h"
 
+#include "core/document/interruptedsave.h"
 #include "core/document/pathbytes.h"
 #include "core/document/posixfile.h"
+#include "core/document/writetarget.h"
 
 #include <QList>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 
 #include <cerrno>
-#include <climits>
 #include <functional>
 #include <new>
 #include <optional>
@@ -20,55 +19,6 @@
 
 namespace koromi::document {
 namespace {
-
-// The same limit the kernel puts on following links in one path.
-constexpr int kMaxLinkDepth = 40;
-
-QByteArray directoryOf(const QByteArray &path) {
-  const qsizetype slash = path.lastIndexOf('/');
-  if (slash < 0) return QByteArrayLiteral(".");
-  if (slash == 0) return QByteArrayLiteral("/");
-  return path.left(slash);
-}
-
-QByteArray baseNameOf(const QByteArray &path) { return path.mid(path.lastIndexOf('/') + 1); }
-
-// The file that a write to `path` really replaces.
-struct WriteTarget {
-  QByteArray path;                      // symbolic links followed
-  std::optional<struct stat> existing;  // absent when the file is new
-};
-
-// Follows symbolic links to the file they end at, which may not exist yet
-// (a dangling link creates its target). Returns 0 or an errno.
-int resolveWriteTarget(QByteArray path, WriteTarget &target) {
-  for (int depth = 0; depth <= kMaxLinkDepth; ++depth) {
-    if (baseNameOf(path).isEmpty()) return EISDIR;  // "dir/" names a folder
-    struct stat info {};
-    if (::lstat(path.constData(), &info) != 0) {
-      if (errno != ENOENT) return errno;
-      target.path = path;
-      return 0;
-    }
-    if (!S_ISLNK(info.st_mode)) {
-      if (S_ISDIR(info.st_mode)) return EISDIR;
-      if (!S_ISREG(info.st_mode)) return kErrorNotRegularFile;
-      // Renaming over a file the user may not write would defeat its
-      // protection; an in-place write would have been refused too.
-      if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0) return errno;
-      target.path = path;
-      target.existing = info;
-      return 0;
-    }
-    QByteArray link(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.constData(), link.data(), size_t(link.size()));
-    if (length < 0) return errno;
-    if (length == link.size()) return ENAMETOOLONG;
-    link.truncate(length);
-    path = link.startsWith('/') ? link : directoryOf(path) + '/' + link;
-  }
-  return ELOOP;
-}
 
 int writeAll(int fd, QByteArrayView bytes) {
   const char *data = bytes.data();
@@ -200,13 +150,11 @@ class TemporaryFile {
     }
   }
 
-  // A hidden file named after the target in `folder`, with the given mode
-  // (narrowed by the umask, as for any new file).
-  int create(const QByteArray &folder, const QByteArray &targetPath, const char *suffix, mode_t mode) {
-    const QByteArray prefix = folder + '/' + '.' + shortBaseName(targetPath);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      const QByteArray name =
-          prefix + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + suffix;
+  // The first of `names` that is free, with the given mode (narrowed by the
+  // umask, as for any new file). A name taken by a copy that an earlier save
+  // left behind is passed over, never reused.
+  int create(const QList<QByteArray> &names, mode_t mode) {
+    for (const QByteArray &name : names) {
       const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
       if (fd >= 0) {
         fd_.reset(fd);
@@ -262,16 +210,6 @@ class TemporaryFile {
   const QByteArray &name() const { return name_; }
 
  private:
-  // At most 100 bytes of the target's name, cut between UTF-8 characters, so
-  // that the temporary name stays within the file system's limit.
-  static QByteArray shortBaseName(const QByteArray &path) {
-    QByteArray base = baseNameOf(path);
-    if (base.size() <= 100) return base;
-    qsizetype cut = 100;
-    while (cut > 0 && (uchar(base[cut]) & 0xC0) == 0x80) --cut;
-    return base.left(cut);
-  }
-
   FileDescriptor fd_;
   QByteArray name_;
   bool renamed_ = false;
@@ -318,7 +256,7 @@ WriteResult stampedSuccess(const QByteArray &path, QByteArrayView bytes) {
 std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QString &path,
                                              QByteArrayView bytes) {
   TemporaryFile file;
-  if (const int code = file.create(directoryOf(target.path), target.path, ".tmp", 0666)) {
+  if (const int code = file.create(copyNamesBeside(target.path, SaveCopyKind::NewContent), 0666)) {
     if (target.existing && cannotTakeThePlace(code)) return std::nullopt;
     return failure(code, path);
   }
@@ -339,29 +277,26 @@ std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QS
   return stampedSuccess(target.path, bytes);
 }
 
-// Folders for the copy of the old content, best first.
-QList<QByteArray> backupFolders(const WriteTarget &target) {
-  QList<QByteArray> folders{directoryOf(target.path)};
-  if (const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"); !runtime.isEmpty()) folders << runtime;
-  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-  if (!cache.isEmpty()) folders << pathToBytes(cache);
-  return folders;
+// A synced copy (name and content) of the content of `fd` under the first
+// of `names` that is free; 0 or an errno.
+int copyInto(const QList<QByteArray> &names, int fd, std::optional<TemporaryFile> &copy) {
+  copy.emplace();  // removes a partial copy from the place tried before
+  int code = copy->create(names, 0600);
+  if (code == 0) code = copy->copyFrom(fd);
+  if (code == 0) code = copy->syncAndClose();
+  if (code == 0) code = syncDirectory(directoryOf(copy->name()));
+  if (code != 0) copy.reset();
+  return code;
 }
 
-// A synced copy of the content of `fd` in the first folder that takes it.
-// Returns 0, or why the folder beside the file did not take it.
+// A copy of the content of `fd` beside the file, else in the cache folder;
+// never on a RAM disk alone. Returns 0, or why the folder beside the file
+// did not take it.
 int keepCopy(const WriteTarget &target, int fd, std::optional<TemporaryFile> &copy) {
-  int firstCode = 0;
-  for (const QByteArray &folder : backupFolders(target)) {
-    copy.emplace();  // removes a partial copy from the folder before
-    int code = copy->create(folder, target.path, ".bak", 0600);
-    if (code == 0) code = copy->copyFrom(fd);
-    if (code == 0) code = copy->syncAndClose();
-    if (code == 0) return 0;
-    if (firstCode == 0) firstCode = code;
-  }
-  copy.reset();
-  return firstCode;
+  const int beside = copyInto(copyNamesBeside(target.path, SaveCopyKind::OldContent), fd, copy);
+  if (beside == 0) return 0;
+  if (!copyFolderInCache().isEmpty() && copyInto(copyNamesInCache(target.path), fd, copy) == 0) return 0;
+  return beside;
 }
 
 // Puts the content of the copy back into the file; whether that worked.

@@ -112,7 +112,27 @@ void TextBuffer::load(const QString &text, std::vector<AltForm> altForms) {
   text_.assign(text);
   paragraphs_.rebuild(text);
   history_.clear();
+  undoMarks_.clear();
+  redoMarks_.clear();
+  baseMark_ = ++lastMark_;
   altForms_ = std::move(altForms);
+}
+
+void TextBuffer::clearHistory() {
+  baseMark_ = undoPosition();  // the text stays what it is
+  history_.clear();
+  undoMarks_.clear();
+  redoMarks_.clear();
+}
+
+void TextBuffer::markEdit(qsizetype from, qsizetype to, qsizetype added, bool typing) {
+  redoMarks_.clear();
+  // Typing that went on in the step before changed that step's text.
+  const TextChange top = nextUndo();
+  const bool grewStepBefore =
+      typing && !undoMarks_.empty() && !(top.pos == from && top.removed == added && top.added == to - from);
+  if (grewStepBefore) undoMarks_.back() = ++lastMark_;
+  else undoMarks_.push_back(++lastMark_);
 }
 
 // The one place where the text changes: the paragraph starts and the
@@ -149,6 +169,7 @@ TextChange TextBuffer::replace(qsizetype from, qsizetype to, const QString &text
   history_.record({.pos = from, .removed = text_.mid(from, to - from), .inserted = text,
                    .anchorBefore = before.anchor, .caretBefore = before.caret, .typing = typing,
                    .removedForms = formsIn(from, to), .insertedForms = {}});
+  markEdit(from, to, text.size(), typing);
   return apply(from, to - from, text, {});
 }
 
@@ -163,17 +184,26 @@ std::optional<TextChange> TextBuffer::assign(const QString &text, Selection befo
   edit.insertedForms = formsLeftAsTheyWere(edit.removed, edit.inserted, edit.removedForms);
   const TextChange change = apply(edit.pos, edit.removed.size(), edit.inserted, edit.insertedForms);
   history_.record(std::move(edit));
+  markEdit(0, 0, 0, false);
   return change;
 }
 
 TextBuffer::Step TextBuffer::undo() {
   const TextEdit &e = history_.takeUndo();
+  if (!undoMarks_.empty()) {
+    redoMarks_.push_back(undoMarks_.back());
+    undoMarks_.pop_back();
+  }
   return {apply(e.pos, e.inserted.size(), e.removed, e.removedForms),
           {e.anchorBefore, e.caretBefore}};
 }
 
 TextBuffer::Step TextBuffer::redo() {
   const TextEdit &e = history_.takeRedo();
+  if (!redoMarks_.empty()) {
+    undoMarks_.push_back(redoMarks_.back());
+    redoMarks_.pop_back();
+  }
   const qsizetype behind = e.pos + e.inserted.size();
   return {apply(e.pos, e.removed.size(), e.inserted, e.insertedForms), {behind, behind}};
 }

@@ -64,9 +64,18 @@ class TextBuffer {
   // view that looks at what it showed there (paragraphsGained unknown: 0).
   TextChange nextUndo() const;
   TextChange nextRedo() const;
-  void clearHistory() { history_.clear(); }
+  void clearHistory();
+
+  // Where the text stands in its undo history: two moments with the same
+  // position hold the same text. Every edit gets a position never given
+  // before, and undo and redo go back to the positions they left, so a text
+  // saved, edited and undone back is at its saved position again.
+  quint64 undoPosition() const { return undoMarks_.empty() ? baseMark_ : undoMarks_.back(); }
 
  private:
+  // After an edit was recorded at [from, to) with `text`: its position.
+  void markEdit(qsizetype from, qsizetype to, qsizetype added, bool typing);
+
   TextChange apply(qsizetype pos, qsizetype removed, QStringView inserted,
                    std::span<const cp932::AltForm> insertedForms);
   std::vector<cp932::AltForm> formsIn(qsizetype from, qsizetype to) const;
@@ -75,6 +84,10 @@ class TextBuffer {
   ParagraphIndex paragraphs_;
   EditHistory history_;
   std::vector<cp932::AltForm> altForms_;  // sorted by position
+  // undoPosition() of each step on the undo and redo stacks, and of the
+  // text with no step to undo.
+  std::vector<quint64> undoMarks_, redoMarks_;
+  quint64 baseMark_ = 0, lastMark_ = 0;
 };
 
 }  // namespace koromi::document

@@ -115,10 +115,6 @@ int readToEnd(int fd, qsizetype expectedSize, QByteArray &bytes) {
   return 0;
 }
 
-qint64 mtimeNsOf(const struct stat &info) {
-  return qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
-}
-
 // Reads a whole regular file (never blocks on a FIFO or device).
 bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, FileError &error) {
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
@@ -144,32 +140,6 @@ bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, Fi
 }
 
 }  // namespace
-
-FileStamp stampOf(const struct stat &info, QByteArrayView bytes) {
-  return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(bytes.size()), mtimeNsOf(info),
-                   hashOfBytes(bytes)};
-}
-
-// Four independent lanes of multiply-and-mix over 8-byte words: it only has
-// to tell a changed file from the one read, and must keep up with reading.
-size_t hashOfBytes(QByteArrayView bytes) {
-  constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
-  quint64 lanes[4] = {1, 2, 3, 4};
-  const char *p = bytes.data();
-  qsizetype left = bytes.size();
-  for (; left >= 32; left -= 32, p += 32) {
-    for (int i = 0; i < 4; ++i) {
-      quint64 word;
-      std::memcpy(&word, p + 8 * i, sizeof word);
-      lanes[i] = (lanes[i] ^ word) * kMultiplier;
-      lanes[i] ^= lanes[i] >> 31;
-    }
-  }
-  quint64 h = quint64(bytes.size());
-  for (const quint64 lane : lanes) h = (h ^ lane) * kMultiplier;
-  for (; left > 0; --left, ++p) h = (h ^ uchar(*p)) * kMultiplier;
-  return size_t(h ^ (h >> 29));
-}
 
 DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   DocumentText document;
@@ -260,24 +230,6 @@ cp932::EncodeResult encodeDocumentText(QStringView text, FileFormat format,
   if (const QByteArrayView mark = byteOrderMark(format.form); !mark.isEmpty())
     result.bytes.prepend(mark);
   return result;
-}
-
-bool fileStillMatches(const QString &path, const FileStamp &stamp) {
-  const QByteArray name = pathToBytes(path);
-  struct stat info {};
-  if (::stat(name.constData(), &info) != 0) return errno == ENOENT;
-  if (quint64(info.st_dev) == stamp.device && quint64(info.st_ino) == stamp.inode &&
-      qint64(info.st_size) == stamp.size && mtimeNsOf(info) == stamp.mtimeNs)
-    return true;
-  if (qint64(info.st_size) != stamp.size || !S_ISREG(info.st_mode)) return false;
-  // Touched or replaced: what counts is whether the bytes differ.
-  try {
-    QByteArray bytes;
-    FileError error;
-    return readWholeFile(path, bytes, info, error) && hashOfBytes(bytes) == stamp.hash;
-  } catch (const std::bad_alloc &) {
-    return false;
-  }
 }
 
 }  // namespace koromi::document

@@ -11,6 +11,7 @@
 // writing adds LF only after a text that does not end with one.
 
 #include "core/document/cp932.h"
+#include "core/document/filestamp.h"
 #include "core/document/textform.h"
 
 #include <QByteArray>
@@ -20,18 +21,6 @@
 #include <vector>
 
 namespace koromi::document {
-
-// What a file was when it was read or written, to notice that another
-// program changed it since.
-struct FileStamp {
-  quint64 device = 0;
-  quint64 inode = 0;
-  qint64 size = 0;
-  qint64 mtimeNs = 0;
-  size_t hash = 0;  // of the file's bytes
-};
-
-size_t hashOfBytes(QByteArrayView bytes);
 
 struct DocumentText {
   DocumentText() = default;
@@ -86,21 +75,18 @@ struct WriteResult {
 //
 // When a new file can take the old one's place completely (same owner,
 // group and mode, extended attributes and ACLs copied, no other hard link),
-// a new file beside the target is written, flushed and synced, then renamed
-// over it; on any failure the old file is intact and no temporary file is
-// left, except that when only the final sync of the folder fails the file
-// already holds the new bytes and the failure says the save may not last.
+// a new file beside the target (named as interruptedsave.h says) is written,
+// flushed and synced, then renamed over it; on any failure the old file is
+// intact and no new file is left, except that when only the final sync of
+// the folder fails the file already holds the new bytes and the failure says
+// the save may not last.
 //
 // Otherwise the file is written in place: a copy of its old content is kept
-// first (beside it, or in the user's runtime or cache folder), removed only
-// once the new bytes are synced and the size checked. On a failure the old
-// content is put back; if even that fails, the error names the copy.
+// first (beside it, else in the user's cache folder; see interruptedsave.h),
+// removed only once the new bytes are synced and the size checked. On a
+// failure the old content is put back; if even that fails, the error names
+// the copy.
 WriteResult writeFileSafely(const QString &path, QByteArrayView bytes);
-
-// Whether the file at path still is what `stamp` describes: false when
-// another program changed or replaced it. A file that is gone counts as
-// unchanged (writing it again loses nothing).
-bool fileStillMatches(const QString &path, const FileStamp &stamp);
 
 // The Japanese text for a system error number.
 QString systemErrorText(int errnum);

@@ -26,7 +26,7 @@ frmMain::frmMain(DialogService &dialogs, QWidget *parent)
     : QMainWindow(parent),
       CommonDialog1(dialogs, printer_, this),
       dialogs_(dialogs),
-      edit_(*this, dialogs),
+      edit_(*this),
       mdiArea_(new QMdiArea(this)) {
   setObjectName(QStringLiteral("frmMain"));
   onProgramEnd = [] { QCoreApplication::exit(0); };
@@ -50,6 +50,8 @@ frmMain::frmMain(DialogService &dialogs, QWidget *parent)
 frmMain::~frmMain() {
   // The MDI area tells of activations while it dies; the frame is gone by then.
   disconnect(mdiArea_, nullptr, this, nullptr);
+  // The document windows go while the documents' set they belong to is there.
+  delete mdiArea_;
 }
 
 void frmMain::buildMenus() {
@@ -63,7 +65,7 @@ void frmMain::buildMenus() {
   QAction *mhuExit = mnuFile_->addAction(QStringLiteral("終了(&X)"));
   connect(mnuNew, &QAction::triggered, this, [this] { edit_.NewDocument(); });
   connect(mnuOpen, &QAction::triggered, this, [this] { edit_.OpenDocument(); });
-  connect(mnuFindOpen, &QAction::triggered, this, [this] { showFindOpen(); });
+  connect(mnuFindOpen, &QAction::triggered, this, [this] { edit_.findOpen().showFindOpen(); });
   connect(mhuExit, &QAction::triggered, this, [this] { edit_.ExitApplication(); });
 
   mnuView_ = menuBar()->addMenu(QStringLiteral("表示(&V)"));
@@ -120,7 +122,7 @@ void frmMain::ButtonClick(const QString &key) {
   } else if (key == KEY_SAVE) {
     if (document::frmEdit *document = activeDocument()) edit_.SaveDocument(*document);
   } else if (key == KEY_PRINT) {
-    printNow();
+    edit_.print().printNow();
   } else if (key == KEY_CUT) {
     edit_.CutText();
   } else if (key == KEY_COPY) {
@@ -128,7 +130,7 @@ void frmMain::ButtonClick(const QString &key) {
   } else if (key == KEY_PASTE) {
     edit_.PasteText();
   } else if (key == KEY_SEARCH) {
-    showSearch();
+    edit_.search().showSearch();
   }
 }
 
@@ -266,18 +268,23 @@ void frmMain::closeEvent(QCloseEvent *event) {
     event->accept();
     return;
   }
-  if (holdCloseForSearch()) {
+  // One close at a time: a request while the exit or this close asks, or
+  // while a folder search ends for an earlier one, is not taken again.
+  if (askingToClose_ || edit_.isExiting() || edit_.findOpen().holdCloseForSearch()) {
     event->ignore();
     return;
   }
   // Every document window is asked first; one refusal and nothing closes.
   QList<document::frmEdit *> open = documents();
   std::reverse(open.begin(), open.end());
+  askingToClose_ = true;
   for (document::frmEdit *document : open)
     if (!document->askToClose()) {
+      askingToClose_ = false;
       event->ignore();
       return;
     }
+  askingToClose_ = false;
   closingAll_ = true;
   for (document::frmEdit *document : open)
     if (auto *window = qobject_cast<QMdiSubWindow *>(document->parentWidget())) window->close();

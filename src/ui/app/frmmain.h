@@ -71,19 +71,14 @@ class frmMain : public QMainWindow {
   QAction *frameToolbarItem() const { return mnuToolBar_; }
 
   // The modeless dialogs, one instance each, owned by the frame.
-  void showSearch();
-  void showReplace();
-  void showFindOpen();
-  // A running find-and-open search ends before the frame closes; true when
-  // one runs, and the close is then run again once it has ended.
-  bool holdCloseForSearch();
-  // Printing: through the print dialog, at once, and the page setup.
-  void printWithDialog();
-  void printNow();
-  void showPageSetup();
+  void showSearch() { edit_.search().showSearch(); }
+  void showReplace() { edit_.search().showReplace(); }
+  void showFindOpen() { edit_.findOpen().showFindOpen(); }
 
   // While the frame itself closes, the windows have already agreed.
   bool isClosingAll() const { return closingAll_; }
+  // While the frame asks its documents whether it may close.
+  bool isAskingToClose() const { return askingToClose_; }
 
   // Ends the program at once: every window goes without further questions.
   void endProgram();
@@ -116,6 +111,7 @@ class frmMain : public QMainWindow {
   QList<QPointer<document::frmEdit>> documents_;
   bool ended_ = false;
   bool closingAll_ = false;
+  bool askingToClose_ = false;
 };
 
 }  // namespace koromi::app

@@ -1,8 +1,19 @@
 #pragma once
-// `mdlEdit`: the commands that the menus, the context menu, the toolbar and
-// the shortcuts run. Each command is one procedure, whatever the route.
-// A command acts on the frame's active document window at the moment it
-// runs, except a save started by a closing window's save prompt.
+// `mdlEdit`: the command module. It owns the open documents and the command
+// classes of each subsystem, and its procedures are the names that the
+// menus, the context menu, the toolbar and the shortcuts run: each command
+// is one procedure, whatever the route. A command acts on the frame's active
+// document window at the moment it runs, except a save started by a closing
+// window's save prompt.
+
+#include "ui/document/filecommands.h"
+#include "ui/editing/clipboardcommands.h"
+#include "ui/editing/conversioncommands.h"
+#include "ui/findopen/findopencommand.h"
+#include "ui/printing/printcommands.h"
+#include "ui/search/searchcommands.h"
+#include "ui/view/viewcommands.h"
+#include "core/document/documentset.h"
 
 #include <QString>
 
@@ -10,12 +21,11 @@ namespace koromi::document { class frmEdit; }
 
 namespace koromi::app {
 
-class DialogService;
 class frmMain;
 
 class mdlEdit {
  public:
-  mdlEdit(frmMain &frame, DialogService &dialogs);
+  explicit mdlEdit(frmMain &frame);
 
   // The full path the next new document window loads; empty outside a
   // hand-off, so New always gives an untitled window.
@@ -33,23 +43,39 @@ class mdlEdit {
   bool SaveDocumentAs(document::frmEdit &document);
   bool WriteDocumentFile(document::frmEdit &document, const QString &path);
 
-  // Closes the document windows from the newest to the oldest, each through
-  // its save prompt, and ends the program; the first refusal calls it off.
+  // The program's one exit: closes the document windows from the newest to
+  // the oldest, each through its save prompt, and ends the program; the
+  // first refusal calls it off. A running folder search ends first. A
+  // request while an exit is already asking is not taken again.
   void ExitApplication();
+  bool isExiting() const { return exiting_; }
 
-  void CutText();
-  void CopyText();
-  void PasteText();
+  void CutText() { clipboard_.CutText(); }
+  void CopyText() { clipboard_.CopyText(); }
+  void PasteText() { clipboard_.PasteText(); }
 
   // One print job of the active document, with the progress dialog: the
   // pages fromPage to toPage (0: to the end), numbered as in the whole text.
-  void PrintDocument(qint64 fromPage = 1, qint64 toPage = 0);
+  void PrintDocument(qint64 fromPage = 1, qint64 toPage = 0) { print_.PrintDocument(fromPage, toPage); }
+
+  document::DocumentSet &documents() { return documents_; }
+  printing::PrintCommands &print() { return print_; }
+  search::SearchCommands &search() { return search_; }
+  findopen::FindOpenCommand &findOpen() { return findOpen_; }
+  editing::ConversionCommands &conversions() { return conversions_; }
+  view::ViewCommands &view() { return view_; }
 
  private:
-  void tellFileError(const QString &what, const QString &path, const QString &reason);
-
   frmMain &frame_;
-  DialogService &dialogs_;
+  document::DocumentSet documents_;
+  document::FileCommands files_;
+  editing::ClipboardCommands clipboard_;
+  editing::ConversionCommands conversions_;
+  printing::PrintCommands print_;
+  search::SearchCommands search_;
+  findopen::FindOpenCommand findOpen_;
+  view::ViewCommands view_;
+  bool exiting_ = false;
 };
 
 }  // namespace koromi::app

@@ -5,8 +5,12 @@
 #include "ui/app/frmmain.h"
 #include "ui/document/documentview.h"
 #include "ui/document/textbox.h"
-#include "core/document/textfile.h"
+#include "ui/editing/conversioncommands.h"
+#include "ui/printing/printcommands.h"
 #include "ui/view/startfont.h"
+#include "ui/view/viewcommands.h"
+#include "core/document/documentset.h"
+#include "core/document/textfile.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -26,11 +30,21 @@ QAction *item(QMenu *menu, const QString &caption, const QKeySequence &shortcut 
 // Window-menu entries show captions literally: "&" in a path is no access key.
 QString literalCaption(QString caption) { return caption.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
+// A caption shows literally: "[*]" in a path is no modified-mark place.
+QString literalTitle(QString caption) { return caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
+
 }  // namespace
 
-frmEdit::frmEdit(app::frmMain &frame, QWidget *parent) : QWidget(parent), frame_(frame) {
+frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
+    : QWidget(parent),
+      txtEdit(new TextBox(this)),
+      frame_(frame),
+      documents_(documents),
+      document_(documents.open(txtEdit->view()->buffer(), [this](const DocumentText &text) {
+        txtEdit->load(text);
+        txtEdit->setLineBreak(lineBreakText(text.format.lineBreak).toString());
+      })) {
   setObjectName(QStringLiteral("frmEdit"));
-  txtEdit = new TextBox(this);
   txtEdit->setObjectName(QStringLiteral("txtEdit"));
   txtEdit->setFont(view::startFont());
   auto *layout = new QVBoxLayout(this);
@@ -46,6 +60,12 @@ frmEdit::frmEdit(app::frmMain &frame, QWidget *parent) : QWidget(parent), frame_
   connect(txtEdit->view(), &DocumentView::filesDropped, this, [this](const QStringList &paths) {
     for (const QString &path : paths) frame_.edit().OpenFile(path);
   }, Qt::QueuedConnection);
+  showDocumentState();
+}
+
+frmEdit::~frmEdit() {
+  disconnect(txtEdit, nullptr, this, nullptr);  // the text box outlives this part of the window
+  documents_.close(document_);
 }
 
 void frmEdit::buildMenus() {
@@ -72,8 +92,8 @@ void frmEdit::buildMenus() {
   });
   connect(mnuSave, &QAction::triggered, this, [this, &edit] { edit.SaveDocument(*this); });
   connect(mnuSaveAs, &QAction::triggered, this, [this, &edit] { edit.SaveDocumentAs(*this); });
-  connect(mnuPageStyle, &QAction::triggered, this, [this] { frame_.showPageSetup(); });
-  connect(mnuPrint, &QAction::triggered, this, [this] { frame_.printWithDialog(); });
+  connect(mnuPageStyle, &QAction::triggered, this, [&edit] { edit.print().showPageSetup(); });
+  connect(mnuPrint, &QAction::triggered, this, [&edit] { edit.print().printWithDialog(); });
   connect(mnuExit, &QAction::triggered, this, [&edit] { edit.ExitApplication(); });
 
   mnuEdit = new QMenu(QStringLiteral("編集(&E)"), this);
@@ -103,7 +123,8 @@ void frmEdit::buildMenus() {
       {mnuHiragana, editing::Conversion::Hiragana}, {mnuKatakana, editing::Conversion::Katakana},
       {mnuNarrow, editing::Conversion::Narrow},     {mnuWide, editing::Conversion::Wide}};
   for (const auto &[action, conversion] : conversions)
-    connect(action, &QAction::triggered, this, [this, c = conversion] { convertText(c); });
+    connect(action, &QAction::triggered, this,
+            [this, &edit, c = conversion] { edit.conversions().convertText(*this, c); });
 
   mnuView = new QMenu(QStringLiteral("表示(&V)"), this);
   mnuFont = item(mnuView, QStringLiteral("フォントの設定(&F)..."));
@@ -114,9 +135,9 @@ void frmEdit::buildMenus() {
   mnuToolBar = item(mnuView, QStringLiteral("ツールバーの表示(&T)"));
   mnuToolBar->setCheckable(true);
   mnuToolBar->setChecked(true);
-  connect(mnuFont, &QAction::triggered, this, [this] { chooseFont(); });
-  connect(mnuStrColor, &QAction::triggered, this, [this] { chooseTextColor(); });
-  connect(mnuBackColor, &QAction::triggered, this, [this] { chooseBackColor(); });
+  connect(mnuFont, &QAction::triggered, this, [this, &edit] { edit.view().chooseFont(*this); });
+  connect(mnuStrColor, &QAction::triggered, this, [this, &edit] { edit.view().chooseTextColor(*this); });
+  connect(mnuBackColor, &QAction::triggered, this, [this, &edit] { edit.view().chooseBackColor(*this); });
   // The window's own mark has already flipped when triggered fires.
   connect(mnuToolBar, &QAction::triggered, this, [this] { frame_.toggleToolbarFromDocument(); });
 
@@ -157,22 +178,18 @@ void frmEdit::buildContextMenu() {
   mnuWideSC = twin(mnuStrConvertSC, mnuWide);
 }
 
-void frmEdit::Load(const QString &path, const DocumentText *document) {
-  if (document) {
-    setCaption(path);
-    txtEdit->load(*document);
-    fileFormat = document->format;
-    fileStamp = document->stamp;
-    stampedPath = path;
-    txtEdit->setLineBreak(lineBreakText(fileFormat.lineBreak).toString());
-  } else {
-    setCaption(app::UNTITLED_CAPTION);
+Document::LoadResult frmEdit::Load(const QString &path, DocumentQuestions &questions) {
+  Document::LoadResult loaded;
+  loaded.ok = true;
+  if (!path.isEmpty()) {
+    loaded = document_.load(path, questions);
+    if (!loaded.ok) return loaded;
   }
   Change();
   for (const QString &key : app::DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, true);
-  txtEdit->Tag.clear();
-  if (document && fileFormat.form == TextForm::Binary) {
-    binaryBytes = document->originalBytes;
+  document_.markSaved();
+  showDocumentState();
+  if (!path.isEmpty() && document_.isBinary()) {
     txtEdit->setLocked(true);
     app::MessagePrompt prompt;
     prompt.text = path + QStringLiteral("\n\nこのファイルはテキストファイルではないようです。"
@@ -181,10 +198,27 @@ void frmEdit::Load(const QString &path, const DocumentText *document) {
     prompt.icon = app::MsgIcon::Information;
     frame_.dialogs().message(&frame_, prompt);
   }
+  return loaded;
+}
+
+QString frmEdit::Caption() const {
+  return document_.path().isEmpty() ? app::UNTITLED_CAPTION : document_.path();
+}
+
+void frmEdit::setCaption(const QString &caption) {
+  document_.setPath(caption == app::UNTITLED_CAPTION ? QString() : caption);
+  showDocumentState();
+}
+
+void frmEdit::showDocumentState() {
+  const bool modified = document_.isModified();
+  txtEdit->Tag = modified ? app::MODIFIED_TAG : QString();
+  setWindowTitle(literalTitle(Caption()) + QStringLiteral("[*]"));
+  setWindowModified(modified);
 }
 
 QString frmEdit::formName() const {
-  return Caption() == app::UNTITLED_CAPTION ? QString() : document::formatName(fileFormat);
+  return document_.path().isEmpty() ? QString() : document::formatName(document_.format());
 }
 
 void frmEdit::Change() {
@@ -193,11 +227,8 @@ void frmEdit::Change() {
                           mnuCutSC, mnuCopySC, mnuSearchSC, mnuReplaceSC,
                           mnuStrConvertSC->menuAction()})
     action->setEnabled(hasText);
-  txtEdit->Tag = app::MODIFIED_TAG;
-  binaryBytes.clear();  // the text no longer stands for them
+  showDocumentState();
 }
-
-bool frmEdit::isModified() const { return txtEdit->Tag == app::MODIFIED_TAG; }
 
 void frmEdit::popUpContextMenu(const QPoint &globalPos) { mnuEditSC->popup(globalPos); }
 

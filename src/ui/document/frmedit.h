@@ -1,49 +1,47 @@
 #pragma once
-// `frmEdit`: one document window. Its caption is its file's full path (or
-// "(無題)"), its text box `txtEdit` holds the text, the modified mark and the
-// read-only flag; there is no document object apart from the window.
+// `frmEdit`: one document window, a view over one document. Its caption is
+// the document's full path (or "(無題)") and follows its modified mark; its
+// text box `txtEdit` shows and edits the document's text.
 
-#include "core/document/textfile.h"
-#include "core/editing/convert.h"
+#include "core/document/document.h"
 
 #include <QList>
 #include <QWidget>
 
-#include <functional>
-#include <optional>
 
 class QAction;
-class QColor;
 class QMenu;
 
 namespace koromi::app { class frmMain; }
 
 namespace koromi::document {
 
+class DocumentSet;
 class TextBox;
-struct DocumentText;
 
 class frmEdit : public QWidget {
   Q_OBJECT
  public:
-  explicit frmEdit(app::frmMain &frame, QWidget *parent = nullptr);
+  // The window's document joins `documents` and leaves it with the window.
+  frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent = nullptr);
+  ~frmEdit() override;
 
-  // Fills the window from a file that has been read, or leaves it untitled.
-  void Load(const QString &path, const DocumentText *document);
+  // Reads the file at path into the window, or leaves it untitled when path
+  // is empty. On a failure the window shows nothing of the file.
+  Document::LoadResult Load(const QString &path, DocumentQuestions &questions);
 
-  QString Caption() const { return windowTitle(); }
-  void setCaption(const QString &caption) { setWindowTitle(caption); }
-  bool isModified() const;
+  QString Caption() const;
+  // Names the document without writing it ("(無題)": untitled again).
+  void setCaption(const QString &caption);
+  bool isModified() const { return document_.isModified(); }
+  Document &document() { return document_; }
+  const Document &document() const { return document_; }
+  // Shows the document's caption and modified mark as they are now, after
+  // a save or a load.
+  void showDocumentState();
 
   TextBox *txtEdit;
 
-  // The file's form, which Save writes again.
-  FileFormat fileFormat;
-  // What the file was when this window read or last wrote it.
-  std::optional<FileStamp> fileStamp;
-  QString stampedPath;  // the path fileStamp describes
-  // A binary file's bytes, written back as they are while the text is unedited.
-  QByteArray binaryBytes;
   // How panel 1 shows the form after the caption; empty when untitled.
   QString formName() const;
 
@@ -77,15 +75,10 @@ class frmEdit : public QWidget {
   void listWindows();
   void Change();
   void popUpContextMenu(const QPoint &globalPos);
-  // Whole-text conversion of this window's text, one undo step.
-  void convertText(editing::Conversion conversion);
-  // The font and colour dialogs, preset from the text box.
-  void chooseFont();
-  void chooseTextColor();
-  void chooseBackColor();
-  void chooseColor(const QColor &current, const std::function<void(const QColor &)> &apply);
 
   app::frmMain &frame_;
+  DocumentSet &documents_;
+  Document &document_;
   QList<QMenu *> menuBar_;
   QAction *windowListStart_ = nullptr;
   bool closed_ = false;

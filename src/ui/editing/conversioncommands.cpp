@@ -1,14 +1,12 @@
-// The six whole-text conversions of a document window: the whole text is
-// replaced as one edit and one undo step, and a text that the conversion
-// leaves as it is is not touched, so the document does not become modified.
+#include "ui/editing/conversioncommands.h"
+
 #include "ui/document/frmedit.h"
 #include "ui/document/textbox.h"
-#include "core/editing/convert.h"
 
-namespace koromi::document {
+namespace koromi::editing {
 
-void frmEdit::convertText(editing::Conversion conversion) {
-  txtEdit->setText(editing::convertText(txtEdit->textView(), conversion));
+void ConversionCommands::convertText(document::frmEdit &document, Conversion conversion) {
+  document.txtEdit->setText(editing::convertText(document.txtEdit->textView(), conversion));
 }
 
-}  // namespace koromi::document
+}  // namespace koromi::editing

@@ -1,34 +1,33 @@
-// Showing the find-and-open dialog.
+#include "ui/findopen/findopencommand.h"
+
 #include "ui/app/frmmain.h"
 #include "ui/findopen/frmsearchopen.h"
 
-namespace koromi::app {
-
-namespace {
+namespace koromi::findopen {
 
 // A closed dialog that still waits for its deletion does not count.
-findopen::frmSearchOpen *openFindOpen(frmMain &frame) {
-  findopen::frmSearchOpen *dialog = nullptr;
-  for (findopen::frmSearchOpen *open :
-       frame.findChildren<findopen::frmSearchOpen *>(QString(), Qt::FindDirectChildrenOnly))
+frmSearchOpen *FindOpenCommand::openDialog() const {
+  frmSearchOpen *dialog = nullptr;
+  for (frmSearchOpen *open : frame_.findChildren<frmSearchOpen *>(QString(), Qt::FindDirectChildrenOnly))
     if (open->isVisible()) dialog = open;
   return dialog;
 }
 
-}  // namespace
-
-// One instance: a dialog already open comes to the front as it is.
-void app::frmMain::showFindOpen() {
-  findopen::frmSearchOpen *dialog = openFindOpen(*this);
-  if (!dialog) dialog = new findopen::frmSearchOpen(*this);
+void FindOpenCommand::showFindOpen() {
+  frmSearchOpen *dialog = openDialog();
+  if (!dialog) dialog = new frmSearchOpen(frame_);
   dialog->show();
   dialog->raise();
   dialog->activateWindow();
 }
 
-bool app::frmMain::holdCloseForSearch() {
-  findopen::frmSearchOpen *dialog = openFindOpen(*this);
-  return dialog && dialog->holdFrameClose();
+bool FindOpenCommand::holdCloseForSearch() {
+  // The search was told to end; its question may still be up.
+  if (holding_ && holding_->isVisible()) return true;
+  frmSearchOpen *dialog = openDialog();
+  if (!dialog || !dialog->holdFrameClose()) return false;
+  holding_ = dialog;
+  return true;
 }
 
-}  // namespace koromi::app
+}  // namespace koromi::findopen

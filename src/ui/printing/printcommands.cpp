@@ -1,5 +1,5 @@
-// The print routes: through the print dialog, at once, and page setup. Every
-// route ends a failed job cleanly and says why; one job runs at a time.
+#include "ui/printing/printcommands.h"
+
 #include "ui/app/appconstants.h"
 #include "ui/app/commondialog.h"
 #include "ui/app/dialogservice.h"
@@ -10,14 +10,17 @@
 #include "ui/printing/frmprinting.h"
 #include "core/printing/printjob.h"
 #include "ui/printing/printrun.h"
+#include "core/document/documentset.h"
 
 #include <QPointer>
 
-
-namespace koromi::app {
+namespace koromi::printing {
 namespace {
 
-inline constexpr int NoSelection = cdl::HideReadOnly;
+using app::cdl::HideReadOnly;
+using app::MsgButtons;
+
+inline constexpr int NoSelection = HideReadOnly;
 inline constexpr int CopiesByPrinter = 0x40000;
 inline constexpr int HidePrintToFile = 0x100000;
 
@@ -50,33 +53,35 @@ printing::PageRange chosenPages(const QPrinter &printer) {
 
 }  // namespace
 
-void app::frmMain::printWithDialog() {
-  if (refusedWhilePrinting(*this)) return;
-  CommonDialog1.CancelError = true;
-  CommonDialog1.Flags = NoSelection | CopiesByPrinter | HidePrintToFile;
-  if (!CommonDialog1.ShowPrinter()) return;
-  const printing::PageRange pages = chosenPages(printer_);
-  edit_.PrintDocument(pages.from, pages.to);
+void PrintCommands::printWithDialog() {
+  if (refusedWhilePrinting(frame_)) return;
+  app::CommonDialog &dialog = frame_.CommonDialog1;
+  dialog.CancelError = true;
+  dialog.Flags = NoSelection | CopiesByPrinter | HidePrintToFile;
+  if (!dialog.ShowPrinter()) return;
+  const PageRange pages = chosenPages(frame_.printer());
+  PrintDocument(pages.from, pages.to);
 }
 
-void app::frmMain::printNow() {
-  if (nowhereToPrint(printer_)) {
+void PrintCommands::printNow() {
+  if (nowhereToPrint(frame_.printer())) {
     printWithDialog();
     return;
   }
-  edit_.PrintDocument();
+  PrintDocument();
 }
 
-void app::frmMain::showPageSetup() {
-  if (refusedWhilePrinting(*this)) return;
-  CommonDialog1.CancelError = false;
-  CommonDialog1.Flags = cdl::PrintSetup;
-  CommonDialog1.ShowPrinter();
+void PrintCommands::showPageSetup() {
+  if (refusedWhilePrinting(frame_)) return;
+  app::CommonDialog &dialog = frame_.CommonDialog1;
+  dialog.CancelError = false;
+  dialog.Flags = app::cdl::PrintSetup;
+  dialog.ShowPrinter();
 }
 
 // The job runs from the event loop; its progress dialog lives as long as
 // the job, lp's hand-over included, and goes before a failure is told.
-void app::mdlEdit::PrintDocument(qint64 fromPage, qint64 toPage) {
+void PrintCommands::PrintDocument(qint64 fromPage, qint64 toPage) {
   document::frmEdit *document = frame_.activeDocument();
   if (!document || refusedWhilePrinting(frame_)) return;
 
@@ -106,7 +111,9 @@ void app::mdlEdit::PrintDocument(qint64 fromPage, qint64 toPage) {
                                      [&frame] { return frame.programEnded(); }, u"lp"_qs, progress);
   QObject::connect(progress, &printing::frmPrinting::cancelRequested, run, &printing::PrintRun::cancel);
   QObject::connect(run, &printing::PrintRun::finished, progress,
-                   [&frame, progress](const printing::PrintOutcome &outcome) {
+                   [&frame, progress, &documents = documents_,
+                    job = documents_.jobStarted(QStringLiteral("印刷"))](const printing::PrintOutcome &outcome) {
+                     documents.jobEnded(job);
                      progress->setParent(nullptr);  // no longer the running job's
                      progress->deleteLater();
                      if (outcome.status == printing::PrintOutcome::Failed)
@@ -115,4 +122,4 @@ void app::mdlEdit::PrintDocument(qint64 fromPage, qint64 toPage) {
   run->start();
 }
 
-}  // namespace koromi::app
+}  // namespace koromi::printing

@@ -1,15 +1,15 @@
-// Showing the Find and Replace dialogs: one instance each, modeless, owned
-// by the frame; showing an open one again keeps what it holds.
+#include "ui/search/searchcommands.h"
+
 #include "ui/app/frmmain.h"
 #include "ui/search/frmreplace.h"
 #include "ui/search/frmsearch.h"
 
-namespace koromi::app {
+namespace koromi::search {
 namespace {
 
 template <typename Dialog>
 void showDialog(app::frmMain &frame) {
-  Dialog *dialog = search::openDialog<Dialog>(frame);
+  Dialog *dialog = openDialog<Dialog>(frame);
   if (!dialog) {
     dialog = new Dialog(frame);
     dialog->Load();
@@ -21,7 +21,7 @@ void showDialog(app::frmMain &frame) {
 
 }  // namespace
 
-void app::frmMain::showSearch() { showDialog<search::frmSearch>(*this); }
-void app::frmMain::showReplace() { showDialog<search::frmReplace>(*this); }
+void SearchCommands::showSearch() { showDialog<frmSearch>(frame_); }
+void SearchCommands::showReplace() { showDialog<frmReplace>(frame_); }
 
-}  // namespace koromi::app
+}  // namespace koromi::search

@@ -1,12 +1,11 @@
-// The font and colour of one document window's text box. Nothing is saved
-// or shared with other windows, and the document's modified mark is left as
-// it is.
+#include "ui/view/viewcommands.h"
+
 #include "ui/app/commondialog.h"
 #include "ui/app/frmmain.h"
 #include "ui/document/frmedit.h"
 #include "ui/document/textbox.h"
 
-namespace koromi::document {
+namespace koromi::view {
 namespace {
 
 inline constexpr int ScreenAndPrinterFonts = 0x3;
@@ -14,9 +13,9 @@ inline constexpr int StartAtColorNoCustom = 0x5;
 
 }  // namespace
 
-void frmEdit::chooseFont() {
+void ViewCommands::chooseFont(document::frmEdit &document) {
   app::CommonDialog &dialog = frame_.CommonDialog1;
-  const QFont current = txtEdit->Font();
+  const QFont current = document.txtEdit->Font();
   dialog.CancelError = true;
   dialog.Flags = ScreenAndPrinterFonts;
   dialog.FontName = current.family();
@@ -29,18 +28,20 @@ void frmEdit::chooseFont() {
   font.setPointSizeF(dialog.FontSize);
   font.setBold(dialog.FontBold);
   font.setItalic(dialog.FontItalic);
-  txtEdit->setFont(font);
+  document.txtEdit->setFont(font);
 }
 
-void frmEdit::chooseTextColor() {
-  chooseColor(txtEdit->ForeColor(), [this](const QColor &c) { txtEdit->setForeColor(c); });
+void ViewCommands::chooseTextColor(document::frmEdit &document) {
+  document::TextBox *box = document.txtEdit;
+  chooseColor(box->ForeColor(), [box](const QColor &c) { box->setForeColor(c); });
 }
 
-void frmEdit::chooseBackColor() {
-  chooseColor(txtEdit->BackColor(), [this](const QColor &c) { txtEdit->setBackColor(c); });
+void ViewCommands::chooseBackColor(document::frmEdit &document) {
+  document::TextBox *box = document.txtEdit;
+  chooseColor(box->BackColor(), [box](const QColor &c) { box->setBackColor(c); });
 }
 
-void frmEdit::chooseColor(const QColor &current, const std::function<void(const QColor &)> &apply) {
+void ViewCommands::chooseColor(const QColor &current, const std::function<void(const QColor &)> &apply) {
   app::CommonDialog &dialog = frame_.CommonDialog1;
   dialog.CancelError = true;
   dialog.Flags = StartAtColorNoCustom;
@@ -48,4 +49,4 @@ void frmEdit::chooseColor(const QColor &current, const std::function<void(const 
   if (dialog.ShowColor()) apply(dialog.Color);
 }
 
-}  // namespace koromi::document
+}  // namespace koromi::view

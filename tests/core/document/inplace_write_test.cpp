@@ -59,16 +59,16 @@ class InPlaceTest : public ::testing::Test {
     ASSERT_EQ(::chmod(local(spare_.path()).constData(), 0777), 0);
     writeBytes(path_, "old text");
   }
-  // The user, with a runtime folder of its own for the copy of old content.
+  // The user, with a cache folder of its own for the copy of old content.
   QStringList asUser(const QString &groups) const {
     return {u"setpriv"_qs, u"--reuid=%1"_qs.arg(kUser), u"--regid=%1"_qs.arg(kUser),
             groups.isEmpty() ? u"--clear-groups"_qs : u"--groups="_qs + groups, u"env"_qs,
-            u"XDG_RUNTIME_DIR="_qs + spare_.path(), u"HOME=/nonexistent"_qs};
+            u"XDG_CACHE_HOME="_qs + spare_.path(), u"HOME=/nonexistent"_qs};
   }
   static bool canRunAsUser() { return ::geteuid() == 0 && !QStandardPaths::findExecutable(u"setpriv"_qs).isEmpty(); }
 
   QTemporaryDir dir_;
-  QTemporaryDir spare_;  // the user's runtime folder
+  QTemporaryDir spare_;  // the user's cache folder
   const QString path_ = dir_.filePath(u"shared.txt"_qs);
 };
 
@@ -102,7 +102,7 @@ TEST_F(InPlaceTest, WritableFileInAFolderTheUserMayNotWrite) {
   EXPECT_EQ(run.exitCode, 0) << run.reason.toStdString();
   EXPECT_EQ(readBytes(path_), "new text");
   EXPECT_EQ(statOf(path_).st_mode & 07777, 0640u);
-  EXPECT_TRUE(entryNames(spare_.path()).isEmpty());  // the copy is gone again
+  EXPECT_TRUE(entryNames(spare_.filePath(u"koromi"_qs)).isEmpty());  // the copy is gone again
 }
 
 TEST_F(InPlaceTest, NoPlaceForACopyOfTheOldContentRefusesTheSave) {
@@ -212,8 +212,10 @@ TEST_F(InjectedInPlaceTest, FailureAfterTheNewBytesPutsTheOldContentBack) {
   EXPECT_EQ(entryNames(dir_.path()), (QStringList{u"link.txt"_qs, u"shared.txt"_qs}));
 }
 
+// The first fsync makes the copy's name in its folder durable; the second
+// is the file's own.
 TEST_F(InjectedInPlaceTest, FailedSyncPutsTheOldContentBack) {
-  const ToolRun run = runWrite(strace({u"fsync:error=EIO:when=1"_qs}), path_, u"new"_qs);
+  const ToolRun run = runWrite(strace({u"fsync:error=EIO:when=2"_qs}), path_, u"new"_qs);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.errorCode, EIO);
@@ -222,14 +224,14 @@ TEST_F(InjectedInPlaceTest, FailedSyncPutsTheOldContentBack) {
 }
 
 TEST_F(InjectedInPlaceTest, WhenTheOldContentCannotBePutBackTheMessageNamesTheCopy) {
-  const ToolRun run = runWrite(strace({u"fsync:error=EIO:when=1"_qs, u"pwrite64:error=EIO:when=2+"_qs}),
+  const ToolRun run = runWrite(strace({u"fsync:error=EIO:when=2"_qs, u"pwrite64:error=EIO:when=2+"_qs}),
                                path_, u"new"_qs);
   ASSERT_TRUE(run.finished);
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.errorCode, EIO);
   const QStringList names = entryNames(dir_.path());
   ASSERT_EQ(names.size(), 3) << names.join(u' ').toStdString();
-  const QString copy = dir_.filePath(names.filter(u".bak"_qs).value(0));
+  const QString copy = dir_.filePath(names.filter(u".koromi-old"_qs).value(0));
   EXPECT_EQ(readBytes(copy), "old text");
   EXPECT_TRUE(run.reason.contains(copy)) << run.reason.toStdString();
 }

@@ -109,7 +109,7 @@ TEST_F(Clipboard, PasteWithoutTextChangesNothing) {
   document::frmEdit *doc = active();
   doc->txtEdit->setText(QStringLiteral("abc"));
   select(doc, 1, 1);
-  doc->txtEdit->Tag.clear();
+  doc->document().markSaved();
   for (const auto &fill : fillings) {
     fill();
     doc->mnuPaste->trigger();

@@ -38,7 +38,7 @@ TEST_P(Conversions, MenuItemAndTwinConvertTheWholeTextInOneUndoStep) {
     document::frmEdit *doc = open(path("a.txt"), true);  // read-only documents are converted too
     doc->txtEdit->setText(MIXED);
     doc->txtEdit->clearUndo();
-    doc->txtEdit->Tag.clear();
+    doc->document().markSaved();
     (doc->*route)->trigger();
     EXPECT_EQ(doc->txtEdit->Text(), expected);
     EXPECT_TRUE(doc->isModified());

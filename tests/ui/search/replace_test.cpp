@@ -199,7 +199,7 @@ TEST_F(Replace, ASelectionThatCutsAKanaFromItsMarkIsNoOccurrence) {
 TEST_F(Replace, NothingToReplaceLeavesTextAndSelection) {
   document::frmEdit *doc = document(QStringLiteral("abc"), 1, 1);
   search::frmReplace *dlg = showReplace();
-  doc->txtEdit->Tag.clear();
+  doc->document().markSaved();
   const QStringList searches = {"zz", ""};  // an empty search text finds nothing
   for (const QString &search : searches) {
     dlg->txtSearch->setText(search);

@@ -1,0 +1,72 @@
+#include "core/document/document.h"
+
+namespace koromi::document {
+
+Document::Document(const TextBuffer &buffer, Fill fill)
+    : buffer_(buffer), fill_(std::move(fill)), savedPosition_(buffer.undoPosition()) {}
+
+Document::LoadResult Document::load(const QString &path, DocumentQuestions &questions) {
+  LoadResult result;
+  ReadResult read = ReadDocumentFile(path);
+  if (!read.ok) {
+    result.error = read.error;
+    return result;
+  }
+  fill_(read.document);
+  path_ = path;
+  format_ = read.document.format;
+  stamp_ = read.document.stamp;
+  stampedPath_ = path;
+  binaryBytes_ = std::move(read.document.originalBytes);
+  binaryPosition_ = buffer_.undoPosition();
+  markSaved();
+  result.ok = true;
+  toldCopies_ = findInterruptedSaves(path);
+  toldCopiesPath_ = path;
+  for (const InterruptedSave &copy : toldCopies_)
+    if (questions.openInterruptedSave(path, copy)) result.copiesToOpen.push_back(copy);
+  return result;
+}
+
+QByteArray Document::binaryBytes() const {
+  return buffer_.undoPosition() == binaryPosition_ ? binaryBytes_ : QByteArray();
+}
+
+bool Document::mayOverwrite(const QString &path, DocumentQuestions &questions) {
+  // Only the file this document read or wrote can have been changed since.
+  if (!stamp_ || path != stampedPath_) return true;
+  if (fileStillMatches(path, *stamp_)) return true;
+  if (!questions.overwriteChangedFile(path)) return false;
+  // What the user agreed to overwrite is the file as it is now.
+  stamp_ = currentStamp(path);
+  return true;
+}
+
+Document::SaveResult Document::save(const QString &path, DocumentQuestions &questions) {
+  // An unedited binary file goes back as it was read: its text stands for
+  // bytes that no encoding gives back (lone CRs gain an LF on reading).
+  const QByteArray asRead = binaryBytes();
+  const QString &text = buffer_.whole();
+  const cp932::EncodeResult encoded = !asRead.isEmpty()
+                                          ? cp932::EncodeResult{asRead}
+                                          : encodeDocumentText(text, format_, buffer_.altForms());
+  if (!mayOverwrite(path, questions)) return {};
+  if (encoded.unmappableCount > 0 || encoded.joiningCount > 0) {
+    if (!questions.writeDespiteEncoding(text, encoded, format_.form)) return {};
+    // The file may have changed while the question was up.
+    if (!mayOverwrite(path, questions)) return {};
+  }
+  const WriteResult written = writeFileSafely(path, encoded.bytes);
+  if (!written.ok) return {SaveOutcome::Failed, written.error};
+  path_ = path;
+  stamp_ = written.stamp;
+  stampedPath_ = path;
+  markSaved();
+  if (path == toldCopiesPath_) {
+    for (const InterruptedSave &copy : toldCopies_) removeInterruptedSave(copy);
+    toldCopies_.clear();
+  }
+  return {SaveOutcome::Saved, {}};
+}
+
+}  // namespace koromi::document

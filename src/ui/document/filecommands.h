@@ -1,0 +1,38 @@
+#pragma once
+// New, Open, Save and Save As, and the writing of a document's file. Each
+// command is one procedure, whatever route starts it; `mdlEdit` passes its
+// own procedures of the same names on to these.
+
+#include "core/document/textfile.h"
+
+#include <QString>
+
+namespace koromi::app { class frmMain; }
+
+namespace koromi::document {
+
+class DocumentSet;
+class frmEdit;
+
+class FileCommands {
+ public:
+  FileCommands(app::frmMain &frame, DocumentSet &documents) : frame_(frame), documents_(documents) {}
+
+  // A new document window, loaded from path unless it is empty. When the
+  // file cannot be read the user is told why and no window is created.
+  frmEdit *NewDocument(const QString &path);
+  void OpenDocument();
+  // Each returns whether the document was written.
+  bool SaveDocument(frmEdit &document);
+  bool SaveDocumentAs(frmEdit &document);
+  bool WriteDocumentFile(frmEdit &document, const QString &path);
+
+ private:
+  // `advice` follows the system's reason, when there is any.
+  void tellFileError(const QString &what, const FileError &error, const QString &advice = {});
+
+  app::frmMain &frame_;
+  DocumentSet &documents_;
+};
+
+}  // namespace koromi::document
