@@ -39,6 +39,30 @@ TEST_F(Document, TextDependentItemsFollowTheText) {
   EXPECT_TRUE(doc->isModified());  // back to empty, still modified
 }
 
+// The mark, the caption's and the save prompt's idea of "modified" are one:
+// undoing back to the text on disk leaves the document unmodified.
+TEST_F(Document, TheModifiedMarkAndCaptionFollowUndoBackToTheSavedText) {
+  writeFile(path("a.txt"), "a\r\n");
+  document::frmEdit *doc = open(path("a.txt"));
+  auto *window = qobject_cast<QMdiSubWindow *>(doc->parentWidget());
+  EXPECT_FALSE(window->isWindowModified());
+  QTest::keyClicks(doc->txtEdit->view(), QStringLiteral("xy"));
+  EXPECT_EQ(doc->txtEdit->Tag, app::MODIFIED_TAG);
+  EXPECT_TRUE(window->isWindowModified());
+  EXPECT_EQ(doc->Caption(), path("a.txt"));  // the mark is no part of the caption
+  doc->txtEdit->Undo();
+  EXPECT_EQ(doc->txtEdit->Text(), QStringLiteral("a\r\n"));
+  EXPECT_EQ(doc->txtEdit->Tag, QString());
+  EXPECT_FALSE(window->isWindowModified());
+  EXPECT_TRUE(doc->askToClose());  // nothing to ask
+  EXPECT_TRUE(dialogs.messages().empty());
+  doc->txtEdit->Redo();
+  EXPECT_EQ(doc->txtEdit->Tag, app::MODIFIED_TAG);
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_EQ(doc->txtEdit->Tag, QString());
+  EXPECT_FALSE(window->isWindowModified());
+}
+
 TEST_F(Document, LoadingAFileLeavesItUnmodified) {
   writeFile(path("empty.txt"), {});
   writeFile(path("a.txt"), "a\r\nb");

@@ -12,7 +12,11 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace koromi::test {
@@ -179,6 +183,109 @@ TEST_F(Saving, KeptByteThatWouldJoinTheNextCharacterIsAskedAbout) {
   dialogs.message(app::MsgAnswer::Yes);
   EXPECT_TRUE(frame->edit().SaveDocument(*doc));
   EXPECT_EQ(readFile(file), "\x81" "A\r\n");  // the bytes as they are
+}
+
+// A copy that an interrupted save left beside the file.
+struct LeftCopy {
+  const char *name;
+  const char16_t *holds;  // what the message says the copy holds
+};
+
+void PrintTo(const LeftCopy &c, std::ostream *out) { *out << c.name; }
+
+class InterruptedSave : public FrameTest, public ::testing::WithParamInterface<LeftCopy> {};
+
+TEST_P(InterruptedSave, OpeningSaysSoAndYesOpensTheCopyAsASecondWindow) {
+  const QString file = path(u"f.txt"_qs);
+  const QString copy = path(QString::fromLatin1(GetParam().name));
+  writeFile(file, "file\r\n");
+  writeFile(copy, "copy\r\n");
+  dialogs.message(app::MsgAnswer::Yes);
+  document::frmEdit *doc = frame->edit().OpenFile(file);
+  settle();
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  const app::MessagePrompt told = dialogs.messages()[0];
+  EXPECT_EQ(told.buttons, app::MsgButtons::YesNo);
+  EXPECT_TRUE(told.text.contains(file));
+  EXPECT_TRUE(told.text.contains(copy)) << told.text.toStdString();
+  EXPECT_TRUE(told.text.contains(QString::fromUtf16(GetParam().holds))) << told.text.toStdString();
+  ASSERT_EQ(frame->documents().size(), 3u);  // the first, untitled one, the file and its copy
+  EXPECT_EQ(frame->documents()[1], doc);
+  EXPECT_EQ(frame->documents()[2]->Caption(), copy);
+  EXPECT_EQ(frame->documents()[2]->txtEdit->Text(), u"copy\r\n"_qs);
+  EXPECT_TRUE(QFile::exists(copy));
+}
+
+TEST_P(InterruptedSave, NoLeavesTheCopyUntilTheFileIsSaved) {
+  const QString file = path(u"f.txt"_qs);
+  const QString copy = path(QString::fromLatin1(GetParam().name));
+  writeFile(file, "file\r\n");
+  writeFile(copy, "copy\r\n");
+  dialogs.message(app::MsgAnswer::No);
+  document::frmEdit *doc = frame->edit().OpenFile(file);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(frame->documents().size(), 2u);
+  EXPECT_TRUE(QFile::exists(copy));
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_FALSE(QFile::exists(copy));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, InterruptedSave,
+                         ::testing::Values(LeftCopy{".f.txt.koromi-old", u"上書きする前"},
+                                           LeftCopy{".f.txt.koromi-new", u"保存しようとした新しい内容"}),
+                         [](const auto &info) {
+                           return std::string(info.param.name).ends_with("old") ? "OldContent"
+                                                                                : "NewContent";
+                         });
+
+// A file that may not be written: read-only for a user, immutable for root.
+bool makeUnwritable(const QString &file) {
+  const QByteArray name = QFile::encodeName(file);
+  if (::geteuid() != 0) return ::chmod(name.constData(), 0444) == 0;
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  const bool done = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                    (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0);
+  if (fd >= 0) ::close(fd);
+  return done;
+}
+
+void makeWritable(const QString &file) {
+  const QByteArray name = QFile::encodeName(file);
+  const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
+  int flags = 0;
+  if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  if (fd >= 0) ::close(fd);
+  ::chmod(name.constData(), 0644);
+}
+
+TEST_F(Saving, AFileThatMayNotBeWrittenPointsToSaveAs) {
+  const QString file = path(u"locked.txt"_qs);
+  writeFile(file, "mine\r\n");
+  document::frmEdit *doc = open(file);
+  if (!makeUnwritable(file)) GTEST_SKIP() << "cannot make a file unwritable here";
+  doc->txtEdit->setText(u"edited\r\n"_qs);
+  dialogs.message(app::MsgAnswer::OK);
+  EXPECT_FALSE(frame->edit().SaveDocument(*doc));
+  makeWritable(file);
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  const QString told = dialogs.messages()[0].text;
+  EXPECT_TRUE(told.startsWith(u"ファイルを保存できませんでした。"_qs)) << told.toStdString();
+  EXPECT_TRUE(told.contains(u"「名前を付けて保存」"_qs)) << told.toStdString();
+  EXPECT_TRUE(doc->isModified());
+}
+
+TEST_F(Saving, AMissingFolderIsNoMatterOfThePlace) {
+  document::frmEdit *doc = active();
+  doc->txtEdit->setText(u"text"_qs);
+  dialogs.message(app::MsgAnswer::OK);
+  EXPECT_FALSE(frame->edit().WriteDocumentFile(*doc, path(u"missing/a.txt"_qs)));
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_FALSE(dialogs.messages()[0].text.contains(u"名前を付けて保存"_qs));
 }
 
 TEST_F(Saving, UntitledWindowShowsNoForm) {
