@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The window manager asks the main window to close while a question of a
-# running find-and-open search is up: the program stays until the question
-# is answered, asks no further question, then exits as usual, asking to save
-# the modified document first.
+# The window manager asks the main window to close, three times, while a
+# question of a running find-and-open search is up: the program stays until
+# the question is answered, asks no further question and no save question
+# over it, then exits once as usual, asking to save the modified document
+# first.
 source "$(dirname "$0")/lib.sh"
 
 # The close request a window manager sends (WM_DELETE_WINDOW). xdotool can
@@ -56,12 +57,16 @@ keys Return
 
 wait_until 60 prompt_window '検索して開く' "$dialog" || fail "no question for a matching file"
 prompt=$(prompt_window '検索して開く' "$dialog")
-"$sender" "$FRAME" || fail "cannot send the close request"
-# The request is taken while the question stays: the process and the
-# question are still there once the X server has handled it.
-xdpyinfo >/dev/null
-kill -0 "$KOROMI_PID" || fail "the program ended under the question"
-shown "$prompt" || fail "the question went away without an answer"
+for request in 1 2 3; do
+  "$sender" "$FRAME" || fail "cannot send close request $request"
+  # The request is taken while the question stays: the process and the
+  # question are still there once the X server has handled it.
+  xdpyinfo >/dev/null
+  sleep 0.3
+  kill -0 "$KOROMI_PID" || fail "the program ended under the question"
+  shown "$prompt" || fail "the question went away without an answer"
+  prompt_window 'ＫＯＲＯＭＩ' "$FRAME" >/dev/null && fail "a save question over the search's question"
+done
 
 xdotool windowfocus --sync "$prompt"
 keys Escape                  # No
@@ -71,6 +76,8 @@ wait_until 60 sh -c "! xwininfo -id $prompt 2>/dev/null | grep -q IsViewable" ||
 wait_until 60 prompt_window 'ＫＯＲＯＭＩ' "$FRAME" || fail "no save question on the way out"
 prompt_window '検索して開く' "$dialog" && fail "a further search question came"
 save=$(prompt_window 'ＫＯＲＯＭＩ' "$FRAME")
+sleep 0.5
+prompt_window 'ＫＯＲＯＭＩ' "$FRAME" "$save" && fail "a second save question stacked over the first"
 xdotool windowfocus --sync "$save"
 keys Return                  # Yes: the untitled document asks where to go
 saveas=$(window_named 'テキストファイルの保存' 60) || fail "no save dialog"

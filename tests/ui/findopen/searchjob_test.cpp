@@ -142,6 +142,41 @@ TEST_F(SearchJobRun, ClosingTheFrameDuringAQuestionEndsTheSearchThenTheExitRuns)
   EXPECT_TRUE(dialogs.scriptDone());
 }
 
+// However many close requests come, by whatever route, while the question
+// is up: the search ends after the answer, then one exit asks its save
+// prompts, none of them over the question.
+TEST_F(SearchJobRun, EveryCloseRequestDuringAQuestionEndsTheSearchTheSameWay) {
+  active()->txtEdit->setText(QStringLiteral("unsaved"));
+  findopen::frmSearchOpen *d = show();
+  bool searchQuestionUp = false, requested = false;
+  int savePrompts = 0;
+  hooked.beforeAnswer = [&](const app::MessagePrompt &m) {
+    if (m.title != QStringLiteral("検索して開く")) {
+      EXPECT_FALSE(searchQuestionUp) << "a prompt over the search's question";
+      ++savePrompts;
+      return;
+    }
+    if (requested) return;
+    requested = searchQuestionUp = true;
+    for (int i = 0; i < 3; ++i) {
+      frame->close();
+      frame->edit().ExitApplication();
+    }
+    settle();
+    EXPECT_EQ(programEnds, 0) << "the exit waits for the question";
+    searchQuestionUp = false;  // answered once this returns
+  };
+  dialogs.message(app::MsgAnswer::No).message(app::MsgAnswer::No);
+  d->txtSearch->setText(QStringLiteral("abc"));
+  QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
+  QTRY_COMPARE_WITH_TIMEOUT(programEnds, 1, 30000);
+  settle();
+  EXPECT_EQ(programEnds, 1);
+  EXPECT_EQ(savePrompts, 1);
+  EXPECT_EQ(asked(), QStringList{prompt(QStringLiteral("a.txt"))});
+  EXPECT_TRUE(dialogs.scriptDone());
+}
+
 TEST_F(SearchJobRun, FileWhoseReadingFailsIsNamedInTheEndMessage) {
   findopen::frmSearchOpen *d = show();
   d->beforeReading = [](const QByteArray &path) {
