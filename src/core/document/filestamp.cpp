@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@ namespace {
 constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
 constexpr qsizetype kBlock = 32;
 constexpr qsizetype kPiece = qsizetype(1) << 20;
+constexpr qsizetype kMappedPiece = qsizetype(64) << 20;
 
 // Four independent lanes of multiply-and-mix over 8-byte words: it only has
 // to tell a changed file from the one read, and must keep up with reading.
@@ -68,12 +70,20 @@ class PieceHash {
 
 qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
-// The hash of the whole file behind fd, read a piece at a time; false when
-// it cannot be read.
-bool hashOfFile(int fd, size_t &hash) {
-  QByteArray piece(kPiece, Qt::Uninitialized);
+// The hash of the whole file behind fd, a piece at a time: mapped from
+// the page cache where it can be, else read. False when it cannot be read.
+bool hashOfFile(int fd, qint64 size, size_t &hash) {
   PieceHash h;
-  for (off_t at = 0;;) {
+  off_t at = 0;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  for (; at + kMappedPiece <= size; at += kMappedPiece) {
+    void *piece = ::mmap(nullptr, size_t(kMappedPiece), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, at);
+    if (piece == MAP_FAILED) break;
+    h.add(QByteArrayView(static_cast<const char *>(piece), kMappedPiece));
+    ::munmap(piece, size_t(kMappedPiece));
+  }
+  QByteArray piece(kPiece, Qt::Uninitialized);
+  for (;;) {
     const ssize_t n = ::pread(fd, piece.data(), size_t(piece.size()), at);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -113,7 +123,7 @@ bool fileStillMatches(const QString &path, const FileStamp &stamp) {
   // whether the bytes differ.
   const FileDescriptor fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   size_t hash = 0;
-  return fd.isOpen() && hashOfFile(fd.get(), hash) && hash == stamp.hash;
+  return fd.isOpen() && hashOfFile(fd.get(), qint64(info.st_size), hash) && hash == stamp.hash;
 }
 
 std::optional<FileStamp> currentStamp(const QString &path) {
@@ -123,7 +133,7 @@ std::optional<FileStamp> currentStamp(const QString &path) {
   if (!fd.isOpen() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   FileStamp stamp{quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
                   nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), 0};
-  if (!hashOfFile(fd.get(), stamp.hash)) return std::nullopt;
+  if (!hashOfFile(fd.get(), stamp.size, stamp.hash)) return std::nullopt;
   return stamp;
 }
 
