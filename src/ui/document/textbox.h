@@ -51,7 +51,7 @@ class TextBox : public QWidget {
   QString SelText() const;
   void setSelText(const QString &text);  // replaces the selection, caret behind
 
-  QString Tag;  // the modified mark
+  QString Tag;  // the modified mark, as the window shows its document's state
 
   bool Locked() const;
   void setLocked(bool locked);
