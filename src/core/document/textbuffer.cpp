@@ -7,6 +7,9 @@ namespace {
 
 using cp932::AltForm;
 
+constexpr qsizetype kHistoryBudget = qsizetype(256) << 20;
+constexpr qsizetype kTransformPiece = qsizetype(1) << 18;
+
 bool splitsCrLf(QStringView s, qsizetype at) {
   return at > 0 && at < s.size() && s[at - 1] == u'\r' && s[at] == u'\n';
 }
@@ -106,6 +109,16 @@ std::vector<AltForm> formsLeftAsTheyWere(QStringView before, QStringView after,
   return kept;
 }
 
+// What the step's runs span in the text as it stands, and what they will
+// span once swapped.
+TextChange spanOf(const EditStep &step) {
+  const EditRun &first = step.runs.front(), &last = step.runs.back();
+  qsizetype growth = 0;
+  for (const EditRun &run : step.runs) growth += run.otherLength - run.length;
+  const qsizetype removed = last.pos + last.length - first.pos;
+  return {first.pos, removed, removed + growth};
+}
+
 }  // namespace
 
 void TextBuffer::load(const QString &text, std::vector<AltForm> altForms) {
@@ -113,25 +126,6 @@ void TextBuffer::load(const QString &text, std::vector<AltForm> altForms) {
   paragraphs_.rebuild(text);
   history_.clear();
   altForms_ = std::move(altForms);
-}
-
-// The one place where the text changes: the paragraph starts and the
-// remembered forms move with it.
-TextChange TextBuffer::apply(qsizetype pos, qsizetype removed, QStringView inserted,
-                             std::span<const AltForm> insertedForms) {
-  const qsizetype paragraphs = paragraphs_.count();
-  text_.replace(pos, removed, inserted);
-  paragraphs_.update(pos, removed, inserted);
-
-  auto byPos = [](const AltForm &f, qsizetype p) { return f.pos < p; };
-  auto first = std::lower_bound(altForms_.begin(), altForms_.end(), pos, byPos);
-  auto last = std::lower_bound(first, altForms_.end(), pos + removed, byPos);
-  first = altForms_.erase(first, last);
-  for (auto it = first; it != altForms_.end(); ++it) it->pos += inserted.size() - removed;
-  first = altForms_.insert(first, insertedForms.begin(), insertedForms.end());
-  for (auto it = first; it != first + qsizetype(insertedForms.size()); ++it) it->pos += pos;
-
-  return {pos, removed, inserted.size(), paragraphs_.count() - paragraphs};
 }
 
 // The forms in [from, to), counted from `from`.
@@ -144,48 +138,172 @@ std::vector<AltForm> TextBuffer::formsIn(qsizetype from, qsizetype to) const {
   return forms;
 }
 
+// The one place where the text changes (but for transform()): every run of
+// the step trades its text for the step's other side, front to back, so the
+// gap moves only from one run to the next; the forms are sorted out in one
+// pass beside it.
+TextChange TextBuffer::swapSides(EditStep &step) {
+  TextChange change = spanOf(step);
+  const qsizetype paragraphs = paragraphs_.count();
+  if (step.runs.size() > 1) text_.own();
+  QString other;
+  other.reserve(change.removed);
+  std::vector<AltForm> forms, otherForms;
+  forms.reserve(altForms_.size() + step.otherForms.size());
+  auto form = altForms_.cbegin();
+  auto stepForm = step.otherForms.cbegin();
+  qsizetype delta = 0, read = 0;  // how far the text has moved; how much of step.other is in
+  for (EditRun &run : step.runs) {
+    const qsizetype at = run.pos + delta;
+    for (; form != altForms_.cend() && form->pos < run.pos; ++form)
+      forms.push_back({form->pos + delta, form->bytes});
+    for (; form != altForms_.cend() && form->pos < run.pos + run.length; ++form)
+      otherForms.push_back({form->pos - run.pos + other.size(), form->bytes});
+    for (; stepForm != step.otherForms.cend() && stepForm->pos < read + run.otherLength; ++stepForm)
+      forms.push_back({at + stepForm->pos - read, stepForm->bytes});
+    text_.appendTo(other, at, run.length);
+    const QStringView put = QStringView(step.other).sliced(read, run.otherLength);
+    text_.replace(at, run.length, put);
+    paragraphs_.update(at, run.length, put);
+    read += run.otherLength;
+    delta += run.otherLength - run.length;
+    run = {at, run.otherLength, run.length};
+  }
+  for (; form != altForms_.cend(); ++form) forms.push_back({form->pos + delta, form->bytes});
+  altForms_ = std::move(forms);
+  step.other = std::move(other);
+  step.otherForms = std::move(otherForms);
+  change.paragraphsGained = paragraphs_.count() - paragraphs;
+  return change;
+}
+
+qsizetype TextBuffer::historyBudget() const {
+  return std::max(kHistoryBudget, 2 * size() * qsizetype(sizeof(QChar)));
+}
+
+void TextBuffer::record(EditStep step, QStringView typed) {
+  history_.setBudget(historyBudget());
+  history_.record(std::move(step), typed);
+}
+
 TextChange TextBuffer::replace(qsizetype from, qsizetype to, const QString &text, Selection before,
                                bool typing) {
-  history_.record({.pos = from, .removed = text_.mid(from, to - from), .inserted = text,
-                   .anchorBefore = before.anchor, .caretBefore = before.caret, .typing = typing,
-                   .removedForms = formsIn(from, to), .insertedForms = {}});
-  return apply(from, to - from, text, {});
+  EditStep step{.runs = {{from, to - from, text.size()}}, .other = text, .otherForms = {},
+                .anchorBefore = before.anchor, .caretBefore = before.caret, .typing = typing};
+  const TextChange change = swapSides(step);
+  record(std::move(step), text);
+  return change;
 }
 
 std::optional<TextChange> TextBuffer::assign(const QString &text, Selection before) {
   const QString &old = text_.whole();
   const Middle m = differingMiddle(old, text);
   if (m.prefix == m.oldEnd && m.prefix == m.newEnd) return std::nullopt;
-  TextEdit edit{.pos = m.prefix, .removed = old.mid(m.prefix, m.oldEnd - m.prefix),
-                .inserted = text.mid(m.prefix, m.newEnd - m.prefix),
-                .anchorBefore = before.anchor, .caretBefore = before.caret, .typing = false,
-                .removedForms = formsIn(m.prefix, m.oldEnd), .insertedForms = {}};
-  edit.insertedForms = formsLeftAsTheyWere(edit.removed, edit.inserted, edit.removedForms);
-  const TextChange change = apply(edit.pos, edit.removed.size(), edit.inserted, edit.insertedForms);
-  history_.record(std::move(edit));
+  const QStringView removed = QStringView(old).sliced(m.prefix, m.oldEnd - m.prefix);
+  EditStep step{.runs = {{m.prefix, removed.size(), m.newEnd - m.prefix}},
+                .other = text.mid(m.prefix, m.newEnd - m.prefix),
+                .otherForms = {},
+                .anchorBefore = before.anchor, .caretBefore = before.caret};
+  step.otherForms = formsLeftAsTheyWere(removed, step.other, formsIn(m.prefix, m.oldEnd));
+  const TextChange change = swapSides(step);
+  record(std::move(step));
+  return change;
+}
+
+std::optional<TextChange> TextBuffer::replaceRuns(std::span<const TextRun> runs,
+                                                  QStringView inserted, Selection before) {
+  if (runs.empty()) return std::nullopt;
+  EditStep step{.runs = {}, .other = inserted.toString(), .otherForms = {},
+                .anchorBefore = before.anchor, .caretBefore = before.caret};
+  step.runs.reserve(runs.size());
+  for (const TextRun &run : runs) step.runs.push_back({run.pos, run.removed, run.added});
+  const TextChange change = swapSides(step);
+  record(std::move(step));
+  return change;
+}
+
+// A piece for transform(): about kTransformPiece units of whole lines.
+qsizetype TextBuffer::pieceEnd(qsizetype from) const {
+  const qsizetype para = paragraphs_.find(std::min(from + kTransformPiece, size()) - 1);
+  return para + 1 < paragraphs_.count() ? paragraphs_.start(para + 1) : size();
+}
+
+// Piece by piece, front to back: each piece is mapped, what changed in it
+// goes into the step and into the text (where the gap stands already), and
+// the forms are sorted out in one pass beside it. A form in a run stays when
+// its run keeps its length and its character is the same.
+std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStringView)> &map,
+                                                Selection before) {
+  text_.own();
+  const qsizetype paragraphs = paragraphs_.count();
+  EditStep step{.runs = {}, .other = {}, .otherForms = {},
+                .anchorBefore = before.anchor, .caretBefore = before.caret};
+  std::vector<AltForm> forms;
+  forms.reserve(altForms_.size());
+  auto form = altForms_.cbegin();
+  qsizetype delta = 0;  // how far the text has moved so far
+  TextChange change{-1, 0, 0, 0};
+  for (qsizetype at = 0; at < text_.size();) {
+    const qsizetype end = pieceEnd(at), origin = at - delta;
+    const QString piece = text_.mid(at, end - at);
+    const QString mapped = map(piece);
+    const std::vector<TextRun> runs = changedRuns(piece, mapped);
+    qsizetype shift = 0;  // how far the piece has moved so far
+    for (const TextRun &r : runs) {
+      const qsizetype from = origin + r.pos, to = at + r.pos + shift;  // before and after
+      for (; form != altForms_.cend() && form->pos < from; ++form)
+        forms.push_back({form->pos + delta + shift, form->bytes});
+      for (; form != altForms_.cend() && form->pos < from + r.removed; ++form) {
+        const qsizetype k = form->pos - from;
+        step.otherForms.push_back({step.other.size() + k, form->bytes});
+        if (r.removed == r.added && piece[r.pos + k] == mapped[r.pos + shift + k])
+          forms.push_back({to + k, form->bytes});
+      }
+      step.other.append(QStringView(piece).sliced(r.pos, r.removed));
+      step.runs.push_back({to, r.added, r.removed});
+      shift += r.added - r.removed;
+    }
+    if (!runs.empty()) {
+      const qsizetype from = runs.front().pos, to = runs.back().pos + runs.back().removed;
+      const QStringView put = QStringView(mapped).sliced(from, to + shift - from);
+      text_.replace(at + from, to - from, put);
+      paragraphs_.update(at + from, to - from, put);
+      if (change.pos < 0) change.pos = origin + from;
+      change.removed = origin + to - change.pos;
+      change.added = at + to + shift - change.pos;
+    }
+    delta += shift;
+    at = end + shift;
+  }
+  if (step.runs.empty()) return std::nullopt;
+  for (; form != altForms_.cend(); ++form) forms.push_back({form->pos + delta, form->bytes});
+  altForms_ = std::move(forms);
+  step.other.squeeze();
+  step.runs.shrink_to_fit();
+  change.paragraphsGained = paragraphs_.count() - paragraphs;
+  record(std::move(step));
   return change;
 }
 
 TextBuffer::Step TextBuffer::undo() {
-  const TextEdit &e = history_.takeUndo();
-  return {apply(e.pos, e.inserted.size(), e.removed, e.removedForms),
-          {e.anchorBefore, e.caretBefore}};
+  EditStep &step = history_.takeUndo();
+  const Step done{swapSides(step), {step.anchorBefore, step.caretBefore}};
+  history_.settle();
+  return done;
 }
 
 TextBuffer::Step TextBuffer::redo() {
-  const TextEdit &e = history_.takeRedo();
-  const qsizetype behind = e.pos + e.inserted.size();
-  return {apply(e.pos, e.removed.size(), e.inserted, e.insertedForms), {behind, behind}};
+  EditStep &step = history_.takeRedo();
+  const TextChange change = swapSides(step);
+  const qsizetype behind = step.runs.back().pos + step.runs.back().length;
+  history_.settle();
+  return {change, {behind, behind}};
 }
 
 TextChange TextBuffer::nextUndo() const {
-  const TextEdit &e = history_.nextUndo();
-  return {e.pos, e.inserted.size(), e.removed.size()};
+  return spanOf(history_.nextUndo());
 }
 
-TextChange TextBuffer::nextRedo() const {
-  const TextEdit &e = history_.nextRedo();
-  return {e.pos, e.removed.size(), e.inserted.size()};
-}
+TextChange TextBuffer::nextRedo() const { return spanOf(history_.nextRedo()); }
 
 }  // namespace koromi::document

@@ -1,5 +1,6 @@
-// The six whole-text conversions of a document window: the whole text is
-// replaced as one edit and one undo step, and a text that the conversion
+// The six whole-text conversions of a document window: the text is converted
+// a few lines at a time and what changed is replaced as one edit and one
+// undo step, which keeps only what changed; a text that the conversion
 // leaves as it is is not touched, so the document does not become modified.
 #include "ui/document/frmedit.h"
 #include "ui/document/textbox.h"
@@ -8,7 +9,8 @@
 namespace koromi::document {
 
 void frmEdit::convertText(editing::Conversion conversion) {
-  txtEdit->setText(editing::convertText(txtEdit->textView(), conversion));
+  txtEdit->transformText(
+      [conversion](QStringView lines) { return editing::convertText(lines, conversion); });
 }
 
 }  // namespace koromi::document
