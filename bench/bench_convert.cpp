@@ -11,6 +11,7 @@
 //   bench_convert [benchmark flags]
 //   bench_convert --write-input=PATH [--input-units=N]   writes the document as UTF-8
 //   bench_convert --memory=MB
+//   bench_convert --memory=MB --replace-all    Replace All of "e" by "E" instead
 #include <benchmark/benchmark.h>
 
 #include <unicode/translit.h>
@@ -31,6 +32,11 @@
 #include "ui/app/frmmain.h"
 #include "ui/app/mdledit.h"
 #include "ui/document/frmedit.h"
+#include "ui/search/frmreplace.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -118,7 +124,27 @@ void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 double heldMB() { return bench::statusKiB("VmRSS") / 1024.0; }
 double peakMB() { return bench::statusKiB("VmHWM") / 1024.0; }
 
-int measureMemory(int argc, char **argv, qsizetype megabytes) {
+void report(const char *name, double fileMB, double opened) {
+  std::printf("%-11s peak %7.1f MB (%.2fx file)  held %7.1f MB (%.2fx opened)\n", name, peakMB(),
+              peakMB() / fileMB, heldMB(), heldMB() / opened);
+}
+
+// Replace All of every "e" (about 11,000 a megabyte of the prose) through the dialog.
+void replaceAll(app::frmMain &frame, double fileMB, double opened) {
+  frame.showReplace();
+  auto *dialog = frame.findChild<search::frmReplace *>();
+  dialog->txtSearch->setText(QStringLiteral("e"));
+  dialog->txtReplace->setText(QStringLiteral("E"));
+  dialog->chkKubetu->setChecked(true);
+  dialog->chkTop->setChecked(true);
+  QApplication::processEvents();
+  resetPeak();
+  dialog->cmdReplaceAll->click();
+  QApplication::processEvents();
+  report("replace all", fileMB, opened);
+}
+
+int measureMemory(int argc, char **argv, qsizetype megabytes, bool replacing) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTemporaryDir dir;
@@ -140,6 +166,10 @@ int measureMemory(int argc, char **argv, qsizetype megabytes) {
   if (!doc) return 1;
   const double opened = heldMB();
   std::printf("file %.1f MB; held after opening %.1f MB (%.2fx)\n", fileMB, opened, opened / fileMB);
+  if (replacing) {
+    replaceAll(frame, fileMB, opened);
+    return 0;
+  }
   const std::pair<const char *, QAction *> steps[] = {
       {"katakana", doc->mnuKatakana}, {"hiragana", doc->mnuHiragana}, {"narrow", doc->mnuNarrow},
       {"wide", doc->mnuWide},         {"upper", doc->mnuUcase},       {"lower", doc->mnuLcase},
@@ -148,8 +178,7 @@ int measureMemory(int argc, char **argv, qsizetype megabytes) {
     resetPeak();
     action->trigger();
     QApplication::processEvents();
-    std::printf("%-9s peak %7.1f MB (%.2fx file)  held %7.1f MB (%.2fx opened)\n", name, peakMB(),
-                peakMB() / fileMB, heldMB(), heldMB() / opened);
+    report(name, fileMB, opened);
   }
   return 0;
 }
@@ -158,9 +187,13 @@ int measureMemory(int argc, char **argv, qsizetype megabytes) {
 
 int main(int argc, char **argv) {
   if (koromi::bench::writeInputIfAsked(argc, argv)) return 0;
-  for (int i = 1; i < argc; ++i)
-    if (auto v = koromi::bench::optionValue(argv[i], "--memory="); !v.empty())
-      return measureMemory(argc, argv, std::atoll(v.data()));
+  bool replacing = false;
+  qsizetype megabytes = 0;
+  for (int i = 1; i < argc; ++i) {
+    if (auto v = koromi::bench::optionValue(argv[i], "--memory="); !v.empty()) megabytes = std::atoll(v.data());
+    replacing = replacing || std::string_view(argv[i]) == "--replace-all";
+  }
+  if (megabytes > 0) return measureMemory(argc, argv, megabytes, replacing);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

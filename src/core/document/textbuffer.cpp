@@ -146,8 +146,10 @@ TextChange TextBuffer::swapSides(EditStep &step) {
   TextChange change = spanOf(step);
   const qsizetype paragraphs = paragraphs_.count();
   if (step.runs.size() > 1) text_.own();
+  qsizetype standing = 0;  // units of the runs in the text now
+  for (const EditRun &run : step.runs) standing += run.length;
   QString other;
-  other.reserve(change.removed);
+  other.reserve(standing);
   std::vector<AltForm> forms, otherForms;
   forms.reserve(altForms_.size() + step.otherForms.size());
   auto form = altForms_.cbegin();

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 namespace koromi::search {
 
 struct Selection {
@@ -30,21 +32,19 @@ ReplaceStep ReplaceNext(QStringView text, qsizetype selStart, qsizetype selLengt
                         QStringView search, QStringView replacement, bool fromTop,
                         CompareMode mode);
 
-// One change of a text: `removed` units at `start` give way to `inserted`.
-struct TextEdit {
-  qsizetype start = 0;
-  qsizetype removed = 0;
-  QString inserted;
-
-  QString appliedTo(QStringView text) const;
+// `removed` units at `start` of a text give way to `added` new units.
+struct ReplacedRun {
+  qsizetype start = 0, removed = 0, added = 0;
 };
 
 struct ReplaceAllResult {
-  TextEdit edit;          // covers every replacement, from the first to the last
-  Selection selection;    // the selection once all is done
+  std::vector<ReplacedRun> runs;  // ascending and apart, positions in the text as it was
+  QString inserted;               // the runs' new texts, one behind the other
+  Selection selection;            // the selection once all is done
   qsizetype replacements = 0;
 
   bool changed() const { return replacements > 0; }
+  QString appliedTo(QStringView text) const;
 };
 
 // Repeating the Replace button until it finds nothing, in one pass: the
