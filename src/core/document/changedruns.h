@@ -2,17 +2,13 @@
 // The runs in which two texts differ, for an edit that changes a text here
 // and there (a conversion, a Replace All) to be kept as what it changed.
 
+#include "core/document/textrun.h"
+
 #include <QStringView>
 
 #include <vector>
 
 namespace koromi::document {
-
-// `removed` units at `pos` give way to `added` units.
-struct TextRun {
-  qsizetype pos = 0, removed = 0, added = 0;
-  bool operator==(const TextRun &) const = default;
-};
 
 // Runs (ascending, apart, positions in `before`) that turn `before` into
 // `after`, none cutting a CR LF in two. Texts of one length are compared

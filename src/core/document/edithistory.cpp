@@ -6,8 +6,8 @@ namespace {
 // The next typing goes on right behind the last, inserting without removing.
 bool continuesTyping(const EditStep &last, const EditStep &next, QStringView typed) {
   if (!last.typing || !next.typing || last.runs.size() != 1 || next.runs.size() != 1) return false;
-  const EditRun &l = last.runs.front(), &n = next.runs.front();
-  return l.otherLength == 0 && n.otherLength == 0 && n.pos == l.pos + l.length &&
+  const TextRun &l = last.runs.front(), &n = next.runs.front();
+  return l.added == 0 && n.added == 0 && n.pos == l.pos + l.removed &&
          !typed.contains(u'\n');
 }
 
@@ -15,7 +15,7 @@ bool continuesTyping(const EditStep &last, const EditStep &next, QStringView typ
 
 qsizetype EditStep::memory() const {
   return qsizetype(sizeof(EditStep)) + other.capacity() * qsizetype(sizeof(QChar)) +
-         qsizetype(runs.capacity() * sizeof(EditRun) + otherForms.capacity() * sizeof(cp932::AltForm));
+         qsizetype(runs.capacity() * sizeof(TextRun) + otherForms.capacity() * sizeof(cp932::AltForm));
 }
 
 void EditHistory::record(EditStep step, QStringView typed) {
@@ -23,7 +23,7 @@ void EditHistory::record(EditStep step, QStringView typed) {
   forget(redo_);
   if (!undo_.empty() && continuesTyping(undo_.back(), step, typed)) {
     EditStep &last = undo_.back();
-    last.runs.front().length += step.runs.front().length;
+    last.runs.front().removed += step.runs.front().removed;
     last.state = freshState();  // a text the step did not lead to before
   } else {
     step.state = freshState();

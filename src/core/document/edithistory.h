@@ -7,6 +7,7 @@
 // to a memory budget: the oldest steps go first, the newest always stays.
 
 #include "core/document/cp932.h"
+#include "core/document/textrun.h"
 
 #include <QString>
 #include <QStringView>
@@ -17,14 +18,11 @@
 
 namespace koromi::document {
 
-// [pos, pos + length) of the text stands where the step's other side had
-// `otherLength` units.
-struct EditRun {
-  qsizetype pos = 0, length = 0, otherLength = 0;
-};
-
 struct EditStep {
-  std::vector<EditRun> runs;  // ascending and apart, positions in the text as it stands
+  // What swapping the sides does, run by run: `removed` units of the text as
+  // it stands give way to the next `added` units of `other`. Ascending and
+  // apart, positions in the text as it stands.
+  std::vector<TextRun> runs;
   QString other;              // the other sides of the runs, one behind the other
   // The remembered file forms within `other`, counted from its start.
   std::vector<cp932::AltForm> otherForms;

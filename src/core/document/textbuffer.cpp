@@ -1,5 +1,7 @@
 #include "core/document/textbuffer.h"
 
+#include "core/document/changedruns.h"
+
 #include <algorithm>
 
 namespace koromi::document {
@@ -112,10 +114,10 @@ std::vector<AltForm> formsLeftAsTheyWere(QStringView before, QStringView after,
 // What the step's runs span in the text as it stands, and what they will
 // span once swapped.
 TextChange spanOf(const EditStep &step) {
-  const EditRun &first = step.runs.front(), &last = step.runs.back();
+  const TextRun &first = step.runs.front(), &last = step.runs.back();
   qsizetype growth = 0;
-  for (const EditRun &run : step.runs) growth += run.otherLength - run.length;
-  const qsizetype removed = last.pos + last.length - first.pos;
+  for (const TextRun &run : step.runs) growth += run.added - run.removed;
+  const qsizetype removed = last.pos + last.removed - first.pos;
   return {first.pos, removed, removed + growth};
 }
 
@@ -147,7 +149,7 @@ TextChange TextBuffer::swapSides(EditStep &step) {
   const qsizetype paragraphs = paragraphs_.count();
   if (step.runs.size() > 1) text_.own();
   qsizetype standing = 0;  // units of the runs in the text now
-  for (const EditRun &run : step.runs) standing += run.length;
+  for (const TextRun &run : step.runs) standing += run.removed;
   QString other;
   other.reserve(standing);
   std::vector<AltForm> forms, otherForms;
@@ -155,21 +157,21 @@ TextChange TextBuffer::swapSides(EditStep &step) {
   auto form = altForms_.cbegin();
   auto stepForm = step.otherForms.cbegin();
   qsizetype delta = 0, read = 0;  // how far the text has moved; how much of step.other is in
-  for (EditRun &run : step.runs) {
+  for (TextRun &run : step.runs) {
     const qsizetype at = run.pos + delta;
     for (; form != altForms_.cend() && form->pos < run.pos; ++form)
       forms.push_back({form->pos + delta, form->bytes});
-    for (; form != altForms_.cend() && form->pos < run.pos + run.length; ++form)
+    for (; form != altForms_.cend() && form->pos < run.pos + run.removed; ++form)
       otherForms.push_back({form->pos - run.pos + other.size(), form->bytes});
-    for (; stepForm != step.otherForms.cend() && stepForm->pos < read + run.otherLength; ++stepForm)
+    for (; stepForm != step.otherForms.cend() && stepForm->pos < read + run.added; ++stepForm)
       forms.push_back({at + stepForm->pos - read, stepForm->bytes});
-    text_.appendTo(other, at, run.length);
-    const QStringView put = QStringView(step.other).sliced(read, run.otherLength);
-    text_.replace(at, run.length, put);
-    paragraphs_.update(at, run.length, put);
-    read += run.otherLength;
-    delta += run.otherLength - run.length;
-    run = {at, run.otherLength, run.length};
+    text_.appendTo(other, at, run.removed);
+    const QStringView put = QStringView(step.other).sliced(read, run.added);
+    text_.replace(at, run.removed, put);
+    paragraphs_.update(at, run.removed, put);
+    read += run.added;
+    delta += run.added - run.removed;
+    run = {at, run.added, run.removed};
   }
   for (; form != altForms_.cend(); ++form) forms.push_back({form->pos + delta, form->bytes});
   altForms_ = std::move(forms);
@@ -212,13 +214,12 @@ std::optional<TextChange> TextBuffer::assign(const QString &text, Selection befo
   return change;
 }
 
-std::optional<TextChange> TextBuffer::replaceRuns(std::span<const TextRun> runs,
-                                                  QStringView inserted, Selection before) {
+std::optional<TextChange> TextBuffer::replaceRuns(std::vector<TextRun> runs, QString inserted,
+                                                  Selection before) {
   if (runs.empty()) return std::nullopt;
-  EditStep step{.runs = {}, .other = inserted.toString(), .otherForms = {},
+  // As the step's runs and other side, they are what the swap makes of the text.
+  EditStep step{.runs = std::move(runs), .other = std::move(inserted), .otherForms = {},
                 .anchorBefore = before.anchor, .caretBefore = before.caret};
-  step.runs.reserve(runs.size());
-  for (const TextRun &run : runs) step.runs.push_back({run.pos, run.removed, run.added});
   const TextChange change = swapSides(step);
   record(std::move(step));
   return change;
@@ -297,7 +298,7 @@ TextBuffer::Step TextBuffer::undo() {
 TextBuffer::Step TextBuffer::redo() {
   EditStep &step = history_.takeRedo();
   const TextChange change = swapSides(step);
-  const qsizetype behind = step.runs.back().pos + step.runs.back().length;
+  const qsizetype behind = step.runs.back().pos + step.runs.back().removed;
   history_.settle();
   return {change, {behind, behind}};
 }

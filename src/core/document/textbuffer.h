@@ -4,7 +4,7 @@
 // the other of their two CP932 forms. Every edit goes through here, so all of
 // these stay in step with the text, and each edit says what it changed.
 
-#include "core/document/changedruns.h"
+#include "core/document/textrun.h"
 #include "core/document/cp932.h"
 #include "core/document/edithistory.h"
 #include "core/document/gaptext.h"
@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace koromi::document {
@@ -58,7 +57,7 @@ class TextBuffer {
   // stands) by its part of `inserted`, where the runs' added texts stand one
   // behind the other, as one undo step that keeps only the runs. The change
   // spans the first run to the last; nothing when there are no runs.
-  std::optional<TextChange> replaceRuns(std::span<const TextRun> runs, QStringView inserted,
+  std::optional<TextChange> replaceRuns(std::vector<TextRun> runs, QString inserted,
                                         Selection before);
   // Makes the text what `map` makes of it, as one undo step that keeps only
   // the runs that changed; the remembered forms of the characters it leaves

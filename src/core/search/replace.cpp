@@ -8,6 +8,8 @@
 namespace koromi::search {
 namespace {
 
+using document::TextRun;
+
 Selection clampSelection(QStringView text, qsizetype start, qsizetype length) {
   start = std::clamp<qsizetype>(start, 0, text.size());
   return {start, std::clamp<qsizetype>(length, 0, text.size() - start)};
@@ -95,33 +97,33 @@ ReplaceAllResult replaceOccurrences(QStringView text, QStringView search, QStrin
 // The runs of `rest`, found on the text as the run `first` left it
 // (`afterFirst`), together with `first` as runs on the text itself. Runs of
 // rest that reach into the first replacement join it in one run.
-ReplaceAllResult withFirstRun(const ReplacedRun &first, const ReplaceAllResult &rest,
+ReplaceAllResult withFirstRun(const TextRun &first, const ReplaceAllResult &rest,
                               QStringView afterFirst) {
   ReplaceAllResult result;
   RunsBuilder runs(result);
-  const qsizetype s = first.start, firstEnd = s + first.added, shift = first.removed - first.added;
+  const qsizetype s = first.pos, firstEnd = s + first.added, shift = first.removed - first.added;
   qsizetype read = 0;  // of rest.inserted
-  const auto restText = [&](const ReplacedRun &r) {
+  const auto restText = [&](const TextRun &r) {
     read += r.added;
     return QStringView(rest.inserted).sliced(read - r.added, r.added);
   };
   auto r = rest.runs.cbegin();
-  for (; r != rest.runs.cend() && r->start + r->removed <= s; ++r)
-    runs.add(r->start, r->removed, restText(*r));
-  const qsizetype joinedStart = r != rest.runs.cend() && r->start < firstEnd ? std::min(s, r->start) : s;
+  for (; r != rest.runs.cend() && r->pos + r->removed <= s; ++r)
+    runs.add(r->pos, r->removed, restText(*r));
+  const qsizetype joinedStart = r != rest.runs.cend() && r->pos < firstEnd ? std::min(s, r->pos) : s;
   QString joined;
   qsizetype cursor = joinedStart;
-  for (; r != rest.runs.cend() && r->start < firstEnd; ++r) {
-    joined += afterFirst.sliced(cursor, r->start - cursor);
+  for (; r != rest.runs.cend() && r->pos < firstEnd; ++r) {
+    joined += afterFirst.sliced(cursor, r->pos - cursor);
     joined += restText(*r);
-    cursor = r->start + r->removed;
+    cursor = r->pos + r->removed;
   }
   if (cursor < firstEnd) {
     joined += afterFirst.sliced(cursor, firstEnd - cursor);
     cursor = firstEnd;
   }
   runs.add(joinedStart, cursor + shift - joinedStart, joined);
-  for (; r != rest.runs.cend(); ++r) runs.add(r->start + shift, r->removed, restText(*r));
+  for (; r != rest.runs.cend(); ++r) runs.add(r->pos + shift, r->removed, restText(*r));
   result.replacements = 1 + rest.replacements;
   return result;
 }
@@ -129,9 +131,9 @@ ReplaceAllResult withFirstRun(const ReplacedRun &first, const ReplaceAllResult &
 // Where the caret stands once all is done: behind the last replacement.
 Selection behindLastRun(const ReplaceAllResult &result) {
   qsizetype shift = 0;
-  for (const ReplacedRun &run : result.runs) shift += run.added - run.removed;
-  const ReplacedRun &last = result.runs.back();
-  return {last.start + last.removed + shift, 0};
+  for (const TextRun &run : result.runs) shift += run.added - run.removed;
+  const TextRun &last = result.runs.back();
+  return {last.pos + last.removed + shift, 0};
 }
 
 }  // namespace
@@ -157,10 +159,10 @@ ReplaceStep ReplaceNext(QStringView text, qsizetype selStart, qsizetype selLengt
 QString ReplaceAllResult::appliedTo(QStringView text) const {
   QString out;
   qsizetype read = 0, taken = 0;
-  for (const ReplacedRun &run : runs) {
-    out += text.sliced(read, run.start - read);
+  for (const TextRun &run : runs) {
+    out += text.sliced(read, run.pos - read);
     out += QStringView(inserted).sliced(taken, run.added);
-    read = run.start + run.removed;
+    read = run.pos + run.removed;
     taken += run.added;
   }
   out += text.sliced(read);
@@ -176,14 +178,14 @@ ReplaceAllResult ReplaceAll(QStringView text, qsizetype selStart, qsizetype selL
   if (fromTop && selectionReplaced) {
     // The search from the top meets the replaced selection too, so it runs on
     // the text as the first replacement left it.
-    const ReplacedRun first{selection.start, selection.length, replacement.size()};
+    const TextRun first{selection.start, selection.length, replacement.size()};
     QString afterFirst = text.toString();
-    afterFirst.replace(first.start, first.removed, replacement.toString());
+    afterFirst.replace(first.pos, first.removed, replacement.toString());
     const ReplaceAllResult rest = replaceOccurrences(afterFirst, search, replacement, mode, 0, {});
     result = withFirstRun(first, rest, afterFirst);
     // The last replacement made: the last of rest, in the text they left.
     result.selection =
-        rest.changed() ? behindLastRun(rest) : Selection{first.start + first.added, 0};
+        rest.changed() ? behindLastRun(rest) : Selection{first.pos + first.added, 0};
     return result;
   }
   const qsizetype from = fromTop ? 0 : selection.start;

@@ -2,6 +2,7 @@
 // Replacing occurrences of a search text, one at a time or all at once, under
 // the comparison rule of compare.h. Selections are 0-based (start, length).
 
+#include "core/document/textrun.h"
 #include "core/search/compare.h"
 
 #include <QString>
@@ -32,13 +33,8 @@ ReplaceStep ReplaceNext(QStringView text, qsizetype selStart, qsizetype selLengt
                         QStringView search, QStringView replacement, bool fromTop,
                         CompareMode mode);
 
-// `removed` units at `start` of a text give way to `added` new units.
-struct ReplacedRun {
-  qsizetype start = 0, removed = 0, added = 0;
-};
-
 struct ReplaceAllResult {
-  std::vector<ReplacedRun> runs;  // ascending and apart, positions in the text as it was
+  std::vector<document::TextRun> runs;  // ascending and apart, positions in the text as it was
   QString inserted;               // the runs' new texts, one behind the other
   Selection selection;            // the selection once all is done
   qsizetype replacements = 0;

@@ -125,8 +125,10 @@ void DocumentView::setText(const QString &text) {
   applyWholeTextEdit([&] { return buffer_.assign(text, {anchor_, caret_}); });
 }
 
-void DocumentView::replaceRuns(std::span<const TextRun> runs, QStringView inserted) {
-  applyWholeTextEdit([&] { return buffer_.replaceRuns(runs, inserted, {anchor_, caret_}); });
+void DocumentView::replaceRuns(std::vector<TextRun> runs, QString inserted) {
+  applyWholeTextEdit([&] {
+    return buffer_.replaceRuns(std::move(runs), std::move(inserted), {anchor_, caret_});
+  });
 }
 
 void DocumentView::transformText(const std::function<QString(QStringView)> &map) {

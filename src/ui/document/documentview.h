@@ -17,7 +17,6 @@
 #include <memory>
 #include <map>
 #include <optional>
-#include <span>
 #include <utility>
 
 namespace koromi::document {
@@ -42,7 +41,7 @@ class DocumentView : public QAbstractScrollArea {
   void setText(const QString &text);
   // Replaces runs of the text as one undo step (see TextBuffer::replaceRuns);
   // the selection follows the text.
-  void replaceRuns(std::span<const TextRun> runs, QStringView inserted);
+  void replaceRuns(std::vector<TextRun> runs, QString inserted);
   // Makes the text what `map` makes of it, a few lines at a time, as one
   // undo step (see TextBuffer::transform); the selection follows the text.
   void transformText(const std::function<QString(QStringView)> &map);

@@ -31,8 +31,8 @@ void TextBox::replaceRange(qsizetype from, qsizetype to, const QString &text) {
   view_->replaceRange(from, to, text);
 }
 
-void TextBox::replaceRuns(std::span<const TextRun> runs, QStringView inserted) {
-  view_->replaceRuns(runs, inserted);
+void TextBox::replaceRuns(std::vector<TextRun> runs, QString inserted) {
+  view_->replaceRuns(std::move(runs), std::move(inserted));
 }
 
 void TextBox::transformText(const std::function<QString(QStringView)> &map) {

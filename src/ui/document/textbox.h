@@ -4,7 +4,7 @@
 // UTF-16 units of that text (a CR LF counts two). The view behind it can be
 // replaced without touching the commands.
 
-#include "core/document/changedruns.h"
+#include "core/document/textrun.h"
 #include "core/document/cp932.h"
 
 #include <QColor>
@@ -15,7 +15,6 @@
 #include <QWidget>
 
 #include <functional>
-#include <span>
 #include <vector>
 
 namespace koromi::document {
@@ -42,7 +41,7 @@ class TextBox : public QWidget {
   // Replaces runs of `Text` (ascending, positions in it as it stands) by
   // their parts of `inserted`, one behind the other, as one edit and one
   // undo step that keeps only the runs.
-  void replaceRuns(std::span<const TextRun> runs, QStringView inserted);
+  void replaceRuns(std::vector<TextRun> runs, QString inserted);
   // Makes `Text` what `map` makes of it, a few whole lines at a time, as one
   // edit and one undo step that keeps only what changed.
   void transformText(const std::function<QString(QStringView)> &map);

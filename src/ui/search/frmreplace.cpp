@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <vector>
+#include <utility>
 
 namespace koromi::search {
 namespace {
@@ -86,14 +86,11 @@ void frmReplace::cmdReplaceAll_Click() {
   if (!active) return;
   document::TextBox &box = *active->txtEdit;
   blnReplaceDone = false;
-  const ReplaceAllResult result =
+  ReplaceAllResult result =
       ReplaceAll(box.textView(), box.SelStart(), box.SelLength(), txtSearch->text(),
                  txtReplace->text(), chkTop->isChecked(), mode());
   if (result.changed()) {
-    std::vector<document::TextRun> runs;
-    runs.reserve(result.runs.size());
-    for (const ReplacedRun &run : result.runs) runs.push_back({run.start, run.removed, run.added});
-    box.replaceRuns(runs, result.inserted);
+    box.replaceRuns(std::move(result.runs), std::move(result.inserted));
     box.setSelStart(result.selection.start);
     box.setSelLength(result.selection.length);
   }

@@ -125,8 +125,8 @@ TEST(TextBufferRuns, ReplaceRunsReplacesEachRunAndUndoesAsOneStep) {
   TextBuffer buffer;
   buffer.load(u"a≒b\r\nab\nxab"_qs, {{1, kNearlyEqualForm}});
   const State loaded = stateOf(buffer);
-  const TextRun runs[] = {{0, 1, 2}, {5, 1, 0}, {9, 2, 1}};
-  const std::optional<TextChange> change = buffer.replaceRuns(runs, u"AAZ"_qs, {});
+  const std::optional<TextChange> change =
+      buffer.replaceRuns({{0, 1, 2}, {5, 1, 0}, {9, 2, 1}}, u"AAZ"_qs, {});
   ASSERT_TRUE(change);
   EXPECT_EQ(buffer.whole(), u"AA≒b\r\nb\nxZ"_qs);
   EXPECT_EQ(stateOf(buffer).forms, (std::vector<std::pair<qsizetype, quint16>>{{2, kNearlyEqualForm}}));

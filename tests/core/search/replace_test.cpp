@@ -163,8 +163,8 @@ TEST(ReplaceAll, EachOccurrenceIsARunOfItsOwn) {
   text[9000] = u'q';
   const ReplaceAllResult result = ReplaceAll(text, 0, 0, u"q", u"--", true, TextCompare);
   ASSERT_EQ(result.runs.size(), 2u);
-  EXPECT_EQ(result.runs[0].start, 100);
-  EXPECT_EQ(result.runs[1].start, 9000);
+  EXPECT_EQ(result.runs[0].pos, 100);
+  EXPECT_EQ(result.runs[1].pos, 9000);
   EXPECT_EQ(result.runs[1].removed, 1);
   EXPECT_EQ(result.inserted, u"----"_qs);
   EXPECT_EQ(result.selection, (Selection{9003, 0}));
@@ -221,8 +221,8 @@ TEST_P(ReplaceAllRandom, AgreesWithTheRepeatedButton) {
     ASSERT_EQ(result.selection, expected.document.selection) << describe();
     ASSERT_EQ(result.replacements, expected.replacements) << describe();
     for (qsizetype k = 0, end = 0; k < qsizetype(result.runs.size()); ++k) {
-      ASSERT_GE(result.runs[k].start, end) << describe();  // ascending and apart
-      end = result.runs[k].start + result.runs[k].removed;
+      ASSERT_GE(result.runs[k].pos, end) << describe();  // ascending and apart
+      end = result.runs[k].pos + result.runs[k].removed;
       ASSERT_LE(end, text.size()) << describe();
     }
   }
