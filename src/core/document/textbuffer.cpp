@@ -237,7 +237,6 @@ qsizetype TextBuffer::pieceEnd(qsizetype from) const {
 // its run keeps its length and its character is the same.
 std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStringView)> &map,
                                                 Selection before) {
-  text_.own();
   const qsizetype paragraphs = paragraphs_.count();
   EditStep step{.runs = {}, .other = {}, .otherForms = {},
                 .anchorBefore = before.anchor, .caretBefore = before.caret};
@@ -269,6 +268,7 @@ std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStr
     if (!runs.empty()) {
       const qsizetype from = runs.front().pos, to = runs.back().pos + runs.back().removed;
       const QStringView put = QStringView(mapped).sliced(from, to + shift - from);
+      text_.own();
       text_.replace(at + from, to - from, put);
       paragraphs_.update(at + from, to - from, put);
       if (change.pos < 0) change.pos = origin + from;
