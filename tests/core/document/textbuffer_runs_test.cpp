@@ -9,6 +9,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <functional>
 
 namespace koromi::document {
@@ -181,32 +182,41 @@ TEST(UndoPosition, NamesEachTextAndComesBackWithUndoAndRedo) {
   EXPECT_NE(buffer.undoPosition(), loaded);
 }
 
-// Whole-text edits of a large text: the oldest go once the budget is full,
-// the newest always stays, and no undo position comes back.
+// Steps of 1 MiB each under a budget of 3.5 MiB: the oldest go, the newest
+// always stays, and no undo position comes back.
 TEST(UndoPosition, TheBudgetDropsTheOldestStepsAndNoPositionIsGivenTwice) {
-  const qsizetype units = qsizetype(40) << 20;  // 80 MiB of text: budget 256 MiB
-  TextBuffer buffer;
-  buffer.load(QString(units, u'a'));
-  EXPECT_EQ(buffer.historyBudget(), qsizetype(256) << 20);
-  std::vector<std::uint64_t> seen{buffer.undoPosition()};
-  int steps = 0;
-  for (const char16_t c : u"bcde") {
-    buffer.transform([c](QStringView t) { return QString(t.size(), QChar(c)); }, {});
-    seen.push_back(buffer.undoPosition());
-    ++steps;
-    EXPECT_LE(buffer.historyMemory(), buffer.historyBudget() + units * 2);
+  EditHistory history;
+  history.setBudget(qsizetype(7) << 19);
+  std::vector<std::uint64_t> seen{history.position()};
+  const auto bigStep = [] {
+    return EditStep{.runs = {{0, 1, 1 << 19}}, .other = QString(1 << 19, u'x'), .otherForms = {}};
+  };
+  for (int i = 0; i < 6; ++i) {
+    history.record(bigStep());
+    seen.push_back(history.position());
+    EXPECT_LE(history.memory(), qsizetype(7) << 19);
   }
   int undone = 0;
-  while (buffer.canUndo()) {
-    buffer.undo();
-    ++undone;
+  for (; history.canUndo(); ++undone) {
+    history.takeUndo();
+    history.settle();
   }
-  EXPECT_GE(undone, 1);
-  EXPECT_LT(undone, steps);  // the oldest went
-  EXPECT_NE(buffer.whole()[0], u'a');
-  const std::uint64_t oldest = buffer.undoPosition();
-  EXPECT_EQ(std::count(seen.begin(), seen.end(), oldest), 1);
-  EXPECT_NE(oldest, seen.front());
+  EXPECT_EQ(undone, 3);  // the three oldest went
+  EXPECT_EQ(history.position(), seen[3]);
+  for (; history.canRedo(); --undone) {
+    history.takeRedo();
+    history.settle();
+  }
+  EXPECT_EQ(undone, 0);
+  EXPECT_EQ(history.position(), seen.back());
+  history.setBudget(0);  // the one step nearest the text stays
+  EXPECT_TRUE(history.canUndo());
+  history.takeUndo();
+  history.settle();
+  EXPECT_FALSE(history.canUndo());
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), history.position()), 1);
+  history.clear();
+  EXPECT_EQ(std::count(seen.begin(), seen.end(), history.position()), 0);
 }
 
 }  // namespace
