@@ -3,6 +3,7 @@
 #include "core/document/changedruns.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace koromi::document {
 namespace {
@@ -121,6 +122,57 @@ TextChange spanOf(const EditStep &step) {
   return {first.pos, removed, removed + growth};
 }
 
+// The step of a transform() and the forms of its text, made piece by piece
+// from the front: the runs of each piece and what they removed go into the
+// step, the forms before them move, and a form in a run stays where the run
+// keeps its length and the character is the same.
+class PieceSteps {
+ public:
+  PieceSteps(const std::vector<AltForm> &forms, EditStep &step)
+      : forms_(forms), form_(forms.cbegin()), step_(step) {
+    kept_.reserve(forms.size());
+  }
+  // Where text position `at` stood before the pieces so far were mapped.
+  qsizetype before(qsizetype at) const { return at - delta_; }
+  // The runs of a piece that stands at `at`; how far the piece grew.
+  qsizetype add(QStringView piece, QStringView mapped, std::span<const TextRun> runs,
+                qsizetype at) {
+    const qsizetype origin = before(at);
+    qsizetype shift = 0;  // how far the piece has grown so far
+    for (const TextRun &r : runs) {
+      const qsizetype was = origin + r.pos, is = at + r.pos + shift;
+      keepUpTo(was, shift);
+      for (; form_ != forms_.cend() && form_->pos < was + r.removed; ++form_) {
+        const qsizetype k = form_->pos - was;
+        step_.otherForms.push_back({step_.other.size() + k, form_->bytes});
+        if (r.removed == r.added && piece[r.pos + k] == mapped[r.pos + shift + k])
+          kept_.push_back({is + k, form_->bytes});
+      }
+      step_.other.append(piece.sliced(r.pos, r.removed));
+      step_.runs.push_back({is, r.added, r.removed});
+      shift += r.added - r.removed;
+    }
+    delta_ += shift;
+    return shift;
+  }
+  std::vector<AltForm> finishForms() {
+    keepUpTo(std::numeric_limits<qsizetype>::max(), 0);
+    return std::move(kept_);
+  }
+
+ private:
+  void keepUpTo(qsizetype pos, qsizetype shift) {
+    for (; form_ != forms_.cend() && form_->pos < pos; ++form_)
+      kept_.push_back({form_->pos + delta_ + shift, form_->bytes});
+  }
+
+  const std::vector<AltForm> &forms_;
+  std::vector<AltForm>::const_iterator form_;
+  EditStep &step_;
+  std::vector<AltForm> kept_;
+  qsizetype delta_ = 0;  // how far the text has moved so far
+};
+
 }  // namespace
 
 void TextBuffer::load(const QString &text, std::vector<AltForm> altForms) {
@@ -233,54 +285,34 @@ qsizetype TextBuffer::pieceEnd(qsizetype from) const {
 
 // Piece by piece, front to back: each piece is mapped, what changed in it
 // goes into the step and into the text (where the gap stands already), and
-// the forms are sorted out in one pass beside it. A form in a run stays when
-// its run keeps its length and its character is the same.
+// the forms move beside it.
 std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStringView)> &map,
                                                 Selection before) {
   const qsizetype paragraphs = paragraphs_.count();
   EditStep step{.runs = {}, .other = {}, .otherForms = {},
                 .anchorBefore = before.anchor, .caretBefore = before.caret};
-  std::vector<AltForm> forms;
-  forms.reserve(altForms_.size());
-  auto form = altForms_.cbegin();
-  qsizetype delta = 0;  // how far the text has moved so far
+  PieceSteps pieces(altForms_, step);
   TextChange change{-1, 0, 0, 0};
   for (qsizetype at = 0; at < text_.size();) {
-    const qsizetype end = pieceEnd(at), origin = at - delta;
+    const qsizetype end = pieceEnd(at), origin = pieces.before(at);
     const QString piece = text_.mid(at, end - at);
     const QString mapped = map(piece);
     const std::vector<TextRun> runs = changedRuns(piece, mapped);
-    qsizetype shift = 0;  // how far the piece has moved so far
-    for (const TextRun &r : runs) {
-      const qsizetype from = origin + r.pos, to = at + r.pos + shift;  // before and after
-      for (; form != altForms_.cend() && form->pos < from; ++form)
-        forms.push_back({form->pos + delta + shift, form->bytes});
-      for (; form != altForms_.cend() && form->pos < from + r.removed; ++form) {
-        const qsizetype k = form->pos - from;
-        step.otherForms.push_back({step.other.size() + k, form->bytes});
-        if (r.removed == r.added && piece[r.pos + k] == mapped[r.pos + shift + k])
-          forms.push_back({to + k, form->bytes});
-      }
-      step.other.append(QStringView(piece).sliced(r.pos, r.removed));
-      step.runs.push_back({to, r.added, r.removed});
-      shift += r.added - r.removed;
-    }
+    const qsizetype growth = pieces.add(piece, mapped, runs, at);
     if (!runs.empty()) {
       const qsizetype from = runs.front().pos, to = runs.back().pos + runs.back().removed;
-      const QStringView put = QStringView(mapped).sliced(from, to + shift - from);
+      const QStringView put = QStringView(mapped).sliced(from, to + growth - from);
       text_.own();
       text_.replace(at + from, to - from, put);
       paragraphs_.update(at + from, to - from, put);
       if (change.pos < 0) change.pos = origin + from;
       change.removed = origin + to - change.pos;
-      change.added = at + to + shift - change.pos;
+      change.added = at + to + growth - change.pos;
     }
-    delta += shift;
-    at = end + shift;
+    at = end + growth;
   }
   if (step.runs.empty()) return std::nullopt;
-  for (; form != altForms_.cend(); ++form) forms.push_back({form->pos + delta, form->bytes});
-  altForms_ = std::move(forms);
+  altForms_ = pieces.finishForms();
   step.other.squeeze();
   step.runs.shrink_to_fit();
   change.paragraphsGained = paragraphs_.count() - paragraphs;
