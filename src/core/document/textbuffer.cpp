@@ -204,9 +204,13 @@ TextChange TextBuffer::swapSides(EditStep &step) {
   for (const TextRun &run : step.runs) standing += run.removed;
   QString other;
   other.reserve(standing);
+  // The forms in front of the first run stay where they are.
+  const auto firstMoved = std::lower_bound(
+      altForms_.cbegin(), altForms_.cend(), step.runs.front().pos,
+      [](const AltForm &f, qsizetype p) { return f.pos < p; });
   std::vector<AltForm> forms, otherForms;
-  forms.reserve(altForms_.size() + step.otherForms.size());
-  auto form = altForms_.cbegin();
+  forms.reserve(size_t(altForms_.cend() - firstMoved) + step.otherForms.size());
+  auto form = firstMoved;
   auto stepForm = step.otherForms.cbegin();
   qsizetype delta = 0, read = 0;  // how far the text has moved; how much of step.other is in
   for (TextRun &run : step.runs) {
@@ -226,7 +230,8 @@ TextChange TextBuffer::swapSides(EditStep &step) {
     run = {at, run.added, run.removed};
   }
   for (; form != altForms_.cend(); ++form) forms.push_back({form->pos + delta, form->bytes});
-  altForms_ = std::move(forms);
+  altForms_.erase(firstMoved, altForms_.cend());
+  altForms_.insert(altForms_.cend(), forms.begin(), forms.end());
   step.other = std::move(other);
   step.otherForms = std::move(otherForms);
   change.paragraphsGained = paragraphs_.count() - paragraphs;
