@@ -93,7 +93,7 @@ void replaceAllIn(benchmark::State &state, const QString &text, QStringView sear
   for (auto _ : state) {
     const search::ReplaceAllResult result = search::ReplaceAll(text, 0, 0, search, replacement, true, mode);
     replacements = result.replacements;
-    benchmark::DoNotOptimize(result.edit.inserted.data());
+    benchmark::DoNotOptimize(result.inserted.data());
   }
   state.counters["replacements"] = double(replacements);
   state.SetBytesProcessed(state.iterations() * text.size() * 2);
@@ -125,7 +125,7 @@ void BM_ReplaceAll_Text_Halfwidth_Package(benchmark::State &state) {
 void BM_ReplaceAll_Binary_e_Applied(benchmark::State &state) {
   const QString &text = document(state.range(0));
   for (auto _ : state) {
-    const QString result = search::ReplaceAll(text, 0, 0, u"e", u"E", true, search::BinaryCompare).edit.appliedTo(text);
+    const QString result = search::ReplaceAll(text, 0, 0, u"e", u"E", true, search::BinaryCompare).appliedTo(text);
     benchmark::DoNotOptimize(result.data());
   }
   state.SetBytesProcessed(state.iterations() * text.size() * 2);

@@ -61,6 +61,10 @@ void GapText::replace(qsizetype pos, qsizetype removed, QStringView inserted) {
   gapLength_ -= inserted.size();
 }
 
+void GapText::own() {
+  if (!buffer_.isDetached()) rebuild(0, 0, {});
+}
+
 // Someone still holds the text: the edited text is built anew in one pass
 // instead of copying the old one first.
 void GapText::rebuild(qsizetype pos, qsizetype removed, QStringView inserted) {

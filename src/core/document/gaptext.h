@@ -14,11 +14,14 @@ class GapText {
   qsizetype size() const { return buffer_.size() - gapLength_; }
   QChar at(qsizetype i) const { return buffer_.constData()[i < gapStart_ ? i : i + gapLength_]; }
   QString mid(qsizetype pos, qsizetype length) const;
+  void appendTo(QString &out, qsizetype pos, qsizetype length) const;
   void replace(qsizetype pos, qsizetype removed, QStringView inserted);
+  // Before many edits: a text someone else still holds is copied once here,
+  // so that each edit is made in place and not on a fresh copy.
+  void own();
   const QString &whole() const;
 
  private:
-  void appendTo(QString &out, qsizetype pos, qsizetype length) const;
   void moveGapTo(qsizetype pos) const;
   void widenGap(qsizetype atLeast);
   void rebuild(qsizetype pos, qsizetype removed, QStringView inserted);

@@ -1,11 +1,17 @@
 #include "core/document/textbuffer.h"
 
+#include "core/document/changedruns.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace koromi::document {
 namespace {
 
 using cp932::AltForm;
+
+constexpr qsizetype kHistoryBudget = qsizetype(256) << 20;
+constexpr qsizetype kTransformPiece = qsizetype(1) << 18;
 
 bool splitsCrLf(QStringView s, qsizetype at) {
   return at > 0 && at < s.size() && s[at - 1] == u'\r' && s[at] == u'\n';
@@ -106,52 +112,74 @@ std::vector<AltForm> formsLeftAsTheyWere(QStringView before, QStringView after,
   return kept;
 }
 
+// What the step's runs span in the text as it stands, and what they will
+// span once swapped.
+TextChange spanOf(const EditStep &step) {
+  const TextRun &first = step.runs.front(), &last = step.runs.back();
+  qsizetype growth = 0;
+  for (const TextRun &run : step.runs) growth += run.added - run.removed;
+  const qsizetype removed = last.pos + last.removed - first.pos;
+  return {first.pos, removed, removed + growth};
+}
+
+// The step of a transform() and the forms of its text, made piece by piece
+// from the front: the runs of each piece and what they removed go into the
+// step, the forms before them move, and a form in a run stays where the run
+// keeps its length and the character is the same.
+class PieceSteps {
+ public:
+  PieceSteps(const std::vector<AltForm> &forms, EditStep &step)
+      : forms_(forms), form_(forms.cbegin()), step_(step) {
+    kept_.reserve(forms.size());
+  }
+  // Where text position `at` stood before the pieces so far were mapped.
+  qsizetype before(qsizetype at) const { return at - delta_; }
+  // The runs of a piece that stands at `at`; how far the piece grew.
+  qsizetype add(QStringView piece, QStringView mapped, std::span<const TextRun> runs,
+                qsizetype at) {
+    const qsizetype origin = before(at);
+    qsizetype shift = 0;  // how far the piece has grown so far
+    for (const TextRun &r : runs) {
+      const qsizetype was = origin + r.pos, is = at + r.pos + shift;
+      keepUpTo(was, shift);
+      for (; form_ != forms_.cend() && form_->pos < was + r.removed; ++form_) {
+        const qsizetype k = form_->pos - was;
+        step_.otherForms.push_back({step_.other.size() + k, form_->bytes});
+        if (r.removed == r.added && piece[r.pos + k] == mapped[r.pos + shift + k])
+          kept_.push_back({is + k, form_->bytes});
+      }
+      step_.other.append(piece.sliced(r.pos, r.removed));
+      step_.runs.push_back({is, r.added, r.removed});
+      shift += r.added - r.removed;
+    }
+    delta_ += shift;
+    return shift;
+  }
+  std::vector<AltForm> finishForms() {
+    keepUpTo(std::numeric_limits<qsizetype>::max(), 0);
+    return std::move(kept_);
+  }
+
+ private:
+  void keepUpTo(qsizetype pos, qsizetype shift) {
+    for (; form_ != forms_.cend() && form_->pos < pos; ++form_)
+      kept_.push_back({form_->pos + delta_ + shift, form_->bytes});
+  }
+
+  const std::vector<AltForm> &forms_;
+  std::vector<AltForm>::const_iterator form_;
+  EditStep &step_;
+  std::vector<AltForm> kept_;
+  qsizetype delta_ = 0;  // how far the text has moved so far
+};
+
 }  // namespace
 
 void TextBuffer::load(const QString &text, std::vector<AltForm> altForms) {
   text_.assign(text);
   paragraphs_.rebuild(text);
   history_.clear();
-  undoMarks_.clear();
-  redoMarks_.clear();
-  baseMark_ = ++lastMark_;
   altForms_ = std::move(altForms);
-}
-
-void TextBuffer::clearHistory() {
-  baseMark_ = undoPosition();  // the text stays what it is
-  history_.clear();
-  undoMarks_.clear();
-  redoMarks_.clear();
-}
-
-void TextBuffer::markEdit(qsizetype from, qsizetype to, qsizetype added, bool typing) {
-  redoMarks_.clear();
-  // Typing that went on in the step before changed that step's text.
-  const TextChange top = nextUndo();
-  const bool grewStepBefore =
-      typing && !undoMarks_.empty() && !(top.pos == from && top.removed == added && top.added == to - from);
-  if (grewStepBefore) undoMarks_.back() = ++lastMark_;
-  else undoMarks_.push_back(++lastMark_);
-}
-
-// The one place where the text changes: the paragraph starts and the
-// remembered forms move with it.
-TextChange TextBuffer::apply(qsizetype pos, qsizetype removed, QStringView inserted,
-                             std::span<const AltForm> insertedForms) {
-  const qsizetype paragraphs = paragraphs_.count();
-  text_.replace(pos, removed, inserted);
-  paragraphs_.update(pos, removed, inserted);
-
-  auto byPos = [](const AltForm &f, qsizetype p) { return f.pos < p; };
-  auto first = std::lower_bound(altForms_.begin(), altForms_.end(), pos, byPos);
-  auto last = std::lower_bound(first, altForms_.end(), pos + removed, byPos);
-  first = altForms_.erase(first, last);
-  for (auto it = first; it != altForms_.end(); ++it) it->pos += inserted.size() - removed;
-  first = altForms_.insert(first, insertedForms.begin(), insertedForms.end());
-  for (auto it = first; it != first + qsizetype(insertedForms.size()); ++it) it->pos += pos;
-
-  return {pos, removed, inserted.size(), paragraphs_.count() - paragraphs};
 }
 
 // The forms in [from, to), counted from `from`.
@@ -164,58 +192,158 @@ std::vector<AltForm> TextBuffer::formsIn(qsizetype from, qsizetype to) const {
   return forms;
 }
 
+// The one place where the text changes (but for transform()): every run of
+// the step trades its text for the step's other side, front to back, so the
+// gap moves only from one run to the next; the forms are sorted out in one
+// pass beside it.
+TextChange TextBuffer::swapSides(EditStep &step) {
+  TextChange change = spanOf(step);
+  const qsizetype paragraphs = paragraphs_.count();
+  if (step.runs.size() > 1) text_.own();
+  qsizetype standing = 0;  // units of the runs in the text now
+  for (const TextRun &run : step.runs) standing += run.removed;
+  QString other;
+  other.reserve(standing);
+  // The forms in front of the first run stay where they are.
+  const auto firstMoved = std::lower_bound(
+      altForms_.cbegin(), altForms_.cend(), step.runs.front().pos,
+      [](const AltForm &f, qsizetype p) { return f.pos < p; });
+  std::vector<AltForm> forms, otherForms;
+  forms.reserve(size_t(altForms_.cend() - firstMoved) + step.otherForms.size());
+  auto form = firstMoved;
+  auto stepForm = step.otherForms.cbegin();
+  qsizetype delta = 0, read = 0;  // how far the text has moved; how much of step.other is in
+  for (TextRun &run : step.runs) {
+    const qsizetype at = run.pos + delta;
+    for (; form != altForms_.cend() && form->pos < run.pos; ++form)
+      forms.push_back({form->pos + delta, form->bytes});
+    for (; form != altForms_.cend() && form->pos < run.pos + run.removed; ++form)
+      otherForms.push_back({form->pos - run.pos + other.size(), form->bytes});
+    for (; stepForm != step.otherForms.cend() && stepForm->pos < read + run.added; ++stepForm)
+      forms.push_back({at + stepForm->pos - read, stepForm->bytes});
+    text_.appendTo(other, at, run.removed);
+    const QStringView put = QStringView(step.other).sliced(read, run.added);
+    text_.replace(at, run.removed, put);
+    paragraphs_.update(at, run.removed, put);
+    read += run.added;
+    delta += run.added - run.removed;
+    run = {at, run.added, run.removed};
+  }
+  for (; form != altForms_.cend(); ++form) forms.push_back({form->pos + delta, form->bytes});
+  altForms_.erase(firstMoved, altForms_.cend());
+  altForms_.insert(altForms_.cend(), forms.begin(), forms.end());
+  step.other = std::move(other);
+  step.otherForms = std::move(otherForms);
+  change.paragraphsGained = paragraphs_.count() - paragraphs;
+  return change;
+}
+
+qsizetype TextBuffer::historyBudget() const {
+  return std::max(kHistoryBudget, 2 * size() * qsizetype(sizeof(QChar)));
+}
+
+void TextBuffer::record(EditStep step, QStringView typed) {
+  history_.setBudget(historyBudget());
+  history_.record(std::move(step), typed);
+}
+
 TextChange TextBuffer::replace(qsizetype from, qsizetype to, const QString &text, Selection before,
                                bool typing) {
-  history_.record({.pos = from, .removed = text_.mid(from, to - from), .inserted = text,
-                   .anchorBefore = before.anchor, .caretBefore = before.caret, .typing = typing,
-                   .removedForms = formsIn(from, to), .insertedForms = {}});
-  markEdit(from, to, text.size(), typing);
-  return apply(from, to - from, text, {});
+  EditStep step{.runs = {{from, to - from, text.size()}}, .other = text, .otherForms = {},
+                .anchorBefore = before.anchor, .caretBefore = before.caret, .typing = typing};
+  const TextChange change = swapSides(step);
+  record(std::move(step), text);
+  return change;
 }
 
 std::optional<TextChange> TextBuffer::assign(const QString &text, Selection before) {
   const QString &old = text_.whole();
   const Middle m = differingMiddle(old, text);
   if (m.prefix == m.oldEnd && m.prefix == m.newEnd) return std::nullopt;
-  TextEdit edit{.pos = m.prefix, .removed = old.mid(m.prefix, m.oldEnd - m.prefix),
-                .inserted = text.mid(m.prefix, m.newEnd - m.prefix),
-                .anchorBefore = before.anchor, .caretBefore = before.caret, .typing = false,
-                .removedForms = formsIn(m.prefix, m.oldEnd), .insertedForms = {}};
-  edit.insertedForms = formsLeftAsTheyWere(edit.removed, edit.inserted, edit.removedForms);
-  const TextChange change = apply(edit.pos, edit.removed.size(), edit.inserted, edit.insertedForms);
-  history_.record(std::move(edit));
-  markEdit(0, 0, 0, false);
+  const QStringView removed = QStringView(old).sliced(m.prefix, m.oldEnd - m.prefix);
+  EditStep step{.runs = {{m.prefix, removed.size(), m.newEnd - m.prefix}},
+                .other = text.mid(m.prefix, m.newEnd - m.prefix),
+                .otherForms = {},
+                .anchorBefore = before.anchor, .caretBefore = before.caret};
+  step.otherForms = formsLeftAsTheyWere(removed, step.other, formsIn(m.prefix, m.oldEnd));
+  const TextChange change = swapSides(step);
+  record(std::move(step));
+  return change;
+}
+
+std::optional<TextChange> TextBuffer::replaceRuns(std::vector<TextRun> runs, QString inserted,
+                                                  Selection before) {
+  if (runs.empty()) return std::nullopt;
+  // As the step's runs and other side, they are what the swap makes of the text.
+  EditStep step{.runs = std::move(runs), .other = std::move(inserted), .otherForms = {},
+                .anchorBefore = before.anchor, .caretBefore = before.caret};
+  const TextChange change = swapSides(step);
+  record(std::move(step));
+  return change;
+}
+
+// A piece for transform(): about kTransformPiece units of whole lines.
+qsizetype TextBuffer::pieceEnd(qsizetype from) const {
+  const qsizetype para = paragraphs_.find(std::min(from + kTransformPiece, size()) - 1);
+  return para + 1 < paragraphs_.count() ? paragraphs_.start(para + 1) : size();
+}
+
+// Piece by piece, front to back: each piece is mapped, what changed in it
+// goes into the step and into the text (where the gap stands already), and
+// the forms move beside it.
+std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStringView)> &map,
+                                                Selection before) {
+  const qsizetype paragraphs = paragraphs_.count();
+  EditStep step{.runs = {}, .other = {}, .otherForms = {},
+                .anchorBefore = before.anchor, .caretBefore = before.caret};
+  PieceSteps pieces(altForms_, step);
+  TextChange change{-1, 0, 0, 0};
+  for (qsizetype at = 0; at < text_.size();) {
+    const qsizetype end = pieceEnd(at), origin = pieces.before(at);
+    const QString piece = text_.mid(at, end - at);
+    const QString mapped = map(piece);
+    const std::vector<TextRun> runs = changedRuns(piece, mapped);
+    const qsizetype growth = pieces.add(piece, mapped, runs, at);
+    if (!runs.empty()) {
+      const qsizetype from = runs.front().pos, to = runs.back().pos + runs.back().removed;
+      const QStringView put = QStringView(mapped).sliced(from, to + growth - from);
+      text_.own();
+      text_.replace(at + from, to - from, put);
+      paragraphs_.update(at + from, to - from, put);
+      if (change.pos < 0) change.pos = origin + from;
+      change.removed = origin + to - change.pos;
+      change.added = at + to + growth - change.pos;
+    }
+    at = end + growth;
+  }
+  if (step.runs.empty()) return std::nullopt;
+  altForms_ = pieces.finishForms();
+  step.other.squeeze();
+  step.runs.shrink_to_fit();
+  change.paragraphsGained = paragraphs_.count() - paragraphs;
+  record(std::move(step));
   return change;
 }
 
 TextBuffer::Step TextBuffer::undo() {
-  const TextEdit &e = history_.takeUndo();
-  if (!undoMarks_.empty()) {
-    redoMarks_.push_back(undoMarks_.back());
-    undoMarks_.pop_back();
-  }
-  return {apply(e.pos, e.inserted.size(), e.removed, e.removedForms),
-          {e.anchorBefore, e.caretBefore}};
+  EditStep &step = history_.takeUndo();
+  const Step done{swapSides(step), {step.anchorBefore, step.caretBefore}};
+  history_.settle();
+  return done;
 }
 
 TextBuffer::Step TextBuffer::redo() {
-  const TextEdit &e = history_.takeRedo();
-  if (!redoMarks_.empty()) {
-    undoMarks_.push_back(redoMarks_.back());
-    redoMarks_.pop_back();
-  }
-  const qsizetype behind = e.pos + e.inserted.size();
-  return {apply(e.pos, e.removed.size(), e.inserted, e.insertedForms), {behind, behind}};
+  EditStep &step = history_.takeRedo();
+  const TextChange change = swapSides(step);
+  const qsizetype behind = step.runs.back().pos + step.runs.back().removed;
+  history_.settle();
+  return {change, {behind, behind}};
 }
 
 TextChange TextBuffer::nextUndo() const {
-  const TextEdit &e = history_.nextUndo();
-  return {e.pos, e.inserted.size(), e.removed.size()};
+  return spanOf(history_.nextUndo());
 }
 
-TextChange TextBuffer::nextRedo() const {
-  const TextEdit &e = history_.nextRedo();
-  return {e.pos, e.removed.size(), e.inserted.size()};
-}
+TextChange TextBuffer::nextRedo() const { return spanOf(history_.nextRedo()); }
 
 }  // namespace koromi::document

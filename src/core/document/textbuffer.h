@@ -4,6 +4,7 @@
 // the other of their two CP932 forms. Every edit goes through here, so all of
 // these stay in step with the text, and each edit says what it changed.
 
+#include "core/document/textrun.h"
 #include "core/document/cp932.h"
 #include "core/document/edithistory.h"
 #include "core/document/gaptext.h"
@@ -12,8 +13,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
-#include <span>
 #include <vector>
 
 namespace koromi::document {
@@ -51,6 +53,19 @@ class TextBuffer {
   // that differs (never cutting a CR LF in two); the remembered forms of the
   // characters it leaves as they were stay. Nothing when nothing differs.
   std::optional<TextChange> assign(const QString &text, Selection before);
+  // Replaces each run (ascending and apart, positions in the text as it
+  // stands) by its part of `inserted`, where the runs' added texts stand one
+  // behind the other, as one undo step that keeps only the runs. The change
+  // spans the first run to the last; nothing when there are no runs.
+  std::optional<TextChange> replaceRuns(std::vector<TextRun> runs, QString inserted,
+                                        Selection before);
+  // Makes the text what `map` makes of it, as one undo step that keeps only
+  // the runs that changed; the remembered forms of the characters it leaves
+  // as they were stay. `map` sees a few whole lines at a time (a line ends
+  // behind its LF), so it must keep every line break and treat each line on
+  // its own, as the conversions do; no whole copy of the text is made.
+  std::optional<TextChange> transform(const std::function<QString(QStringView)> &map,
+                                      Selection before);
 
   struct Step {
     TextChange change;
@@ -64,30 +79,27 @@ class TextBuffer {
   // view that looks at what it showed there (paragraphsGained unknown: 0).
   TextChange nextUndo() const;
   TextChange nextRedo() const;
-  void clearHistory();
-
-  // Where the text stands in its undo history: two moments with the same
-  // position hold the same text. Every edit gets a position never given
-  // before, and undo and redo go back to the positions they left, so a text
-  // saved, edited and undone back is at its saved position again.
-  quint64 undoPosition() const { return undoMarks_.empty() ? baseMark_ : undoMarks_.back(); }
+  void clearHistory() { history_.clear(); }
+  // Names the text as it stands in the history: an undo and a redo give the
+  // number back, and a number is never given to another text, even once the
+  // history has dropped its oldest steps. An unmodified document is one whose
+  // number is the one it had when saved.
+  std::uint64_t undoPosition() const { return history_.position(); }
+  // What the undo history holds, in bytes, and what it may hold: 256 MiB,
+  // or twice the text's own size where that is more.
+  qsizetype historyMemory() const { return history_.memory(); }
+  qsizetype historyBudget() const;
 
  private:
-  // After an edit was recorded at [from, to) with `text`: its position.
-  void markEdit(qsizetype from, qsizetype to, qsizetype added, bool typing);
-
-  TextChange apply(qsizetype pos, qsizetype removed, QStringView inserted,
-                   std::span<const cp932::AltForm> insertedForms);
   std::vector<cp932::AltForm> formsIn(qsizetype from, qsizetype to) const;
+  void record(EditStep step, QStringView typed = {});
+  TextChange swapSides(EditStep &step);
+  qsizetype pieceEnd(qsizetype from) const;
 
   GapText text_;
   ParagraphIndex paragraphs_;
   EditHistory history_;
   std::vector<cp932::AltForm> altForms_;  // sorted by position
-  // undoPosition() of each step on the undo and redo stacks, and of the
-  // text with no step to undo.
-  std::vector<quint64> undoMarks_, redoMarks_;
-  quint64 baseMark_ = 0, lastMark_ = 0;
 };
 
 }  // namespace koromi::document

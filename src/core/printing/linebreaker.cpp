@@ -5,23 +5,25 @@
 namespace koromi::printing {
 
 LineBreak LineBreaker::next(qsizetype pos, const Fits &fits) {
-  const qsizetype crlf = crlfFrom(pos);
-  const qsizetype limit = crlf - pos;  // characters before the CR LF or the end
+  const qsizetype lf = lineFeedFrom(pos);
+  const bool crlf = lf > pos && lf < text_.size() && text_[lf - 1] == u'\r';
+  const qsizetype end = crlf ? lf - 1 : lf;  // in front of the line break
+  const qsizetype limit = end - pos;
   const qsizetype tooWide = limit == 0 ? 1 : firstTooWide(pos, limit, fits);
   if (tooWide <= limit) {
     guess_ = tooWide;
     return widthBreak(pos, tooWide);
   }
-  const qsizetype lineEnd = crlf < text_.size() ? 2 : 0;
+  const qsizetype lineEnd = lf < text_.size() ? lf + 1 - end : 0;
   return {limit, limit + lineEnd};
 }
 
-qsizetype LineBreaker::crlfFrom(qsizetype pos) {
-  if (crlf_ < pos) {
-    crlf_ = text_.indexOf(u"\r\n", pos);
-    if (crlf_ < 0) crlf_ = text_.size();
+qsizetype LineBreaker::lineFeedFrom(qsizetype pos) {
+  if (lf_ < pos) {
+    lf_ = text_.indexOf(u'\n', pos);
+    if (lf_ < 0) lf_ = text_.size();
   }
-  return crlf_;
+  return lf_;
 }
 
 // The shortest prefix of at most limit characters that does not fit, or

@@ -1,8 +1,8 @@
 #pragma once
 // One print job: the page metrics, the frame of every page (caption and page
 // number over a rule at the top, a rule over the application title and
-// today's date at the bottom) and the body, broken into lines by CR LF and by
-// printed width, with a new page whenever the current one is full.
+// today's date at the bottom) and the body, broken into lines at every line
+// break (LF or CR LF) and by printed width, with a new page whenever the current one is full.
 //
 // The job runs a page at a time (runSlice), so that the user interface
 // handles its events between pages: a Cancel button there sets
@@ -28,7 +28,7 @@ struct PageRange {
 
 // What the job prints, taken when it is made; later edits do not reach it.
 struct PrintRequest {
-  QString text;  // lines separated by CR LF
+  QString text;  // lines separated by CR LF or LF; a lone CR is a character
   QString fontName;
   float fontSize = 10.5f;  // points
   QString applicationTitle;  // the footer text

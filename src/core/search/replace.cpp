@@ -4,10 +4,11 @@
 #include "core/search/searcher.h"
 
 #include <algorithm>
-#include <initializer_list>
 
 namespace koromi::search {
 namespace {
+
+using document::TextRun;
 
 Selection clampSelection(QStringView text, qsizetype start, qsizetype length) {
   start = std::clamp<qsizetype>(start, 0, text.size());
@@ -65,50 +66,74 @@ class Occurrences {
   qsizetype credit_ = Searcher::kCheckingSlack;  // shared by the whole run
 };
 
-struct Replaced {
-  TextEdit edit;
-  qsizetype count = 0;
+// The runs found so far and their new texts.
+class RunsBuilder {
+ public:
+  explicit RunsBuilder(ReplaceAllResult &result) : result_(result) {}
+  void add(qsizetype start, qsizetype removed, QStringView added) {
+    result_.runs.push_back({start, removed, added.size()});
+    result_.inserted.append(added);
+  }
+
+ private:
+  ReplaceAllResult &result_;
 };
 
-QString concatenated(std::initializer_list<QStringView> parts) {
-  qsizetype size = 0;
-  for (QStringView part : parts) size += part.size();
-  QString joined;
-  joined.reserve(size);
-  for (QStringView part : parts) joined.append(part);
-  return joined;
-}
-
-// One pass: the replaced span grows as the occurrences come, so the text is
-// searched once; the edit runs from the first occurrence to the end of the last.
-Replaced replaceOccurrences(QStringView text, QStringView search, QStringView replacement,
-                            CompareMode mode, qsizetype from, Searcher::Hit first) {
+// One pass: every occurrence becomes a run of its own, so the text is
+// searched once and no copy of it is made.
+ReplaceAllResult replaceOccurrences(QStringView text, QStringView search, QStringView replacement,
+                                    CompareMode mode, qsizetype from, Searcher::Hit first) {
   const Searcher searcher(search, mode);
-  Replaced result;
-  TextEdit &edit = result.edit;
-  qsizetype copied = 0;
+  ReplaceAllResult result;
+  RunsBuilder runs(result);
   Occurrences occurrences(text, searcher, replacement, mode, from, first);
   for (Searcher::Hit hit = occurrences.next(); hit.found(); hit = occurrences.next()) {
-    if (result.count++ == 0) edit.start = copied = hit.start;
-    edit.inserted.append(text.sliced(copied, hit.start - copied));
-    edit.inserted.append(replacement);
-    copied = hit.start + hit.length;
+    runs.add(hit.start, hit.length, replacement);
+    ++result.replacements;
   }
-  edit.removed = copied - edit.start;
   return result;
 }
 
-// One edit doing `first` on text and then `second` on the result.
-TextEdit combineEdits(const TextEdit &first, const TextEdit &second, QStringView afterFirst) {
-  const qsizetype start = std::min(first.start, second.start);
-  const qsizetype secondEnd = second.start + second.removed;
-  const qsizetype end = std::max(first.start + first.inserted.size(), secondEnd);
-  TextEdit edit;
-  edit.start = start;
-  edit.removed = end - first.inserted.size() + first.removed - start;
-  edit.inserted = concatenated({afterFirst.sliced(start, second.start - start), second.inserted,
-                                afterFirst.sliced(secondEnd, end - secondEnd)});
-  return edit;
+// The runs of `rest`, found on the text as the run `first` left it
+// (`afterFirst`), together with `first` as runs on the text itself. Runs of
+// rest that reach into the first replacement join it in one run.
+ReplaceAllResult withFirstRun(const TextRun &first, const ReplaceAllResult &rest,
+                              QStringView afterFirst) {
+  ReplaceAllResult result;
+  RunsBuilder runs(result);
+  const qsizetype s = first.pos, firstEnd = s + first.added, shift = first.removed - first.added;
+  qsizetype read = 0;  // of rest.inserted
+  const auto restText = [&](const TextRun &r) {
+    read += r.added;
+    return QStringView(rest.inserted).sliced(read - r.added, r.added);
+  };
+  auto r = rest.runs.cbegin();
+  for (; r != rest.runs.cend() && r->pos + r->removed <= s; ++r)
+    runs.add(r->pos, r->removed, restText(*r));
+  const qsizetype joinedStart = r != rest.runs.cend() && r->pos < firstEnd ? std::min(s, r->pos) : s;
+  QString joined;
+  qsizetype cursor = joinedStart;
+  for (; r != rest.runs.cend() && r->pos < firstEnd; ++r) {
+    joined += afterFirst.sliced(cursor, r->pos - cursor);
+    joined += restText(*r);
+    cursor = r->pos + r->removed;
+  }
+  if (cursor < firstEnd) {
+    joined += afterFirst.sliced(cursor, firstEnd - cursor);
+    cursor = firstEnd;
+  }
+  runs.add(joinedStart, cursor + shift - joinedStart, joined);
+  for (; r != rest.runs.cend(); ++r) runs.add(r->pos + shift, r->removed, restText(*r));
+  result.replacements = 1 + rest.replacements;
+  return result;
+}
+
+// Where the caret stands once all is done: behind the last replacement.
+Selection behindLastRun(const ReplaceAllResult &result) {
+  qsizetype shift = 0;
+  for (const TextRun &run : result.runs) shift += run.added - run.removed;
+  const TextRun &last = result.runs.back();
+  return {last.pos + last.removed + shift, 0};
 }
 
 }  // namespace
@@ -131,37 +156,43 @@ ReplaceStep ReplaceNext(QStringView text, qsizetype selStart, qsizetype selLengt
   return step;
 }
 
-QString TextEdit::appliedTo(QStringView text) const {
-  return concatenated({text.first(start), inserted, text.sliced(start + removed)});
+QString ReplaceAllResult::appliedTo(QStringView text) const {
+  QString out;
+  qsizetype read = 0, taken = 0;
+  for (const TextRun &run : runs) {
+    out += text.sliced(read, run.pos - read);
+    out += QStringView(inserted).sliced(taken, run.added);
+    read = run.pos + run.removed;
+    taken += run.added;
+  }
+  out += text.sliced(read);
+  return out;
 }
 
 ReplaceAllResult ReplaceAll(QStringView text, qsizetype selStart, qsizetype selLength,
                             QStringView search, QStringView replacement, bool fromTop,
                             CompareMode mode) {
-  ReplaceAllResult result;
   const Selection selection = clampSelection(text, selStart, selLength);
-  result.selection = selection;
   const bool selectionReplaced = isOccurrence(text, selection, search, mode);
+  ReplaceAllResult result;
   if (fromTop && selectionReplaced) {
     // The search from the top meets the replaced selection too, so it runs on
     // the text as the first replacement left it.
-    const TextEdit first{selection.start, selection.length, replacement.toString()};
-    const QString afterFirst = first.appliedTo(text);
-    const Replaced rest = replaceOccurrences(afterFirst, search, replacement, mode, 0, {});
-    result.replacements = 1 + rest.count;
-    result.edit = rest.count ? combineEdits(first, rest.edit, afterFirst) : first;
-    const TextEdit &last = rest.count ? rest.edit : first;
-    result.selection = {last.start + last.inserted.size(), 0};
+    const TextRun first{selection.start, selection.length, replacement.size()};
+    QString afterFirst = text.toString();
+    afterFirst.replace(first.pos, first.removed, replacement.toString());
+    const ReplaceAllResult rest = replaceOccurrences(afterFirst, search, replacement, mode, 0, {});
+    result = withFirstRun(first, rest, afterFirst);
+    // The last replacement made: the last of rest, in the text they left.
+    result.selection =
+        rest.changed() ? behindLastRun(rest) : Selection{first.pos + first.added, 0};
     return result;
   }
   const qsizetype from = fromTop ? 0 : selection.start;
   const Searcher::Hit first =
       selectionReplaced ? Searcher::Hit{selection.start, selection.length} : Searcher::Hit{};
-  Replaced replaced = replaceOccurrences(text, search, replacement, mode, from, first);
-  result.replacements = replaced.count;
-  if (replaced.count == 0) return result;
-  result.edit = std::move(replaced.edit);
-  result.selection = {result.edit.start + result.edit.inserted.size(), 0};
+  result = replaceOccurrences(text, search, replacement, mode, from, first);
+  result.selection = result.changed() ? behindLastRun(result) : selection;
   return result;
 }
 

@@ -2,10 +2,13 @@
 // Replacing occurrences of a search text, one at a time or all at once, under
 // the comparison rule of compare.h. Selections are 0-based (start, length).
 
+#include "core/document/textrun.h"
 #include "core/search/compare.h"
 
 #include <QString>
 #include <QStringView>
+
+#include <vector>
 
 namespace koromi::search {
 
@@ -30,21 +33,14 @@ ReplaceStep ReplaceNext(QStringView text, qsizetype selStart, qsizetype selLengt
                         QStringView search, QStringView replacement, bool fromTop,
                         CompareMode mode);
 
-// One change of a text: `removed` units at `start` give way to `inserted`.
-struct TextEdit {
-  qsizetype start = 0;
-  qsizetype removed = 0;
-  QString inserted;
-
-  QString appliedTo(QStringView text) const;
-};
-
 struct ReplaceAllResult {
-  TextEdit edit;          // covers every replacement, from the first to the last
-  Selection selection;    // the selection once all is done
+  std::vector<document::TextRun> runs;  // ascending and apart, positions in the text as it was
+  QString inserted;               // the runs' new texts, one behind the other
+  Selection selection;            // the selection once all is done
   qsizetype replacements = 0;
 
   bool changed() const { return replacements > 0; }
+  QString appliedTo(QStringView text) const;
 };
 
 // Repeating the Replace button until it finds nothing, in one pass: the

@@ -122,11 +122,24 @@ void DocumentView::replaceRange(qsizetype from, qsizetype to, const QString &tex
 }
 
 void DocumentView::setText(const QString &text) {
+  applyWholeTextEdit([&] { return buffer_.assign(text, {anchor_, caret_}); });
+}
+
+void DocumentView::replaceRuns(std::vector<TextRun> runs, QString inserted) {
+  applyWholeTextEdit([&] {
+    return buffer_.replaceRuns(std::move(runs), std::move(inserted), {anchor_, caret_});
+  });
+}
+
+void DocumentView::transformText(const std::function<QString(QStringView)> &map) {
+  applyWholeTextEdit([&] { return buffer_.transform(map, {anchor_, caret_}); });
+}
+
+// An edit whose reach is known only once the buffer has made it.
+void DocumentView::applyWholeTextEdit(const std::function<std::optional<TextChange>()> &edit) {
   cancelComposition();  // the new text was made without it
-  // Which part differs is known only once the buffer has compared.
   const EditShown shown = shownBefore(0, text_.size());
-  if (const std::optional<TextChange> change = buffer_.assign(text, {anchor_, caret_}))
-    applyKeepingSelection(*change, shown);
+  if (const std::optional<TextChange> change = edit()) applyKeepingSelection(*change, shown);
 }
 
 void DocumentView::applyKeepingSelection(TextChange change, const EditShown &shown) {

@@ -13,8 +13,10 @@
 #include <QStringList>
 #include <QTextLayout>
 
+#include <functional>
 #include <memory>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace koromi::document {
@@ -37,6 +39,12 @@ class DocumentView : public QAbstractScrollArea {
   // Makes the whole text `text` as one undo step (see TextBuffer::assign);
   // the selection follows the text.
   void setText(const QString &text);
+  // Replaces runs of the text as one undo step (see TextBuffer::replaceRuns);
+  // the selection follows the text.
+  void replaceRuns(std::vector<TextRun> runs, QString inserted);
+  // Makes the text what `map` makes of it, a few lines at a time, as one
+  // undo step (see TextBuffer::transform); the selection follows the text.
+  void transformText(const std::function<QString(QStringView)> &map);
   const TextBuffer &buffer() const { return buffer_; }
 
   qsizetype anchor() const { return anchor_; }
@@ -129,6 +137,7 @@ class DocumentView : public QAbstractScrollArea {
   EditShown shownBefore(qsizetype pos, qsizetype removed);
   void apply(TextChange change, const EditShown &shown);
   void applyKeepingSelection(TextChange change, const EditShown &shown);
+  void applyWholeTextEdit(const std::function<std::optional<TextChange>()> &edit);
   void edit(qsizetype from, qsizetype to, const QString &text, bool typing);
   void userEdit(qsizetype from, qsizetype to, const QString &text, bool typing = false);
   void restore(TextBuffer::Step step, const EditShown &shown);

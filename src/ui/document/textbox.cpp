@@ -31,6 +31,14 @@ void TextBox::replaceRange(qsizetype from, qsizetype to, const QString &text) {
   view_->replaceRange(from, to, text);
 }
 
+void TextBox::replaceRuns(std::vector<TextRun> runs, QString inserted) {
+  view_->replaceRuns(std::move(runs), std::move(inserted));
+}
+
+void TextBox::transformText(const std::function<QString(QStringView)> &map) {
+  view_->transformText(map);
+}
+
 void TextBox::load(const DocumentText &document) {
   view_->load(document.text, document.altForms);
 }

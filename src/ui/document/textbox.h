@@ -4,6 +4,7 @@
 // UTF-16 units of that text (a CR LF counts two). The view behind it can be
 // replaced without touching the commands.
 
+#include "core/document/textrun.h"
 #include "core/document/cp932.h"
 
 #include <QColor>
@@ -13,6 +14,7 @@
 #include <QStringView>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 namespace koromi::document {
@@ -36,6 +38,13 @@ class TextBox : public QWidget {
   bool isEmpty() const;
   // Replaces the units [from, to) of `Text` as one edit and one undo step.
   void replaceRange(qsizetype from, qsizetype to, const QString &text);
+  // Replaces runs of `Text` (ascending, positions in it as it stands) by
+  // their parts of `inserted`, one behind the other, as one edit and one
+  // undo step that keeps only the runs.
+  void replaceRuns(std::vector<TextRun> runs, QString inserted);
+  // Makes `Text` what `map` makes of it, a few whole lines at a time, as one
+  // edit and one undo step that keeps only what changed.
+  void transformText(const std::function<QString(QStringView)> &map);
 
   // Fills the box with a freshly read file: no undo history, and the file's
   // non-standard double-byte forms are remembered for the next save.

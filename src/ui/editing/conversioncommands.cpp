@@ -6,7 +6,8 @@
 namespace koromi::editing {
 
 void ConversionCommands::convertText(document::frmEdit &document, Conversion conversion) {
-  document.txtEdit->setText(editing::convertText(document.txtEdit->textView(), conversion));
+  document.txtEdit->transformText(
+      [conversion](QStringView lines) { return editing::convertText(lines, conversion); });
 }
 
 }  // namespace koromi::editing

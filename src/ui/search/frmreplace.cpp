@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <utility>
+
 namespace koromi::search {
 namespace {
 
@@ -76,19 +78,19 @@ void frmReplace::cmdReplace_Click() {
 }
 
 // What repeating the Replace button until it finds nothing gives, computed in
-// one pass and applied as one edit, so it is one undo step and stays fast on
-// a large text with many occurrences.
+// one pass and applied as one edit of the replaced runs, so it is one undo
+// step that keeps only those runs and stays fast on a large text with many
+// occurrences.
 void frmReplace::cmdReplaceAll_Click() {
   document::frmEdit *active = document();
   if (!active) return;
   document::TextBox &box = *active->txtEdit;
   blnReplaceDone = false;
-  const ReplaceAllResult result =
+  ReplaceAllResult result =
       ReplaceAll(box.textView(), box.SelStart(), box.SelLength(), txtSearch->text(),
                  txtReplace->text(), chkTop->isChecked(), mode());
   if (result.changed()) {
-    const TextEdit &edit = result.edit;
-    box.replaceRange(edit.start, edit.start + edit.removed, edit.inserted);
+    box.replaceRuns(std::move(result.runs), std::move(result.inserted));
     box.setSelStart(result.selection.start);
     box.setSelLength(result.selection.length);
   }

@@ -37,7 +37,7 @@ Breaking breakAll(const QString &text) {
   return result;
 }
 
-TEST(LineBreaker, CutsAtCrLfAndAtTheWidth) {
+TEST(LineBreaker, CutsAtEveryLineBreakAndAtTheWidth) {
   struct Case {
     QString text;
     QStringList lines;
@@ -48,7 +48,12 @@ TEST(LineBreaker, CutsAtCrLfAndAtTheWidth) {
       {u"ab\r\n"_qs, {u"ab"_qs}},
       {u"a\r\n\r\nb"_qs, {u"a"_qs, u""_qs, u"b"_qs}},
       {u"\r\n"_qs, {u""_qs}},
-      {u"a\rb\nc"_qs, {u"a\rb\nc"_qs}},
+      {u"ab\ncd"_qs, {u"ab"_qs, u"cd"_qs}},
+      {u"a\n\nb\n"_qs, {u"a"_qs, u""_qs, u"b"_qs}},
+      {u"\n"_qs, {u""_qs}},
+      {u"a\rb\nc"_qs, {u"a\rb"_qs, u"c"_qs}},  // a lone CR is a character
+      {u"a\r\r\nb\r"_qs, {u"a\r"_qs, u"b\r"_qs}},
+      {twenty + u"\n"_qs, {twenty}},
       {twenty, {twenty}},
       {twenty + u'b', {twenty, u"b"_qs}},
       {twenty + u"\r\n"_qs, {twenty}},

@@ -268,6 +268,22 @@ TEST(PrintJob, ProgressCountsTheCharactersUsed) {
   EXPECT_EQ(progress, (std::vector<int>{10, 21, 25}));
 }
 
+// Lines ending in LF print as their CR LF twin does, page for page; a lone
+// CR is a character in both.
+TEST(PrintJob, AnLfDocumentPrintsTheSamePagesAsItsCrLfTwin) {
+  QStringList lines;
+  for (int i = 1; i <= 120; ++i)
+    lines << (i % 7 == 0 ? QString() : i % 11 == 0 ? QString(150, u'w') : u"行 %1\r半"_qs.arg(i));
+  const QString lf = lines.join(u'\n') + u'\n';
+  const QString crlf = lines.join(u"\r\n"_qs) + u"\r\n"_qs;
+  RecordingDevice lfDevice(a4Rule()), crlfDevice(a4Rule());
+  ASSERT_EQ(PrintJob(lfDevice, requestFor(lf), fixedHooks()).run().status, PrintOutcome::Printed);
+  ASSERT_EQ(PrintJob(crlfDevice, requestFor(crlf), fixedHooks()).run().status, PrintOutcome::Printed);
+  EXPECT_EQ(lfDevice.commands(), crlfDevice.commands());
+  EXPECT_GE(lfDevice.printed().back().page, 3);
+  EXPECT_TRUE(bodyLines(lfDevice).contains(u"行 1\r半"_qs));
+}
+
 TEST(PrintJob, WidthBreakKeepsEveryCharacterAndEqualWidthFits) {
   // W = 190: 90 narrow characters are 180 mm, plus 10 exactly W.
   const QString fitting(90, u'a');
@@ -305,13 +321,15 @@ QStringList scanEveryPrefix(PrinterDevice &device, QString rest, qint32 width) {
   QStringList lines;
   while (!rest.isEmpty()) {
     const qsizetype n = rest.size();
-    const qsizetype c = rest.indexOf(u"\r\n"_qs) + 1;
+    const qsizetype lf = rest.indexOf(u'\n');  // ends the line, with a CR in front of it
+    const bool crlf = lf > 0 && rest[lf - 1] == u'\r';
+    const qsizetype c = lf < 0 ? 0 : crlf ? lf : lf + 1;
     qsizetype cut = n;
     qsizetype skip = 0;
     for (qsizetype i = 1; i <= n; ++i) {
       if (i == c) {
         cut = i - 1;
-        skip = 2;
+        skip = crlf ? 2 : 1;
         break;
       }
       if (device.TextWidth(QStringView(rest).left(i)) + 10 > width) {

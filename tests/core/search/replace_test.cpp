@@ -119,7 +119,7 @@ TEST_P(ReplaceAllCases, GivesTheResultOfTheRepeatedButton) {
   const ReplaceAllResult result =
       ReplaceAll(text, c.selection.start, c.selection.length, QString::fromUtf16(c.search),
                  QString::fromUtf16(c.replacement), c.fromTop, c.mode);
-  EXPECT_EQ(result.edit.appliedTo(text), QString::fromUtf16(c.expectedText));
+  EXPECT_EQ(result.appliedTo(text), QString::fromUtf16(c.expectedText));
   EXPECT_EQ(result.selection, c.expectedSelection);
   EXPECT_EQ(result.replacements, c.expectedReplacements);
   EXPECT_EQ(result.changed(), c.expectedReplacements > 0);
@@ -156,15 +156,17 @@ INSTANTIATE_TEST_SUITE_P(
         AllCase{u"ﾞﾞ", {0, 0}, u"゛", u"ｶ", false, TextCompare, u"ｶﾞ", {1, 0}, 1},
         AllCase{u"aﾞﾞ", {0, 1}, u"a", u"ｶ", false, TextCompare, u"ｶﾞﾞ", {1, 0}, 1}));
 
-// A few occurrences in a large text make an edit of their span only.
-TEST(ReplaceAll, EditCoversOnlyTheReplacedSpan) {
+// A few occurrences in a large text make runs of their own, nothing between.
+TEST(ReplaceAll, EachOccurrenceIsARunOfItsOwn) {
   QString text(10000, u'x');
   text[100] = u'Q';
   text[9000] = u'q';
   const ReplaceAllResult result = ReplaceAll(text, 0, 0, u"q", u"--", true, TextCompare);
-  EXPECT_EQ(result.edit.start, 100);
-  EXPECT_EQ(result.edit.removed, 8901);
-  EXPECT_EQ(result.edit.inserted.size(), 8903);
+  ASSERT_EQ(result.runs.size(), 2u);
+  EXPECT_EQ(result.runs[0].pos, 100);
+  EXPECT_EQ(result.runs[1].pos, 9000);
+  EXPECT_EQ(result.runs[1].removed, 1);
+  EXPECT_EQ(result.inserted, u"----"_qs);
   EXPECT_EQ(result.selection, (Selection{9003, 0}));
 }
 
@@ -178,7 +180,7 @@ TEST(ReplaceAll, AgreesWithTheRepeatedButtonOnRepetitiveTexts) {
                                                : QString(200, u'a') + u"B"_qs;
     const PassByPass expected({text, {0, 0}}, search, u"-", true, mode);
     const ReplaceAllResult result = ReplaceAll(text, 0, 0, search, u"-", true, mode);
-    EXPECT_EQ(result.edit.appliedTo(text), expected.document.text) << mode;
+    EXPECT_EQ(result.appliedTo(text), expected.document.text) << mode;
     EXPECT_EQ(result.replacements, 100);
   }
 }
@@ -215,11 +217,14 @@ TEST_P(ReplaceAllRandom, AgreesWithTheRepeatedButton) {
              replacement.toStdString() + " sel " + std::to_string(start) + "," +
              std::to_string(length) + (fromTop ? " top" : "") + (mode ? " text" : " binary");
     };
-    ASSERT_EQ(result.edit.appliedTo(text), expected.document.text) << describe();
+    ASSERT_EQ(result.appliedTo(text), expected.document.text) << describe();
     ASSERT_EQ(result.selection, expected.document.selection) << describe();
     ASSERT_EQ(result.replacements, expected.replacements) << describe();
-    ASSERT_GE(result.edit.start, 0);
-    ASSERT_LE(result.edit.start + result.edit.removed, text.size());
+    for (qsizetype k = 0, end = 0; k < qsizetype(result.runs.size()); ++k) {
+      ASSERT_GE(result.runs[k].pos, end) << describe();  // ascending and apart
+      end = result.runs[k].pos + result.runs[k].removed;
+      ASSERT_LE(end, text.size()) << describe();
+    }
   }
 }
 
