@@ -7,6 +7,7 @@
 #include "ui/app/twips.h"
 #include "ui/document/frmedit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -42,6 +43,10 @@ frmMain::frmMain(DialogService &dialogs, QWidget *parent)
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
   statusBar()->setSizeGripEnabled(true);
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::subWindowActivated);
+  // Every change of a modified mark is made by some event's handler, so a
+  // look at the marks whenever the event loop goes idle sees each one.
+  connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+          &frmMain::noteModifiedMarks);
   resize(twipsSize(4680, 3195, this) + QSize(0, menuBar()->sizeHint().height() +
                                                    toolbar_->sizeHint().height() +
                                                    statusBar()->sizeHint().height()));
@@ -214,6 +219,15 @@ void frmMain::documentGone() {
   documents_.removeAll(QPointer<document::frmEdit>());
   if (documents_.isEmpty()) showMenusOf(nullptr);
   else if (!mdiArea_->currentSubWindow()) activateDocument(documents_.constLast());
+}
+
+void frmMain::noteModifiedMarks() {
+  const QList<document::frmEdit *> open = documents();
+  const bool any = std::any_of(open.begin(), open.end(),
+                               [](const document::frmEdit *document) { return document->isModified(); });
+  if (any == anyModified_) return;
+  anyModified_ = any;
+  emit anyDocumentModifiedChanged(any);
 }
 
 void frmMain::Arrange(int code) {

@@ -92,6 +92,13 @@ class frmMain : public QMainWindow {
   std::function<void()> onProgramEnd;
   bool programEnded() const { return ended_; }
 
+  // Whether any open document is modified.
+  bool anyDocumentModified() const { return anyModified_; }
+
+ signals:
+  // Told when the first document becomes modified or the last one no longer is.
+  void anyDocumentModifiedChanged(bool anyModified);
+
  protected:
   void closeEvent(QCloseEvent *event) override;
 
@@ -101,6 +108,7 @@ class frmMain : public QMainWindow {
   void showMenusOf(document::frmEdit *document);
   void subWindowActivated(QMdiSubWindow *window);
   void documentGone();
+  void noteModifiedMarks();
 
   DialogService &dialogs_;
   QPrinter printer_{QPrinter::HighResolution};
@@ -116,6 +124,7 @@ class frmMain : public QMainWindow {
   QList<QPointer<document::frmEdit>> documents_;
   bool ended_ = false;
   bool closingAll_ = false;
+  bool anyModified_ = false;
 };
 
 }  // namespace koromi::app
