@@ -92,9 +92,6 @@ class frmMain : public QMainWindow {
   std::function<void()> onProgramEnd;
   bool programEnded() const { return ended_; }
 
-  // Whether any open document is modified.
-  bool anyDocumentModified() const { return anyModified_; }
-
  signals:
   // Told when the first document becomes modified or the last one no longer is.
   void anyDocumentModifiedChanged(bool anyModified);

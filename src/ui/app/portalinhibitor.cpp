@@ -33,7 +33,6 @@ void PortalInhibitor::settle() {
   if (asking_ || unavailable_ || !bus_.isConnected()) return;
   if (!wanted_ && holds()) {
     release();
-    emit holdChanged(false);
   } else if (wanted_ && !holds()) {
     QDBusMessage inhibit = QDBusMessage::createMethodCall(
         kPortalService, kPortalPath, u"org.freedesktop.portal.Inhibit"_qs, u"Inhibit"_qs);
@@ -54,7 +53,6 @@ void PortalInhibitor::inhibitAnswered(QDBusPendingCallWatcher *call) {
     return;
   }
   handle_ = reply.value();
-  emit holdChanged(true);
   settle();
 }
 

@@ -27,10 +27,6 @@ class PortalInhibitor : public QObject {
   // Log-out is to be held back while held is true.
   void setHeld(bool held);
 
- signals:
-  // The portal took the hold or it was given up.
-  void holdChanged(bool holds);
-
  private:
   void settle();
   void inhibitAnswered(QDBusPendingCallWatcher *call);
