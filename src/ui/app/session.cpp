@@ -6,6 +6,7 @@
 #include "ui/document/frmedit.h"
 #include "ui/document/textbox.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -70,6 +71,13 @@ void commitSessionData(frmMain &frame, SessionRequest &session) {
 
 void requestExit(frmMain &frame) {
   if (promptsUp) return;
+  if (QWidget *modal = QApplication::activeModalWidget()) {
+    // Another dialog is up (the prompts of the Exit item, a file dialog):
+    // the exit runs once it has closed, not from under it.
+    QObject::connect(modal, &QObject::destroyed, &frame, [&frame] { requestExit(frame); },
+                     Qt::QueuedConnection);
+    return;
+  }
   PromptsUp up;
   frame.edit().ExitApplication();
 }

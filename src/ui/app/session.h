@@ -34,7 +34,8 @@ class SessionRequest {
 void commitSessionData(frmMain &frame, SessionRequest &session);
 
 // An exit asked for from outside: the exit's save prompts, unless those of
-// an earlier request are still up (they answer this one too).
+// an earlier request are still up (they answer this one too). While another
+// modal dialog is up the exit waits until it has closed.
 void requestExit(frmMain &frame);
 
 // The desktop's session bus, or a connection to none where the desktop has

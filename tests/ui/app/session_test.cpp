@@ -4,6 +4,7 @@
 #include "ui/app/appconstants.h"
 
 #include <QApplication>
+#include <QDialog>
 
 #include <QDBusConnection>
 #include <QMdiSubWindow>
@@ -157,6 +158,22 @@ TEST_F(SignalExit, NothingModifiedEndsAtOnce) {
   for (document::frmEdit *document : docs) document->txtEdit->Tag.clear();
   raiseAndSettle(SIGTERM);
   EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(SignalExit, ARequestWhileAnotherDialogIsUpWaitsUntilItHasClosed) {
+  auto *other = new QDialog(frame.get());
+  other->setModal(true);
+  other->show();
+  ASSERT_EQ(QApplication::activeModalWidget(), other);
+  raiseAndSettle(SIGTERM);
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(programEnds, 0);
+
+  dialogs.message(app::MsgAnswer::No).message(app::MsgAnswer::No).message(app::MsgAnswer::No);
+  delete other;
+  settle();
+  EXPECT_EQ(dialogs.messages().size(), 3u);
   EXPECT_EQ(programEnds, 1);
 }
 
