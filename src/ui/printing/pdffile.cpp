@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace koromi::printing {
@@ -43,18 +44,24 @@ PdfFile::PdfFile(int fd, QString target, QString name, PdfFileCalls calls)
 }
 
 std::unique_ptr<PdfFile> PdfFile::forTarget(const QString &target, PdfFileCalls calls) {
-  const QString folder = QFileInfo(target).absolutePath();
+  // A symbolic link is printed through, to the file it names.
+  const QFileInfo link(target);
+  const QString path = link.isSymLink() ? link.symLinkTarget() : target;
+  const QString folder = QFileInfo(path).absolutePath();
   // The mode of any new file, which the umask narrows.
   int fd = ::open(local(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   QString name;
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
-    name = hiddenNameBeside(target);
+    name = hiddenNameBeside(path);
     fd = ::open(local(name).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
   }
   if (fd < 0)
     throw PrintFailure(QStringLiteral("プリンターで印刷を始められませんでした。\n%1\n%2")
                            .arg(QDir::toNativeSeparators(target), reasonOf(errno)));
-  return std::unique_ptr<PdfFile>(new PdfFile(fd, target, name, std::move(calls)));
+  // A file printed again keeps the mode it had.
+  struct stat earlier {};
+  if (::stat(local(path).constData(), &earlier) == 0) ::fchmod(fd, earlier.st_mode & 07777);
+  return std::unique_ptr<PdfFile>(new PdfFile(fd, path, name, std::move(calls)));
 }
 
 std::unique_ptr<PdfFile> PdfFile::spoolIn(const QString &folder, PdfFileCalls calls) {

@@ -141,5 +141,25 @@ TEST(PdfFile, AFinishedPrintHasTheNameAloneAndTheUsersMode) {
   EXPECT_EQ(written.readAll(), "%PDF-1.4\n");
 }
 
+TEST(PdfFile, PrintingAgainKeepsTheFilesModeAndPrintsThroughALink) {
+  QTemporaryDir dir;
+  const QString real = dir.filePath(u"real.pdf"_qs);
+  const QString link = dir.filePath(u"link.pdf"_qs);
+  {
+    QFile earlier(real);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0640), 0);
+  ASSERT_TRUE(QFile::link(real, link));
+  std::unique_ptr<PdfFile> file = PdfFile::forTarget(link);
+  file->write("%PDF-1.4\n");
+  file->finish();
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  struct stat st {};
+  ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(st.st_size, 9);
+}
+
 }  // namespace
 }  // namespace koromi::printing
