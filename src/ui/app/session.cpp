@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QSessionManager>
 
+#include <algorithm>
+
 namespace koromi::app {
 namespace {
 
@@ -39,13 +41,20 @@ class PromptsUp {
   PromptsUp &operator=(const PromptsUp &) = delete;
 };
 
+bool anyModified(const frmMain &frame) {
+  const QList<document::frmEdit *> documents = frame.documents();
+  return std::any_of(documents.begin(), documents.end(),
+                     [](const document::frmEdit *document) { return document->isModified(); });
+}
+
 }  // namespace
 
 void commitSessionData(frmMain &frame, SessionRequest &session) {
   if (!session.allowsInteraction()) return;
-  if (promptsUp) {
-    // The user is answering the exit's prompts: the session waits for them.
-    session.cancel();
+  if (promptsUp || QApplication::activeModalWidget()) {
+    // The user is answering a dialog (the exit's prompts, a file dialog) and
+    // gets no prompts over it: the log-out waits where that can lose text.
+    if (anyModified(frame)) session.cancel();
     session.release();
     return;
   }
@@ -54,6 +63,7 @@ void commitSessionData(frmMain &frame, SessionRequest &session) {
   const QList<document::frmEdit *> documents = frame.documents();
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
     QPointer<document::frmEdit> document = *it;
+    if (!document) continue;  // closed while an earlier prompt was up
     if (!document->askToClose()) {
       // Nothing answered No is thrown away: the session goes on as it was.
       session.cancel();

@@ -177,6 +177,23 @@ TEST_F(SignalExit, ARequestWhileAnotherDialogIsUpWaitsUntilItHasClosed) {
   EXPECT_EQ(programEnds, 1);
 }
 
+TEST_F(SessionEnd, ALogOutWhileAnotherDialogIsUpAsksNothingOverIt) {
+  QDialog other(frame.get());
+  other.setModal(true);
+  other.show();
+  TestSession session(true);
+  app::commitSessionData(*frame, session);
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(session.cancelled);  // modified documents
+  EXPECT_TRUE(session.released);
+
+  for (document::frmEdit *document : docs) document->txtEdit->Tag.clear();
+  TestSession nothingToLose(true);
+  app::commitSessionData(*frame, nothingToLose);
+  EXPECT_FALSE(nothingToLose.cancelled);
+  EXPECT_TRUE(nothingToLose.released);
+}
+
 // Passes each prompt on to the script, after `during` ran while it is up
 // (where a real message box runs the event loop).
 class PromptHook final : public app::DialogService {
