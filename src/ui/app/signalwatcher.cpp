@@ -42,8 +42,11 @@ SignalWatcher::SignalWatcher(QObject *parent) : QObject(parent) {
   action.sa_handler = writeSignalToPipe;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < kExitSignals.size(); ++i)
-    ::sigaction(kExitSignals[i], &action, &earlierActions[i]);
+  for (size_t i = 0; i < kExitSignals.size(); ++i) {
+    ::sigaction(kExitSignals[i], nullptr, &earlierActions[i]);
+    // A signal ignored from the start (nohup) stays ignored.
+    if (earlierActions[i].sa_handler != SIG_IGN) ::sigaction(kExitSignals[i], &action, nullptr);
+  }
 }
 
 SignalWatcher::~SignalWatcher() {

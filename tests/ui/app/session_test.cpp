@@ -125,6 +125,8 @@ class SignalExit : public ThreeModifiedDocuments {
  protected:
   void SetUp() override {
     ThreeModifiedDocuments::SetUp();
+    // A test run started in the background may inherit them ignored.
+    for (int signalNumber : {SIGTERM, SIGHUP, SIGINT}) std::signal(signalNumber, SIG_DFL);
     app::handleSessionEnd(*qApp, *frame, QDBusConnection(u"koromi-no-bus"_qs));
   }
   void raiseAndSettle(int signalNumber) {
@@ -194,6 +196,22 @@ TEST_F(SessionEnd, ALogOutWhileAnotherDialogIsUpAsksNothingOverIt) {
   EXPECT_TRUE(nothingToLose.released);
 }
 
+using IgnoredSignal = ThreeModifiedDocuments;
+
+TEST_F(IgnoredSignal, StaysIgnoredAsNohupLeftIt) {
+  std::signal(SIGHUP, SIG_IGN);
+  app::handleSessionEnd(*qApp, *frame, QDBusConnection(u"koromi-no-bus"_qs));
+  ::raise(SIGHUP);
+  settle();
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(programEnds, 0);
+  frame.reset();  // its watcher gives the signal back as it was
+  struct sigaction now {};
+  ::sigaction(SIGHUP, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_IGN);
+  std::signal(SIGHUP, SIG_DFL);
+}
+
 // Passes each prompt on to the script, after `during` ran while it is up
 // (where a real message box runs the event loop).
 class PromptHook final : public app::DialogService {
@@ -231,6 +249,7 @@ class SecondRequest : public ::testing::Test {
     frame->edit().NewDocument();
     FrameTest::settle();
     for (document::frmEdit *document : frame->documents()) document->txtEdit->setText(u"本文"_qs);
+    std::signal(SIGTERM, SIG_DFL);
     app::handleSessionEnd(*qApp, *frame, QDBusConnection(u"koromi-no-bus"_qs));
   }
   void TearDown() override {
