@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   desktop-file-utils appstream lintian
   xvfb xdotool xclip x11-utils imagemagick poppler-utils strace util-linux
+  dbus-daemon python3-dbus python3-gi  # a private session bus and a stand-in portal for the tests
 )
 
 missing=()

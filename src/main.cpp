@@ -16,7 +16,7 @@ int main(int argc, char **argv) {
 
   koromi::app::QtDialogs dialogs;
   koromi::app::frmMain frame(dialogs);
-  koromi::app::handleSessionEnd(app, frame);
+  koromi::app::handleSessionEnd(app, frame, koromi::app::desktopSessionBus());
   frame.show();
   frame.Load();
   return app.exec();

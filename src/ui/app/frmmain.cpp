@@ -180,6 +180,7 @@ void frmMain::addDocument(document::frmEdit *document) {
                                     mdiArea_->viewport()->size(), titleBar));
   documents_ << document;
   connect(document, &QObject::destroyed, this, &frmMain::documentGone, Qt::QueuedConnection);
+  connect(document, &document::frmEdit::modifiedChanged, this, &frmMain::noteModifiedMarks);
   window->show();
   mdiArea_->setActiveSubWindow(window);
 }
@@ -216,6 +217,16 @@ void frmMain::documentGone() {
   documents_.removeAll(QPointer<document::frmEdit>());
   if (documents_.isEmpty()) showMenusOf(nullptr);
   else if (!mdiArea_->currentSubWindow()) activateDocument(documents_.constLast());
+  noteModifiedMarks();
+}
+
+void frmMain::noteModifiedMarks() {
+  const QList<document::frmEdit *> open = documents();
+  const bool any = std::any_of(open.begin(), open.end(),
+                               [](const document::frmEdit *document) { return document->isModified(); });
+  if (any == anyModified_) return;
+  anyModified_ = any;
+  emit anyDocumentModifiedChanged(any);
 }
 
 void frmMain::Arrange(int code) {

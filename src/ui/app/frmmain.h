@@ -87,6 +87,10 @@ class frmMain : public QMainWindow {
   std::function<void()> onProgramEnd;
   bool programEnded() const { return ended_; }
 
+ signals:
+  // Told when the first document becomes modified or the last one no longer is.
+  void anyDocumentModifiedChanged(bool anyModified);
+
  protected:
   void closeEvent(QCloseEvent *event) override;
 
@@ -96,6 +100,7 @@ class frmMain : public QMainWindow {
   void showMenusOf(document::frmEdit *document);
   void subWindowActivated(QMdiSubWindow *window);
   void documentGone();
+  void noteModifiedMarks();
 
   DialogService &dialogs_;
   QPrinter printer_{QPrinter::HighResolution};
@@ -112,6 +117,7 @@ class frmMain : public QMainWindow {
   bool ended_ = false;
   bool closingAll_ = false;
   bool askingToClose_ = false;
+  bool anyModified_ = false;
 };
 
 }  // namespace koromi::app

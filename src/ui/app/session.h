@@ -1,10 +1,16 @@
 #pragma once
-// The end of the desktop session (log-out, shutdown): the session manager
-// asks every program to keep its data. Here that runs the exit's save
-// prompts, newest document first; a Cancel in one calls the log-out off
-// where the session manager lets the user be asked at all. Where it does
-// not, nothing is saved or thrown away behind the user's back: the
-// documents stay as they are.
+// How the program hears that it is to end from outside, and answers:
+// - a signal (SIGTERM, SIGHUP, SIGINT) runs the exit, with its save prompts
+//   newest document first; with nothing modified the program ends at once;
+// - the X11 session manager's request to keep the data (log-out, shutdown)
+//   asks the same prompts and saves or discards as answered, but closes
+//   nothing: a Cancel calls the log-out off with every document still open,
+//   otherwise the session manager ends the program afterwards, which then
+//   finds nothing modified;
+// - where the desktop has no X11 session management, the desktop portal is
+//   asked to hold log-out back while a document is modified.
+
+#include <QDBusConnection>
 
 class QGuiApplication;
 
@@ -27,7 +33,17 @@ class SessionRequest {
 
 void commitSessionData(frmMain &frame, SessionRequest &session);
 
-// Answers the application's commit-data requests with commitSessionData.
-void handleSessionEnd(QGuiApplication &application, frmMain &frame);
+// An exit asked for from outside: the exit's save prompts, unless those of
+// an earlier request are still up (they answer this one too). While another
+// modal dialog is up the exit waits until it has closed.
+void requestExit(frmMain &frame);
+
+// The desktop's session bus, or a connection to none where the desktop has
+// none running (no bus is started for the program).
+QDBusConnection desktopSessionBus();
+
+// Connects the frame to the application's commit-data requests, to the exit
+// signals and, on that bus, to the desktop portal.
+void handleSessionEnd(QGuiApplication &application, frmMain &frame, const QDBusConnection &bus);
 
 }  // namespace koromi::app

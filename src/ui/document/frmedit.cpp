@@ -212,9 +212,16 @@ void frmEdit::setCaption(const QString &caption) {
 
 void frmEdit::showDocumentState() {
   const bool modified = document_.isModified();
+  const bool changed = modified != isWindowModified();
   txtEdit->Tag = modified ? app::MODIFIED_TAG : QString();
   setWindowTitle(literalTitle(Caption()) + QStringLiteral("[*]"));
   setWindowModified(modified);
+  if (changed) emit modifiedChanged(modified);
+}
+
+void frmEdit::discardChanges() {
+  document_.markSaved();
+  showDocumentState();
 }
 
 QString frmEdit::formName() const {

@@ -37,8 +37,11 @@ class frmEdit : public QWidget {
   Document &document() { return document_; }
   const Document &document() const { return document_; }
   // Shows the document's caption and modified mark as they are now, after
-  // a save or a load.
+  // a save or a load, and tells of a mark that changed.
   void showDocumentState();
+  // Lets the text as it stands go: the user chose not to keep it, so the
+  // window no longer counts as modified.
+  void discardChanges();
 
   TextBox *txtEdit;
 
@@ -65,6 +68,9 @@ class frmEdit : public QWidget {
   bool askToClose();
   // Set once the window has agreed to close; it is gone from then on.
   bool isClosed() const { return closed_; }
+
+ signals:
+  void modifiedChanged(bool modified);
 
  protected:
   void closeEvent(QCloseEvent *event) override;

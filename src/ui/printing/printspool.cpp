@@ -56,14 +56,10 @@ QStringList lpArguments(const QueueOrder &order, const QString &file) {
   return arguments;
 }
 
-PrintSpool::PrintSpool(QueueOrder order, QString lpProgram)
+PrintSpool::PrintSpool(QueueOrder order, QString lpProgram, PdfFileCalls calls)
     : order_(std::move(order)),
       lpProgram_(std::move(lpProgram)),
-      file_(QDir::tempPath() + u"/koromi-print-XXXXXX.pdf"_qs) {
-  if (!file_.open())
-    throw PrintFailure(
-        QStringLiteral("印刷データを置く一時ファイルを %1 に作れませんでした。\n%2")
-            .arg(QDir::toNativeSeparators(QDir::tempPath()), file_.errorString()));
+      file_(PdfFile::spoolIn(QDir::tempPath(), std::move(calls))) {
   lp_.setStandardInputFile(QProcess::nullDevice());
   connect(&lp_, &QProcess::finished, this, &PrintSpool::lpFinished);
   connect(&lp_, &QProcess::errorOccurred, this, &PrintSpool::lpError);
@@ -82,8 +78,7 @@ PrintSpool::~PrintSpool() {
 }
 
 void PrintSpool::submit() {
-  file_.close();
-  lp_.start(lpProgram_, lpArguments(order_, file_.fileName()));
+  lp_.start(lpProgram_, lpArguments(order_, file_->fileName()));
   patience_.start();
 }
 

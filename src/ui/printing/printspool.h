@@ -4,13 +4,14 @@
 // cannot abort a job (ending its painter submits what it has), so this is
 // how an abandoned job never reaches the printer: its file is deleted.
 
+#include "ui/printing/pdffile.h"
+
 #include <QObject>
 #include <QPageLayout>
 #include <QPrinter>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryFile>
 #include <QTimer>
 
 namespace koromi::printing {
@@ -40,15 +41,15 @@ class PrintSpool : public QObject {
   // A new temporary file in QDir::tempPath(), readable by this user only,
   // for the job's PDF. Throws PrintFailure when the file cannot be made.
   // The file is deleted with the spool, handed over or not.
-  PrintSpool(QueueOrder order, QString lpProgram);
+  PrintSpool(QueueOrder order, QString lpProgram, PdfFileCalls calls = PdfFileCalls::system());
   // A spool whose lp still runs waits for it, so that a job being handed
   // over when the program ends still reaches the queue.
   ~PrintSpool() override;
 
-  QFileDevice &file() { return file_; }
-  QString fileName() const { return file_.fileName(); }
+  PdfFile &file() { return *file_; }
+  QString fileName() const { return file_->fileName(); }
 
-  // Hands the finished file to the queue; lp runs on its own and handedOver
+  // Hands the file, once finished, to the queue; lp runs on its own and handedOver
   // tells how it ended.
   void submit();
   // Stops lp; the job counts as not handed over and handedOver is not sent.
@@ -65,7 +66,7 @@ class PrintSpool : public QObject {
 
   QueueOrder order_;
   QString lpProgram_;
-  QTemporaryFile file_;
+  std::unique_ptr<PdfFile> file_;
   QProcess lp_;
   QTimer patience_;
 };

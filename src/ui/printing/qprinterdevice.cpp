@@ -20,8 +20,8 @@ QColor colourOf(DeviceColour colour) {
 
 }  // namespace
 
-QPrinterDevice::QPrinterDevice(QPrinter &printer, QString lpProgram)
-    : printer_(printer), lpProgram_(std::move(lpProgram)) {
+QPrinterDevice::QPrinterDevice(QPrinter &printer, QString lpProgram, PdfFileCalls calls)
+    : printer_(printer), lpProgram_(std::move(lpProgram)), calls_(std::move(calls)) {
   // Text of scripts that need no shaping (Japanese, Latin) is measured and
   // drawn glyph by glyph from the font's character map, a third faster than
   // shaping every line twice; scripts that need shaping are still shaped.
@@ -114,20 +114,19 @@ void QPrinterDevice::NewPage() {
   y_ = 0;
 }
 
-// The file is whole only when the painter ended cleanly and every byte of
-// it reached the disk: a full disk or a failing device fails the job, and
-// what was written of it is removed.
+// The job is done only when the painter ended cleanly and every byte of the
+// file reached the disk (and, for a file, it took its name): a full disk or
+// a failing device fails the job, and what was written of it is removed.
 void QPrinterDevice::EndDoc() {
   if (!painter_.isActive()) return;
   const bool ended = painter_.end();
   pdf_.reset();
-  QFileDevice &file = outputFile_ ? static_cast<QFileDevice &>(*outputFile_) : spool_->file();
-  const bool written = ended && file.flush() && file.error() == QFileDevice::NoError;
-  const QString why = file.errorString();
-  const bool committed = written && (!outputFile_ || outputFile_->commit());
-  if (!committed) {
+  try {
+    if (!ended) throw PrintFailure(QStringLiteral("印刷データを書き終えられませんでした。"));
+    (outputFile_ ? *outputFile_ : spool_->file()).finish();
+  } catch (const PrintFailure &) {
     KillDoc();
-    throw PrintFailure(QStringLiteral("印刷データを書き終えられませんでした。\n%1").arg(why));
+    throw;
   }
   outputFile_.reset();
   finished_ = std::move(spool_);
@@ -140,34 +139,25 @@ std::unique_ptr<PrintSpool> QPrinterDevice::takeFinishedSpool() { return std::mo
 void QPrinterDevice::KillDoc() noexcept {
   if (painter_.isActive()) painter_.end();
   pdf_.reset();
-  if (outputFile_) outputFile_->cancelWriting();
   outputFile_.reset();
   spool_.reset();
 }
 
-QFileDevice &QPrinterDevice::openOutputFile() {
+PdfFile &QPrinterDevice::openOutputFile() {
   if (printsToQueue(printer_)) {
-    spool_ = std::make_unique<PrintSpool>(QueueOrder::of(printer_, app::APP_TITLE), lpProgram_);
+    spool_ = std::make_unique<PrintSpool>(QueueOrder::of(printer_, app::APP_TITLE), lpProgram_, calls_);
     return spool_->file();
   }
   if (printer_.outputFileName().isEmpty())
     throw PrintFailure(QStringLiteral("印刷先のプリンターが選ばれていません。"));
-  // Written aside and renamed into place: a failed job leaves an earlier
-  // file of that name as it was.
-  outputFile_ = std::make_unique<QSaveFile>(printer_.outputFileName());
-  if (!outputFile_->open(QIODevice::WriteOnly)) {
-    const QString why = outputFile_->errorString();
-    outputFile_.reset();
-    throw PrintFailure(QStringLiteral("プリンターで印刷を始められませんでした。\n%1\n%2")
-                           .arg(QDir::toNativeSeparators(printer_.outputFileName()), why));
-  }
+  outputFile_ = PdfFile::forTarget(printer_.outputFileName(), calls_);
   return *outputFile_;
 }
 
 void QPrinterDevice::beginJobIfIdle() {
   if (painter_.isActive()) return;
   finished_.reset();
-  QFileDevice &file = openOutputFile();
+  PdfFile &file = openOutputFile();
   pdf_ = std::make_unique<QPdfWriter>(&file);
   pdf_->setResolution(printer_.resolution());
   pdf_->setPageLayout(printer_.pageLayout());

@@ -3,18 +3,18 @@
 // printer's dots through its resolution; the origin is the top-left corner of
 // the page layout's paint rectangle, where QPainter puts it. Every job is a
 // PDF laid out like the printer, painted from the first output on and closed
-// by EndDoc or KillDoc: into the printer's output file, written aside and put
-// in place only when the whole file is written, or into a spool file for the
+// by EndDoc or KillDoc: into the printer's output file, which takes its name
+// only once the whole file is on the disk, or into a spool file for the
 // printer's queue, which EndDoc leaves to the caller to hand over.
 // Everything is measured on the printer itself.
 
 #include "core/printing/printerdevice.h"
+#include "ui/printing/pdffile.h"
 
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <memory>
 #include <optional>
@@ -27,8 +27,10 @@ class PrintSpool;
 
 class QPrinterDevice : public PrinterDevice {
  public:
-  // lpProgram takes a finished queue job; tests put a stand-in there.
-  explicit QPrinterDevice(QPrinter &printer, QString lpProgram = u"lp"_qs);
+  // lpProgram takes a finished queue job; tests put a stand-in there, and
+  // calls that fail.
+  explicit QPrinterDevice(QPrinter &printer, QString lpProgram = u"lp"_qs,
+                          PdfFileCalls calls = PdfFileCalls::system());
   ~QPrinterDevice() override;  // abandons a job left open
 
   QPrinterDevice(const QPrinterDevice &) = delete;
@@ -62,15 +64,16 @@ class QPrinterDevice : public PrinterDevice {
   QRectF paintRectInDots() const;
   const QFontMetricsF &metrics();
   void fontChanged();
-  QFileDevice &openOutputFile();
+  PdfFile &openOutputFile();
   void beginJobIfIdle();
   void endOutput() noexcept;
 
   QPrinter &printer_;
   QString lpProgram_;
+  PdfFileCalls calls_;
   std::unique_ptr<PrintSpool> spool_;      // of the running job on a queue
   std::unique_ptr<PrintSpool> finished_;   // of the last job on a queue
-  std::unique_ptr<QSaveFile> outputFile_;  // of the running job into a file
+  std::unique_ptr<PdfFile> outputFile_;    // of the running job into a file
   std::unique_ptr<QPdfWriter> pdf_;        // of the running job
   QPainter painter_;
   QFont font_;

@@ -4,6 +4,7 @@
 #include "ui/printing/qprinterdevice.h"
 
 #include "ui/app/appconstants.h"
+#include "core/document/textfile.h"
 #include "poppler.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QCoreApplication>
+
+#include <cerrno>
 
 namespace koromi::printing {
 namespace {
@@ -152,6 +155,23 @@ TEST_F(QueueJobTest, CancelledJobNeverReachesTheQueueAndLeavesNoFile) {
 
 // The job's title at the queue is the document's caption, which the print
 // command gives the printer as its document name.
+TEST_F(QueueJobTest, AFailedWriteOfTheSpoolFailsTheJobWithTheReasonAndSendsNothing) {
+  PdfFileCalls calls = PdfFileCalls::system();
+  calls.write = [](int, const void *, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  QPrinterDevice device(printer, lp(), calls);
+  PrintJob job(device, requestFor(sixtyLines()), captionHooks());
+  const PrintOutcome outcome = job.run();
+  EXPECT_EQ(outcome.status, PrintOutcome::Failed);
+  EXPECT_TRUE(outcome.message.startsWith(u"印刷できませんでした。"_qs));
+  EXPECT_TRUE(outcome.message.contains(document::systemErrorText(EIO))) << outcome.message.toStdString();
+  EXPECT_TRUE(device.takeFinishedSpool() == nullptr);
+  EXPECT_TRUE(temporaryFiles().isEmpty()) << temporaryFiles().join(u' ').toStdString();
+  EXPECT_TRUE(lpCalls().isEmpty());
+}
+
 TEST_F(QueueJobTest, TheQueueListsTheJobUnderItsDocumentName) {
   printer.setDocName(u"/home/koromi/文書.txt"_qs);
   ASSERT_EQ(print(lp()).status, PrintOutcome::Printed);
