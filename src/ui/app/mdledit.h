@@ -4,6 +4,8 @@
 // A command acts on the frame's active document window at the moment it
 // runs, except a save started by a closing window's save prompt.
 
+#include "core/printing/pageset.h"
+
 #include <QString>
 
 namespace koromi::document { class frmEdit; }
@@ -43,7 +45,7 @@ class mdlEdit {
 
   // One print job of the active document, with the progress dialog: the
   // pages fromPage to toPage (0: to the end), numbered as in the whole text.
-  void PrintDocument(qint64 fromPage = 1, qint64 toPage = 0);
+  void PrintDocument(printing::PageSet pages = {});
 
  private:
   void tellFileError(const QString &what, const QString &path, const QString &reason);

@@ -11,7 +11,9 @@
 #include "core/printing/printjob.h"
 #include "ui/printing/printrun.h"
 
+#include <QPageRanges>
 #include <QPointer>
+#include <QPrinter>
 
 
 namespace koromi::app {
@@ -42,10 +44,21 @@ bool nowhereToPrint(const QPrinter &printer) {
   return printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
 }
 
-// The print dialog leaves the pages it was told to print in the printer.
-printing::PageRange chosenPages(const QPrinter &printer) {
-  if (printer.printRange() != QPrinter::PageRange || printer.fromPage() < 1) return {};
-  return {printer.fromPage(), printer.toPage()};
+// A range chosen for one job is not the next one's: every print dialog
+// opens on all pages.
+void startWithAllPages(QPrinter &printer) {
+  printer.setPrintRange(QPrinter::AllPages);
+  printer.setPageRanges({});
+}
+
+// The print dialog leaves the pages it was told to print in the printer,
+// each range as it was typed ("1,3": pages 1 and 3).
+printing::PageSet chosenPages(const QPrinter &printer) {
+  if (printer.printRange() != QPrinter::PageRange || printer.pageRanges().isEmpty()) return {};
+  QList<printing::PageSpan> spans;
+  for (const QPageRanges::Range &range : printer.pageRanges().toRangeList())
+    spans.append({range.from, range.to});
+  return printing::PageSet(std::move(spans));
 }
 
 }  // namespace
@@ -54,9 +67,9 @@ void app::frmMain::printWithDialog() {
   if (refusedWhilePrinting(*this)) return;
   CommonDialog1.CancelError = true;
   CommonDialog1.Flags = NoSelection | CopiesByPrinter | HidePrintToFile;
+  startWithAllPages(printer_);
   if (!CommonDialog1.ShowPrinter()) return;
-  const printing::PageRange pages = chosenPages(printer_);
-  edit_.PrintDocument(pages.from, pages.to);
+  edit_.PrintDocument(chosenPages(printer_));
 }
 
 void app::frmMain::printNow() {
@@ -76,14 +89,14 @@ void app::frmMain::showPageSetup() {
 
 // The job runs from the event loop; its progress dialog lives as long as
 // the job, lp's hand-over included, and goes before a failure is told.
-void app::mdlEdit::PrintDocument(qint64 fromPage, qint64 toPage) {
+void app::mdlEdit::PrintDocument(printing::PageSet pages) {
   document::frmEdit *document = frame_.activeDocument();
   if (!document || refusedWhilePrinting(frame_)) return;
 
   // Only the face and size of the window's font are printed.
   const QFont font = document->txtEdit->Font();
   printing::PrintRequest request{document->txtEdit->Text(), font.family(), float(font.pointSizeF()),
-                                 app::APP_TITLE, {fromPage, toPage}};
+                                 app::APP_TITLE, std::move(pages)};
   // The queue lists the job under the document's caption.
   frame_.printer().setDocName(document->Caption());
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -353,25 +354,32 @@ TEST_F(PrintCommands, AModalDialogOpenedDuringTheJobDoesNotStopIt) {
   EXPECT_GT(*count, 2);
 }
 
-// The print dialog leaves its page range in the printer; the job prints
-// those pages, numbered as in the whole document. The toolbar prints all.
-TEST_F(PrintCommands, ThePrintDialogsPageRangePrintsOnlyThosePages) {
+// The pages chosen in the print dialog are printed exactly ("1,3": pages 1
+// and 3), numbered as in the whole document; the next job's dialog starts
+// again with all pages, and the toolbar prints all.
+TEST_F(PrintCommands, ThePrintDialogsPagesPrintOnlyThoseAndOnlyForThatJob) {
   active()->txtEdit->setText(manyPages());
   printFromToolbar();
   const auto all = pages();
   if (!all) GTEST_SKIP() << "pdfinfo is not installed";
   ASSERT_GE(*all, 4);
-  const auto wholeSecond = pageText(2);
+  const auto wholeFirst = pageText(1);
   const auto wholeThird = pageText(3);
 
-  frame->printer().setPrintRange(QPrinter::PageRange);  // as the dialog leaves it
-  frame->printer().setFromTo(2, 3);
-  printFromMenu(true);
+  QPageRanges firstAndThird;
+  firstAndThird.addPage(1);
+  firstAndThird.addPage(3);
+  dialogs.then(PrintAnswer{true, firstAndThird});
+  active()->mnuPrint->trigger();
+  waitForTheJob();
   ASSERT_EQ(pages(), 2);
-  EXPECT_EQ(pageText(1), wholeSecond);
+  EXPECT_EQ(pageText(1), wholeFirst);
   EXPECT_EQ(pageText(2), wholeThird);
-  EXPECT_TRUE(pageText(1)->contains(QStringLiteral("2頁")));
+  EXPECT_TRUE(pageText(2)->contains(QStringLiteral("3頁")));
 
+  printFromMenu(true);
+  EXPECT_EQ(frame->printer().printRange(), QPrinter::AllPages);
+  EXPECT_EQ(pages(), all);
   printFromToolbar();
   EXPECT_EQ(pages(), all);
 }
