@@ -24,6 +24,7 @@
 
 #include "ui/app/appconstants.h"
 #include "ui/app/fontdialog.h"
+#include "ui/app/messagetext.h"
 #include "ui/app/printdialogs.h"
 
 namespace koromi::app {
@@ -190,7 +191,9 @@ void withoutCustomColours(QColorDialog &dialog) {
 }  // namespace
 
 MsgAnswer QtDialogs::message(QWidget *owner, const MessagePrompt &prompt) {
-  QMessageBox box(iconOf(prompt.icon), prompt.title, prompt.text, buttonsOf(prompt.buttons), owner);
+  QMessageBox box(iconOf(prompt.icon), prompt.title, messageBoxText(prompt.text), buttonsOf(prompt.buttons),
+                  owner);
+  box.setTextFormat(Qt::PlainText);  // a path may hold "<"
   box.setDefaultButton(toStandard(prompt.defaultButton));
   return answerOf(box.exec());
 }
