@@ -144,7 +144,9 @@ QString StatusPanels::panel1Text() const { return panel1Text_; }
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
   if (watched == text_ && event->type() == QEvent::Resize) showPanel1();
-  if (watched == qApp && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+  // On Wayland a key event goes to the focused widget, not to the
+  // application object; the application's filter sees it on its way there.
+  if (watched != text_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
     followKeyEvent(*static_cast<QKeyEvent *>(event));
   return false;
 }

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QStatusBar>
 
@@ -98,6 +99,22 @@ TEST_F(StatusPanelsTest, LockWordsFollowTheModifiersOfKeyEvents) {
     EXPECT_EQ(panels->panel2()->isEnabled(), c.caps) << c.mask;
     EXPECT_EQ(panels->panel3()->isEnabled(), c.num) << c.mask;
   }
+}
+
+// Where the panels follow key events (Wayland), the events are sent to the
+// focused widget: the application-wide filter must take them there too.
+TEST_F(StatusPanelsTest, LockWordsFollowKeyEventsSentToTheFocusedWidget) {
+  qApp->installEventFilter(panels);
+  QLineEdit focused;
+  QKeyEvent capsOn(QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier, 66, 0, 0x2 | 0x10);
+  QCoreApplication::sendEvent(&focused, &capsOn);
+  EXPECT_TRUE(panels->panel2()->isEnabled());
+  EXPECT_TRUE(panels->panel3()->isEnabled());
+  QKeyEvent allOff(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0);
+  QCoreApplication::sendEvent(&focused, &allOff);
+  EXPECT_FALSE(panels->panel2()->isEnabled());
+  EXPECT_FALSE(panels->panel3()->isEnabled());
+  qApp->removeEventFilter(panels);
 }
 
 TEST(StatusPanelsClock, ShowsTodayAndNowInTheSystemShortFormats) {
