@@ -1,8 +1,10 @@
 #include "framefixture.h"
 #include "ui/printing/frmprinting.h"
+#include "core/printing/printjob.h"
 
 #include "ui/app/appconstants.h"
 #include "poppler.h"
+#include "userlayout.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -218,11 +220,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelWay{"CloseBox", [](printing::frmPrinting &d) { d.close(); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PrintCommands, TheProgressDialogIsLaidOutForTheJob) {
+// The progress dialog shows its text, its progress and its Cancel whole,
+// on the screen, above the frame and without holding it.
+TEST_F(PrintCommands, TheProgressDialogShowsItsControlsWhole) {
   active()->txtEdit->setText(manyPages());
   bool checked = false;
   watch.at(1, [&](printing::frmPrinting &d) {
     checked = true;
+    test::expectLaidOutForTheUser(d, {d.Label1, d.txtProgress, d.cmdCancel}, {});
+    EXPECT_GE(d.txtProgress->contentsRect().width(),
+              d.txtProgress->fontMetrics().horizontalAdvance(QString(printing::kProgressBlocks, u'■')))
+        << "a full progress box is cut off";
     EXPECT_EQ(d.windowTitle(), QStringLiteral("印刷中"));
     EXPECT_EQ(d.Label1->text(), QStringLiteral("現在、ドキュメントを印刷しています..."));
     EXPECT_EQ(d.cmdCancel->text(), QStringLiteral("キャンセル"));
