@@ -61,6 +61,21 @@ printing::PageSet chosenPages(const QPrinter &printer) {
   return printing::PageSet(std::move(spans));
 }
 
+// A job of absurd size (a huge font, a runaway text) is not started and
+// left to fill the printer without a word: at its thousandth page it asks.
+constexpr qint64 kPagesBeforeAsking = 1000;
+
+void askPastAThousandPages(app::frmMain &frame, printing::PrintRun &run) {
+  run.askBeforeGoingOn(kPagesBeforeAsking, [&frame] {
+    const app::MessagePrompt question{
+        QStringLiteral("印刷が %1 頁に達しました。まだ続きがあります。\n"
+                       "印刷を続けますか？「いいえ」を選ぶと、印刷を取り消します。")
+            .arg(kPagesBeforeAsking),
+        app::APP_TITLE, app::MsgIcon::Question, MsgButtons::YesNo, app::MsgAnswer::No};
+    return frame.dialogs().message(&frame, question) == app::MsgAnswer::Yes;
+  });
+}
+
 }  // namespace
 
 void app::frmMain::printWithDialog() {
@@ -117,6 +132,7 @@ void app::mdlEdit::PrintDocument(printing::PageSet pages) {
   };
   auto *run = new printing::PrintRun(frame_.printer(), std::move(request), std::move(hooks),
                                      [&frame] { return frame.programEnded(); }, u"lp"_qs, progress);
+  askPastAThousandPages(frame_, *run);
   QObject::connect(progress, &printing::frmPrinting::cancelRequested, run, &printing::PrintRun::cancel);
   QObject::connect(run, &printing::PrintRun::finished, progress,
                    [&frame, progress](const printing::PrintOutcome &outcome) {

@@ -392,6 +392,33 @@ TEST_F(PrintCommands, ThePrintDialogsPagesPrintOnlyThoseAndOnlyForThatJob) {
   EXPECT_EQ(pages(), all);
 }
 
+// A job that reaches its thousandth page with more to print asks once
+// whether to go on: No cancels it as the progress dialog's Cancel does,
+// Yes prints it to its end.
+TEST_F(PrintCommands, AJobOfAThousandPagesAsksOnceWhetherToGoOn) {
+  active()->txtEdit->setText(QStringLiteral("頁\r\n").repeated(80'000));
+  for (const app::MsgAnswer answer : {app::MsgAnswer::No, app::MsgAnswer::Yes}) {
+    SCOPED_TRACE(answer == app::MsgAnswer::Yes ? "Yes" : "No");
+    QFile::remove(pdf());
+    const size_t before = dialogs.messages().size();
+    dialogs.message(answer);
+    frame->ButtonClick(app::KEY_PRINT);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !jobRunning(); }, 300'000));
+    settle();
+    ASSERT_EQ(dialogs.messages().size(), before + 1);
+    const app::MessagePrompt question = dialogs.messages().back();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("1000 頁"))) << question.text.toStdString();
+    EXPECT_EQ(question.buttons, app::MsgButtons::YesNo);
+    if (answer == app::MsgAnswer::No) {
+      EXPECT_FALSE(printed());
+      continue;
+    }
+    const auto count = pages();
+    if (!count) GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_GT(*count, 1000);
+  }
+}
+
 // The disk fills up while the PDF is written: the process may write no file
 // past 16 KiB for the while.
 TEST_F(PrintCommands, AFullDiskEndsTheJobWithAMessageAndLeavesNoFile) {
