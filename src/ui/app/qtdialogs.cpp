@@ -174,7 +174,7 @@ QLayout *layoutHolding(QLayout *layout, QWidget *widget) {
 void withoutCustomColours(QColorDialog &dialog) {
   QList<QWidget *> wells;
   for (QWidget *child : dialog.findChildren<QWidget *>())
-    if (QByteArrayView(child->metaObject()->className()).contains("ColorWell")) wells.append(child);
+    if (QByteArrayView(child->metaObject()->className()).contains("WellArray")) wells.append(child);
   if (wells.size() != 2) return;
   QWidget *custom = wells.last();
   QLayout *column = layoutHolding(dialog.layout(), custom);

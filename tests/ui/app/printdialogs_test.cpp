@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinterInfo>
 #include <QPageRanges>
 #include <QPrinter>
 #include <QRadioButton>
@@ -56,6 +59,24 @@ TEST(PagesPrintDialog, ShowsNoPrintToFileRow) {
     if (auto *row = dialog.findChild<QWidget *>(QLatin1String(name))) {
       EXPECT_FALSE(row->isVisible()) << name;
     }
+}
+
+// Page setup chooses the printer too: a list of the system's printers, on
+// the printer's own.
+TEST(PageSetup, OffersTheSystemsPrinters) {
+  const QStringList names = QPrinterInfo::availablePrinterNames();
+  if (names.isEmpty()) GTEST_SKIP() << "no printer on this system";
+  QPrinter printer;
+  printer.setPrinterName(names.constLast());
+  QPageSetupDialog dialog(&printer);
+  addPrinterChoice(dialog, printer);
+  auto *printers = dialog.findChild<QComboBox *>(QStringLiteral("printers"));
+  ASSERT_NE(printers, nullptr);
+  EXPECT_EQ(printers->count(), names.size());
+  EXPECT_EQ(printers->currentText(), names.constLast());
+  printers->setCurrentIndex(0);
+  dialog.accept();
+  EXPECT_EQ(printer.printerName(), names.constFirst());
 }
 
 }  // namespace
