@@ -13,8 +13,11 @@ export KOROMI_WERROR=${KOROMI_WERROR:-ON}
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 "$root/scripts/check-hardening.sh" "$build/koromi"
-# A PDF print queue for the end-to-end print test (77: cupsd cannot run here).
-"$root/scripts/start-cups-pdf.sh" || [ $? -eq 77 ]
+# A PDF print queue for the end-to-end print test (77: cupsd cannot run here),
+# taken away again at the end: CUPS is left as it was found.
+cups_undo=$(mktemp)
+trap '"$root/scripts/start-cups-pdf.sh" --restore "$cups_undo"' EXIT
+"$root/scripts/start-cups-pdf.sh" --undo "$cups_undo" || [ $? -eq 77 ]
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 "$root/scripts/check-builds.sh"
 "$root/tools/run-fuzz.sh" "${KOROMI_FUZZ_SECONDS:-60}"

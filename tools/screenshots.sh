@@ -8,6 +8,9 @@ source "$(dirname "$0")/../tests/e2e/lib.sh"
 out=$(cd "$(dirname "$0")/.." && pwd)/docs
 mkdir -p "$out"
 
+# The printed page goes to the cups-pdf queue of scripts/start-cups-pdf.sh,
+# by name: the machine's default printer may be another.
+export PRINTER=KOROMI-PDF
 start_x
 openbox >/dev/null 2>&1 &
 E2E_PIDS+=($!)
@@ -35,8 +38,8 @@ crop "$out/screenshot-find.png"
 xdotool windowactivate --sync "$dialog"
 keys Escape
 
-# A printed page: "印刷(&P)..." through the print dialog on the default queue
-# (the cups-pdf printer of scripts/start-cups-pdf.sh), rendered from its PDF.
+# A printed page: "印刷(&P)..." through the print dialog on the KOROMI-PDF
+# queue, rendered from its PDF.
 pdfs=$HOME/PDF
 before=$(ls "$pdfs" 2>/dev/null | sort || true)
 xdotool windowactivate --sync "$FRAME"

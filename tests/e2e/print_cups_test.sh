@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Print through a real CUPS queue: the cups-pdf printer KOROMI-PDF is the
-# default printer, the toolbar's print button prints the typed text at once,
+# Print through a real CUPS queue: the program prints to the cups-pdf
+# printer KOROMI-PDF by name (the machine's default printer stays as it is,
+# and CUPS is left as the test found it), the toolbar's print button prints
+# the typed text at once,
 # and the PDF that cups-pdf writes holds the text, the header and the footer.
 # Then a long job cancelled with Esc in the progress dialog: the queue never
 # sees it and cups-pdf writes nothing. Either way the program's spool file is
@@ -10,8 +12,10 @@ source "$(dirname "$0")/lib.sh"
 
 QUEUE=KOROMI-PDF
 setup="$(dirname "$0")/../../scripts/start-cups-pdf.sh"
+undo="$E2E_TMP/cups.undo"
+trap 'bash "$setup" --restore "$undo"; e2e_cleanup' EXIT
 set +e
-bash "$setup" --no-install >"$E2E_TMP/cups.log" 2>&1
+bash "$setup" --no-install --undo "$undo" >"$E2E_TMP/cups.log" 2>&1
 status=$?
 set -e
 if [ $status -eq 77 ]; then
@@ -19,6 +23,10 @@ if [ $status -eq 77 ]; then
   exit 0
 fi
 [ $status -eq 0 ] || fail "could not set up $QUEUE: $(cat "$E2E_TMP/cups.log")"
+# A queue this run added cannot have become the machine's default printer.
+if grep -q "^queue $QUEUE\$" "$undo" 2>/dev/null; then
+  [[ $(lpstat -d 2>&1) != *": $QUEUE" ]] || fail "the set-up made $QUEUE the default printer"
+fi
 
 # cups-pdf writes a job to its configured Out folder, ${HOME} being the home
 # of the user who printed.
@@ -28,8 +36,9 @@ out=${out//'${HOME}'/$HOME}
 mkdir -p "$out" 2>/dev/null || true
 before=$(ls "$out" 2>/dev/null | sort)
 
-# The program's printer is the default one; PRINTER makes it this queue
-# whatever the user's own lpoptions say. Its spool files go to a folder of
+# The program's printer is the default one, and PRINTER makes it this queue
+# for this run only, whatever the machine's default and the user's own
+# lpoptions say. Its spool files go to a folder of
 # the test's own.
 export PRINTER=$QUEUE
 spool="$E2E_TMP/spool"

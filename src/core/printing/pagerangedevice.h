@@ -1,17 +1,19 @@
 #pragma once
-// A printer device in front of another that lets through only the pages
-// from a first page on: the pages before it are laid out in full (each Print
-// still moves CurrentY down one line of the font, measured on the real
-// device) but reach the real device neither as text nor as lines nor as page
-// breaks, so page numbers stay those of the whole document.
+// A printer device in front of another that lets through only the pages of
+// a page set: the other pages are laid out in full (each Print still moves
+// CurrentY down one line of the font, measured on the real device) but reach
+// the real device neither as text nor as lines nor as page breaks, so page
+// numbers stay those of the whole document.
 
+#include "core/printing/pageset.h"
 #include "core/printing/printerdevice.h"
 
 namespace koromi::printing {
 
 class PageRangeDevice : public PrinterDevice {
  public:
-  PageRangeDevice(PrinterDevice &device, qint64 firstPage) : device_(device), firstPage_(firstPage) {}
+  PageRangeDevice(PrinterDevice &device, PageSet pages)
+      : device_(device), pages_(std::move(pages)), deviceHasPage_(pages_.contains(1)) {}
 
   void setFontName(const QString &face) override { device_.setFontName(face); }
   void setFontSize(float points) override { device_.setFontSize(points); }
@@ -34,12 +36,13 @@ class PageRangeDevice : public PrinterDevice {
   void KillDoc() noexcept override { device_.KillDoc(); }
 
   // Whether the page being laid out goes to the real device.
-  bool printing() const { return page_ >= firstPage_; }
+  bool printing() const { return pages_.contains(page_); }
 
  private:
   PrinterDevice &device_;
-  qint64 firstPage_;
+  PageSet pages_;
   qint64 page_ = 1;
+  bool deviceHasPage_;  // a page let through is on the real device
 };
 
 }  // namespace koromi::printing

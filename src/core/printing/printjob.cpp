@@ -42,7 +42,7 @@ int progressBlocks(qsizetype total, qsizetype remaining) {
 PrintJob::PrintJob(PrinterDevice &device, PrintRequest request, PrintHooks hooks)
     : request_(std::move(request)),
       hooks_(std::move(hooks)),
-      pages_(device, request_.pages.from),
+      pages_(device, request_.pages),
       device_(pages_),
       breaker_(request_.text) {}
 
@@ -76,9 +76,9 @@ void PrintJob::begin() {
 }
 
 PrintOutcome PrintJob::end() {
-  if (intPageNo < request_.pages.from)
+  if (intPageNo < request_.pages.first())
     throw PrintFailure(QStringLiteral("選んだ範囲の頁 (%1 頁から) はこの文書にありません。文書は %2 頁です。")
-                           .arg(request_.pages.from)
+                           .arg(request_.pages.first())
                            .arg(intPageNo));
   device_.EndDoc();
   return {PrintOutcome::Printed, {}};
@@ -170,7 +170,9 @@ bool PrintJob::PrintBodyPage() {
   return false;
 }
 
-bool PrintJob::lastPageDone() const { return request_.pages.to > 0 && intPageNo >= request_.pages.to; }
+bool PrintJob::lastPageDone() const {
+  return request_.pages.last() > 0 && intPageNo >= request_.pages.last();
+}
 
 // The next line goes a quarter pitch below the bottom of the last one.
 void PrintJob::printBodyLine(QStringView line) {

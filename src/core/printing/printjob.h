@@ -10,6 +10,7 @@
 
 #include "core/printing/linebreaker.h"
 #include "core/printing/pagerangedevice.h"
+#include "core/printing/pageset.h"
 #include "core/printing/printerdevice.h"
 
 #include <QDate>
@@ -20,19 +21,13 @@
 
 namespace koromi::printing {
 
-// The pages a job prints, numbered as in the whole document; to 0: to the end.
-struct PageRange {
-  qint64 from = 1;
-  qint64 to = 0;
-};
-
 // What the job prints, taken when it is made; later edits do not reach it.
 struct PrintRequest {
   QString text;  // lines separated by CR LF or LF; a lone CR is a character
   QString fontName;
   float fontSize = 10.5f;  // points
   QString applicationTitle;  // the footer text
-  PageRange pages = {};
+  PageSet pages = {};
 };
 
 // What the UI lends the job. Each hook may be left empty.

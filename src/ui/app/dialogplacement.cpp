@@ -48,16 +48,50 @@ QRect screenFor(const QWidget &dialog, const QRect &avoid) {
   return screen ? screen->availableGeometry() : QRect();
 }
 
+// The frame's workspace (the area of the document windows) on the screen;
+// empty while the frame is not shown.
+QRect workspaceOf(const frmMain &frame) {
+  const QWidget *workspace = frame.centralWidget();
+  if (!workspace || !workspace->isVisible()) return {};
+  return QRect(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
+}
+
+// Where a dialog may stand: over the frame's workspace when it fits there,
+// else anywhere on the screen below the frame's menu bar and toolbar, else
+// anywhere on the screen.
+QRect boundsFor(const QRect &dialog, const QRect &workspace, const QRect &screen) {
+  const QRect over = workspace.intersected(screen);
+  if (over.width() >= dialog.width() && over.height() >= dialog.height()) return over;
+  if (workspace.isEmpty()) return screen;
+  QRect below = screen;
+  below.setTop(std::max(screen.top(), workspace.top()));
+  return below.height() >= dialog.height() ? below : screen;
+}
+
 class PlaceWhenShown : public QObject {
  public:
   PlaceWhenShown(QWidget &dialog, const frmMain &frame) : QObject(&dialog), frame_(frame) {}
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Show) moveClearOfText(*static_cast<QWidget *>(watched), frame_);
+    if (event->type() != QEvent::Show) return false;
+    auto &dialog = *static_cast<QWidget *>(watched);
+    // A new dialog opens in the middle of the workspace, where the user
+    // works, rather than where the window system puts new windows.
+    if (!placed_) {
+      placed_ = true;
+      const QRect workspace = workspaceOf(frame_);
+      if (!workspace.isEmpty()) {
+        QRect shown = frameOf(dialog);
+        shown.moveCenter(workspace.center());
+        dialog.move(shown.topLeft() + QPoint(0, titleBarHeight(dialog)));
+      }
+    }
+    moveClearOfText(dialog, frame_);
     return false;
   }
 
  private:
   const frmMain &frame_;
+  bool placed_ = false;
 };
 
 }  // namespace
@@ -95,7 +129,8 @@ QRect activeTextLine(const frmMain &frame) {
 void moveClearOfText(QWidget &dialog, const frmMain &frame) {
   const QRect avoid = activeTextLine(frame);
   const QRect shown = frameOf(dialog);
-  const QPoint place = clearOf(shown, avoid, screenFor(dialog, avoid.isEmpty() ? shown : avoid));
+  const QRect screen = screenFor(dialog, avoid.isEmpty() ? shown : avoid);
+  const QPoint place = clearOf(shown, avoid, boundsFor(shown, workspaceOf(frame), screen));
   if (place != shown.topLeft()) dialog.move(place + QPoint(0, titleBarHeight(dialog)));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Find, Replace and find-and-open stand beside what the user is looking at,
-// never on it: not over the caret's line of the active document.
+// Find, Replace and find-and-open open over the frame's workspace and stand
+// beside what the user is looking at, never on it: not over the caret's
+// line of the active document, not over the frame's menu bar or toolbar.
 
 #include <QRect>
 
@@ -20,10 +21,12 @@ QPoint clearOf(const QRect &dialog, const QRect &avoid, const QRect &screen);
 // empty when no document is open.
 QRect activeTextLine(const frmMain &frame);
 
-// Moves the dialog off the active document's caret line.
+// Moves the dialog off the active document's caret line, over the frame's
+// workspace where it fits there, else below the frame's toolbar.
 void moveClearOfText(QWidget &dialog, const frmMain &frame);
 
-// Each time the dialog is shown, it first moves off the caret line.
+// The first time the dialog is shown it stands in the middle of the
+// workspace; each time, it first moves off the caret line.
 void placeClearOfTextWhenShown(QWidget &dialog, const frmMain &frame);
 
 }  // namespace koromi::app

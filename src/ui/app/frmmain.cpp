@@ -38,13 +38,14 @@ frmMain::frmMain(DialogService &dialogs, QWidget *parent)
   setContextMenuPolicy(Qt::NoContextMenu);  // no menu that hides the toolbar behind our back
   buildMenus();
   buildToolbar();
-  panels_ = new StatusPanels(statusBar());
   statusBar()->setObjectName(QStringLiteral("StatusBar1"));
   statusBar()->setSizeGripEnabled(true);
+  panels_ = new StatusPanels(statusBar());
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::subWindowActivated);
-  resize(twipsSize(4680, 3195, this) + QSize(0, menuBar()->sizeHint().height() +
-                                                   toolbar_->sizeHint().height() +
-                                                   statusBar()->sizeHint().height()));
+  // Wider than designed where the status bar's panels need it.
+  resize(twipsSize(4680, 3195, this).expandedTo(QSize(statusBar()->minimumWidth(), 0)) +
+         QSize(0, menuBar()->sizeHint().height() + toolbar_->sizeHint().height() +
+                      statusBar()->sizeHint().height()));
 }
 
 frmMain::~frmMain() {

@@ -14,6 +14,7 @@
 #include "ui/search/searchcommands.h"
 #include "ui/view/viewcommands.h"
 #include "core/document/documentset.h"
+#include "core/printing/pageset.h"
 
 #include <QString>
 
@@ -55,8 +56,8 @@ class mdlEdit {
   void PasteText() { clipboard_.PasteText(); }
 
   // One print job of the active document, with the progress dialog: the
-  // pages fromPage to toPage (0: to the end), numbered as in the whole text.
-  void PrintDocument(qint64 fromPage = 1, qint64 toPage = 0) { print_.PrintDocument(fromPage, toPage); }
+  // pages of `pages` (all when empty), numbered as in the whole text.
+  void PrintDocument(printing::PageSet pages = {}) { print_.PrintDocument(std::move(pages)); }
 
   document::DocumentSet &documents() { return documents_; }
   printing::PrintCommands &print() { return print_; }

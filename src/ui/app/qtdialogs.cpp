@@ -11,6 +11,8 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QIdentityProxyModel>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -20,7 +22,10 @@
 #include <QPrinter>
 #include <QTreeView>
 
+#include "ui/app/appconstants.h"
 #include "ui/app/fontdialog.h"
+#include "ui/app/messagetext.h"
+#include "ui/app/printdialogs.h"
 
 namespace koromi::app {
 namespace {
@@ -155,10 +160,40 @@ void prepare(QFileDialog &dialog, const FileDialogRequest &request) {
   if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
 }
 
+QLayout *layoutHolding(QLayout *layout, QWidget *widget) {
+  if (!layout) return nullptr;
+  if (layout->indexOf(widget) >= 0) return layout;
+  for (int i = 0; i < layout->count(); ++i)
+    if (QLayout *inner = layoutHolding(layout->itemAt(i)->layout(), widget)) return inner;
+  return nullptr;
+}
+
+// The colour dialogs leave out Qt's custom-colour part: its well of custom
+// colours, the label over it and the button that adds to it (the wells are
+// the basic one first, then the custom one).
+void withoutCustomColours(QColorDialog &dialog) {
+  QList<QWidget *> wells;
+  for (QWidget *child : dialog.findChildren<QWidget *>())
+    if (QByteArrayView(child->metaObject()->className()).contains("WellArray")) wells.append(child);
+  if (wells.size() != 2) return;
+  QWidget *custom = wells.last();
+  QLayout *column = layoutHolding(dialog.layout(), custom);
+  if (!column) return;
+  for (int i = 0; i < column->count(); ++i) {
+    QWidget *item = column->itemAt(i)->widget();
+    auto *label = qobject_cast<QLabel *>(item);
+    auto *button = qobject_cast<QPushButton *>(item);
+    if (item == custom || (label && label->buddy() == custom) || (button && i > column->indexOf(custom)))
+      item->hide();
+  }
+}
+
 }  // namespace
 
 MsgAnswer QtDialogs::message(QWidget *owner, const MessagePrompt &prompt) {
-  QMessageBox box(iconOf(prompt.icon), prompt.title, prompt.text, buttonsOf(prompt.buttons), owner);
+  QMessageBox box(iconOf(prompt.icon), prompt.title, messageBoxText(prompt.text), buttonsOf(prompt.buttons),
+                  owner);
+  box.setTextFormat(Qt::PlainText);  // a path may hold "<"
   box.setDefaultButton(toStandard(prompt.defaultButton));
   return answerOf(box.exec());
 }
@@ -190,13 +225,19 @@ std::optional<QString> QtDialogs::saveFile(QWidget *owner, const FileDialogReque
 }
 
 bool QtDialogs::printDialog(QWidget *owner, QPrinter &printer) {
-  QPrintDialog dialog(&printer, owner);
-  dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+  PagesPrintDialog dialog(printer, owner, [this](QWidget *over) {
+    message(over, MessagePrompt{QStringLiteral("印刷する頁の指定が正しくありません。\n"
+                                               "頁の番号はコンマで区切り、範囲はハイフンでつないでください"
+                                               "（例：「1,3」「2-5」「1-2,7」）。"),
+                                APP_TITLE, MsgIcon::Warning, MsgButtons::OK, MsgAnswer::OK});
+  });
   return dialog.exec() == QDialog::Accepted;
 }
 
+// Page setup chooses the printer too, as the print dialog does.
 bool QtDialogs::pageSetup(QWidget *owner, QPrinter &printer) {
   QPageSetupDialog dialog(&printer, owner);
+  addPrinterChoice(dialog, printer);
   return dialog.exec() == QDialog::Accepted;
 }
 
@@ -208,10 +249,11 @@ std::optional<FontChoice> QtDialogs::font(QWidget *owner, const FontChoice &init
 }
 
 std::optional<QColor> QtDialogs::color(QWidget *owner, const QColor &initial) {
-  const QColor chosen =
-      QColorDialog::getColor(initial, owner, {}, QColorDialog::DontUseNativeDialog);
-  if (!chosen.isValid()) return std::nullopt;
-  return chosen;
+  QColorDialog dialog(initial, owner);
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  withoutCustomColours(dialog);
+  if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) return std::nullopt;
+  return dialog.selectedColor();
 }
 
 }  // namespace koromi::app

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSizePolicy>
@@ -55,9 +56,20 @@ std::optional<LockStates> keyboardLocks() {
 
 // A self-sized panel never gets narrower than its text: the frame rather
 // grows to hold the bar.
-void keepWholeText(QLabel *panel) {
+void keepWholeText(QLabel *panel, int leastWidth) {
   panel->setMinimumWidth(0);
-  panel->setMinimumWidth(std::max(twips(kPanelMinTwips, panel), panel->sizeHint().width()));
+  panel->setMinimumWidth(std::max(leastWidth, panel->sizeHint().width()));
+}
+
+// The main window's layout does not count the status bar's panels in its
+// minimum width; a bar that says how wide it must be keeps the frame from
+// shrinking the panels over each other.
+void keepBarWholeWidth(QStatusBar *bar) {
+  // Activating an invalidated layout recomputes its inner rows too, which a
+  // panel's new width leaves stale.
+  bar->layout()->invalidate();
+  bar->layout()->activate();
+  bar->setMinimumWidth(bar->layout()->totalMinimumSize().width());
 }
 
 }  // namespace
@@ -72,7 +84,7 @@ QString withoutSeconds(const QString &timeFormat) {
 
 int msToNextMinute(const QTime &now) { return 60'000 - (now.second() * 1000 + now.msec()); }
 
-StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
+StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar), bar_(bar) {
   // Panel 1 takes the width the others leave; a long text is shortened
   // rather than widening the window.
   text_ = new QLabel(bar);
@@ -85,6 +97,7 @@ StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar) {
   // The form sits at the right end of panel 1, in a smaller type, so that
   // the caption beside it stays exactly the path.
   form_ = new QLabel(bar);
+  form_->setObjectName(QStringLiteral("panel1Form"));
   QFont small = form_->font();
   small.setPointSizeF(small.pointSizeF() * 0.85);
   form_->setFont(small);
@@ -117,7 +130,8 @@ QLabel *StatusPanels::addSelfSizedPanel(QStatusBar *bar, const QString &text) {
   const int padding = twips(kPanelPaddingTwips, bar);
   panel->setContentsMargins(padding, 0, padding, 0);
   bar->addPermanentWidget(panel);
-  keepWholeText(panel);
+  keepWholeText(panel, twips(kPanelMinTwips, panel));
+  keepBarWholeWidth(bar);
   return panel;
 }
 
@@ -130,7 +144,9 @@ QString StatusPanels::panel1Text() const { return panel1Text_; }
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
   if (watched == text_ && event->type() == QEvent::Resize) showPanel1();
-  if (watched == qApp && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
+  // On Wayland a key event goes to the focused widget, not to the
+  // application object; the application's filter sees it on its way there.
+  if (watched != text_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
     followKeyEvent(*static_cast<QKeyEvent *>(event));
   return false;
 }
@@ -152,7 +168,12 @@ void StatusPanels::showPanel1() {
   text_->setToolTip(shown == panel1Text_ ? QString() : panel1Text_);
 }
 
-void StatusPanels::setPanel1Form(const QString &form) { form_->setText(form); }
+// The form is shown whole beside the path, which gives way to it.
+void StatusPanels::setPanel1Form(const QString &form) {
+  form_->setText(form);
+  keepWholeText(form_, 0);
+  keepBarWholeWidth(bar_);
+}
 
 QString StatusPanels::panel1Form() const { return form_->text(); }
 
@@ -167,8 +188,9 @@ void StatusPanels::showClock() {
   const QLocale locale;
   date_->setText(locale.toString(now.date(), QLocale::ShortFormat));
   time_->setText(locale.toString(now.time(), withoutSeconds(locale.timeFormat(QLocale::ShortFormat))));
-  keepWholeText(date_);
-  keepWholeText(time_);
+  keepWholeText(date_, twips(kPanelMinTwips, date_));
+  keepWholeText(time_, twips(kPanelMinTwips, time_));
+  keepBarWholeWidth(bar_);
   clockTick_.start(msToNextMinute(now.time()));
 }
 

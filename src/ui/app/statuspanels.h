@@ -59,6 +59,7 @@ class StatusPanels : public QObject {
   void showClock();
   void readLocks();
 
+  QStatusBar *bar_;
   QString panel1Text_;
   QLabel *text_;
   QLabel *form_;

@@ -12,7 +12,9 @@
 #include "ui/printing/printrun.h"
 #include "core/document/documentset.h"
 
+#include <QPageRanges>
 #include <QPointer>
+#include <QPrinter>
 
 namespace koromi::printing {
 namespace {
@@ -45,10 +47,36 @@ bool nowhereToPrint(const QPrinter &printer) {
   return printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty();
 }
 
-// The print dialog leaves the pages it was told to print in the printer.
-printing::PageRange chosenPages(const QPrinter &printer) {
-  if (printer.printRange() != QPrinter::PageRange || printer.fromPage() < 1) return {};
-  return {printer.fromPage(), printer.toPage()};
+// A range chosen for one job is not the next one's: every print dialog
+// opens on all pages.
+void startWithAllPages(QPrinter &printer) {
+  printer.setPrintRange(QPrinter::AllPages);
+  printer.setPageRanges({});
+}
+
+// The print dialog leaves the pages it was told to print in the printer,
+// each range as it was typed ("1,3": pages 1 and 3).
+printing::PageSet chosenPages(const QPrinter &printer) {
+  if (printer.printRange() != QPrinter::PageRange || printer.pageRanges().isEmpty()) return {};
+  QList<printing::PageSpan> spans;
+  for (const QPageRanges::Range &range : printer.pageRanges().toRangeList())
+    spans.append({range.from, range.to});
+  return printing::PageSet(std::move(spans));
+}
+
+// A job of absurd size (a huge font, a runaway text) is not started and
+// left to fill the printer without a word: at its thousandth page it asks.
+constexpr qint64 kPagesBeforeAsking = 1000;
+
+void askPastAThousandPages(app::frmMain &frame, printing::PrintRun &run) {
+  run.askBeforeGoingOn(kPagesBeforeAsking, [&frame] {
+    const app::MessagePrompt question{
+        QStringLiteral("印刷が %1 頁に達しました。まだ続きがあります。\n"
+                       "印刷を続けますか？「いいえ」を選ぶと、印刷を取り消します。")
+            .arg(kPagesBeforeAsking),
+        app::APP_TITLE, app::MsgIcon::Question, MsgButtons::YesNo, app::MsgAnswer::No};
+    return frame.dialogs().message(&frame, question) == app::MsgAnswer::Yes;
+  });
 }
 
 }  // namespace
@@ -58,9 +86,9 @@ void PrintCommands::printWithDialog() {
   app::CommonDialog &dialog = frame_.CommonDialog1;
   dialog.CancelError = true;
   dialog.Flags = NoSelection | CopiesByPrinter | HidePrintToFile;
+  startWithAllPages(frame_.printer());
   if (!dialog.ShowPrinter()) return;
-  const PageRange pages = chosenPages(frame_.printer());
-  PrintDocument(pages.from, pages.to);
+  PrintDocument(chosenPages(frame_.printer()));
 }
 
 void PrintCommands::printNow() {
@@ -81,14 +109,14 @@ void PrintCommands::showPageSetup() {
 
 // The job runs from the event loop; its progress dialog lives as long as
 // the job, lp's hand-over included, and goes before a failure is told.
-void PrintCommands::PrintDocument(qint64 fromPage, qint64 toPage) {
+void PrintCommands::PrintDocument(PageSet pages) {
   document::frmEdit *document = frame_.activeDocument();
   if (!document || refusedWhilePrinting(frame_)) return;
 
   // Only the face and size of the window's font are printed.
   const QFont font = document->txtEdit->Font();
   printing::PrintRequest request{document->txtEdit->Text(), font.family(), float(font.pointSizeF()),
-                                 app::APP_TITLE, {fromPage, toPage}};
+                                 app::APP_TITLE, std::move(pages)};
   // The queue lists the job under the document's caption.
   frame_.printer().setDocName(document->Caption());
 
@@ -109,6 +137,7 @@ void PrintCommands::PrintDocument(qint64 fromPage, qint64 toPage) {
   };
   auto *run = new printing::PrintRun(frame_.printer(), std::move(request), std::move(hooks),
                                      [&frame] { return frame.programEnded(); }, u"lp"_qs, progress);
+  askPastAThousandPages(frame_, *run);
   QObject::connect(progress, &printing::frmPrinting::cancelRequested, run, &printing::PrintRun::cancel);
   QObject::connect(run, &printing::PrintRun::finished, progress,
                    [&frame, progress, &documents = documents_,

@@ -3,7 +3,7 @@
 // route ends a failed job cleanly and says why; one job runs at a time, and
 // the open documents' set knows of it while it runs.
 
-#include <QtGlobal>
+#include "core/printing/pageset.h"
 
 namespace koromi::app { class frmMain; }
 namespace koromi::document { class DocumentSet; }
@@ -20,8 +20,8 @@ class PrintCommands {
   void printNow();
   void showPageSetup();
   // One print job of the active document, with the progress dialog: the
-  // pages fromPage to toPage (0: to the end), numbered as in the whole text.
-  void PrintDocument(qint64 fromPage = 1, qint64 toPage = 0);
+  // pages of `pages` (all when empty), numbered as in the whole text.
+  void PrintDocument(PageSet pages = {});
 
  private:
   app::frmMain &frame_;

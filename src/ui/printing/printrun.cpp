@@ -29,7 +29,10 @@ void PrintRun::cancel() {
 void PrintRun::nextSlice() {
   if (abandoned_ && abandoned_()) job_.blnPrintCancel = true;
   std::optional<PrintOutcome> outcome = job_.runSlice();
-  if (!outcome) return;
+  if (!outcome) {
+    if (askAtPages_ > 0 && job_.intPageNo >= askAtPages_) askToGoOn();
+    return;
+  }
   slices_.stop();
   spool_ = device_.takeFinishedSpool();
   if (outcome->status != PrintOutcome::Printed || !spool_) {
@@ -39,6 +42,20 @@ void PrintRun::nextSlice() {
   }
   connect(spool_.get(), &PrintSpool::handedOver, this, &PrintRun::handedOver);
   spool_->submit();
+}
+
+void PrintRun::askBeforeGoingOn(qint64 pages, std::function<bool()> goOn) {
+  askAtPages_ = pages;
+  goOn_ = std::move(goOn);
+}
+
+// Asked once; no page is printed while the question is open.
+void PrintRun::askToGoOn() {
+  askAtPages_ = 0;
+  slices_.stop();
+  const bool goOn = !goOn_ || goOn_();
+  if (!goOn) job_.blnPrintCancel = true;
+  slices_.start();
 }
 
 void PrintRun::handedOver(const QString &failure) {

@@ -33,12 +33,16 @@ class PrintRun : public QObject {
   void start();
   // The job stops before its next page, or lp is stopped.
   void cancel();
+  // Once the job has printed `pages` pages and has more to print, it waits
+  // for `goOn` (a question to the user); false cancels it as cancel() does.
+  void askBeforeGoingOn(qint64 pages, std::function<bool()> goOn);
 
  signals:
   void finished(const koromi::printing::PrintOutcome &outcome);
 
  private:
   void nextSlice();
+  void askToGoOn();
   void handedOver(const QString &failure);
 
   QPrinterDevice device_;
@@ -46,6 +50,8 @@ class PrintRun : public QObject {
   std::function<bool()> abandoned_;
   QTimer slices_;
   std::unique_ptr<PrintSpool> spool_;  // being handed over
+  qint64 askAtPages_ = 0;  // 0: never
+  std::function<bool()> goOn_;
 };
 
 }  // namespace koromi::printing

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <limits>
 
 namespace koromi::search {
@@ -56,11 +57,42 @@ void SearchDialog::done(int result) {
   QDialog::done(result);
 }
 
+namespace {
+
+// A label shows its access key underlined, once its buddy is set; until
+// then its size hint counts the "&" too.
+int neededWidth(const QWidget *control) {
+  const auto *label = qobject_cast<const QLabel *>(control);
+  if (!label) return control->minimumSizeHint().width();
+  const QMargins margins = label->contentsMargins();
+  const QString shown = QString(label->text()).remove(u'&');
+  const int text = std::max(label->fontMetrics().horizontalAdvance(shown),
+                            label->fontMetrics().boundingRect(QRect(), Qt::TextSingleLine, shown).width());
+  return text + margins.left() + margins.right() + 2 * label->margin();
+}
+
+// The drawn place of a caption, grown where this font needs more room than
+// the drawing gave it, so that no caption is cut off: wider (to the left for
+// a right-aligned one) and at least one line high about the same middle.
+void placeWhole(QWidget *control, QRect drawn, Qt::Alignment alignment = Qt::AlignLeft) {
+  control->ensurePolished();  // measured in the font it is shown in
+  const int width = std::max(drawn.width(), neededWidth(control));
+  if (alignment & Qt::AlignRight) drawn.setLeft(drawn.right() + 1 - width);
+  else drawn.setWidth(width);
+  const int height = std::max(drawn.height(), control->fontMetrics().height());
+  drawn.setTop(drawn.top() - (height - drawn.height()) / 2);
+  drawn.setHeight(height);
+  control->setGeometry(drawn);
+}
+
+}  // namespace
+
 QLabel *SearchDialog::addLabel(const QString &caption, int left, int top, int width, int height,
                                Qt::Alignment alignment) {
   auto *label = new QLabel(caption, this);
   label->setAlignment(alignment | Qt::AlignVCenter);
-  label->setGeometry(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this));
+  placeWhole(label, QRect(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this)),
+             alignment);
   return label;
 }
 
@@ -75,14 +107,14 @@ QLineEdit *SearchDialog::addTextBox(int left, int top, int width, int height) {
 QCheckBox *SearchDialog::addCheckBox(const QString &caption, int left, int top, int width,
                                      int height) {
   auto *box = new QCheckBox(caption, this);
-  box->setGeometry(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this));
+  placeWhole(box, QRect(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this)));
   return box;
 }
 
 QPushButton *SearchDialog::addButton(const QString &caption, int left, int top, int width,
                                      int height) {
   auto *button = new QPushButton(caption, this);
-  button->setGeometry(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this));
+  placeWhole(button, QRect(app::twips(left, this), app::twips(top, this), app::twips(width, this), app::twips(height, this)));
   return button;
 }
 

@@ -210,43 +210,85 @@ TEST(PrintJob, CancelAbandonsTheJobBeforeTheNextPage) {
   EXPECT_FALSE(device.jobOpen());
 }
 
-// A page range prints its pages only, numbered as in the whole document, on
+// A page set prints its pages only, numbered as in the whole document, on
 // as many sheets as it has pages; the lines are those of the whole layout.
-TEST(PrintJob, APageRangePrintsOnlyItsPages) {
+TEST(PrintJob, APageSetPrintsOnlyItsPages) {
   RecordingDevice whole(a4Rule());
   PrintJob all(whole, requestFor(threePages()), fixedHooks());
   ASSERT_EQ(all.run().status, PrintOutcome::Printed);
 
   struct Case {
-    qint64 from, to;
+    PageSet set;
     std::vector<int> pages;  // of the whole document, in the order printed
   };
-  const Case cases[] = {{2, 2, {2}}, {2, 0, {2, 3}}, {1, 2, {1, 2}}, {3, 9, {3}}};
+  const Case cases[] = {{{{2, 2}}, {2}},         {{{2, 0}}, {2, 3}},         {{{1, 2}}, {1, 2}},
+                        {{{3, 9}}, {3}},         {{{1, 1}, {3, 3}}, {1, 3}}, {{{3, 3}, {1, 1}}, {1, 3}},
+                        {{{1, 1}, {5, 6}}, {1}}, {{{2, 2}, {3, 0}}, {2, 3}}};
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.pages.size());
     RecordingDevice device(a4Rule());
     PrintRequest request = requestFor(threePages());
-    request.pages = {c.from, c.to};
+    request.pages = c.set;
     PrintJob job(device, request, fixedHooks());
-    ASSERT_EQ(job.run().status, PrintOutcome::Printed) << c.from << "-" << c.to;
+    ASSERT_EQ(job.run().status, PrintOutcome::Printed);
     std::vector<PrintedText> expected;
-    for (int page : c.pages)
+    std::vector<int> sheet;
+    for (size_t n = 0; n < c.pages.size(); ++n)
       for (const PrintedText &printed : whole.printed())
-        if (printed.page == page) expected.push_back(printed);
-    ASSERT_EQ(device.printed().size(), expected.size()) << c.from << "-" << c.to;
+        if (printed.page == c.pages[n]) {
+          expected.push_back(printed);
+          sheet.push_back(int(n) + 1);
+        }
+    ASSERT_EQ(device.printed().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
       EXPECT_EQ(device.printed()[i].text, expected[i].text);
       EXPECT_EQ(device.printed()[i].y, expected[i].y);
-      EXPECT_EQ(device.printed()[i].page, expected[i].page - int(c.from) + 1);
+      EXPECT_EQ(device.printed()[i].page, sheet[i]);
     }
+    EXPECT_EQ(device.commands().count(u"NewPage"_qs), qsizetype(c.pages.size()) - 1);
     EXPECT_EQ(device.jobsBegun(), 1);
     EXPECT_EQ(device.commands().last(), u"EndDoc"_qs);
   }
 }
 
+// Pages as a user types them: numbers and ranges between commas.
+TEST(PageSet, ReadsTypedPagesExactly) {
+  struct Case {
+    const char *text;
+    std::vector<std::pair<qint64, qint64>> spans;  // empty: refused
+  };
+  const Case cases[] = {
+      {"2", {{2, 2}}},           {"1,3", {{1, 1}, {3, 3}}}, {"2-5", {{2, 5}}},
+      {" 1 - 2 , 7 ", {{1, 2}, {7, 7}}}, {"3,1", {{1, 1}, {3, 3}}},
+      {"１，３", {{1, 1}, {3, 3}}},  {"２－４", {{2, 4}}},   {"1、3", {{1, 1}, {3, 3}}},
+      {"", {}}, {" ", {}}, {"0", {}}, {"3-1", {}}, {"1,,3", {}}, {"a", {}}, {"1-", {}},
+      {"-2", {}}, {"1-2-3", {}}, {"1.5", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<PageSet> set = PageSet::fromText(QString::fromUtf8(c.text));
+    if (c.spans.empty()) {
+      EXPECT_FALSE(set.has_value());
+      continue;
+    }
+    ASSERT_TRUE(set.has_value());
+    std::vector<std::pair<qint64, qint64>> spans;
+    for (const PageSpan &s : set->spans()) spans.emplace_back(s.from, s.to);
+    EXPECT_EQ(spans, c.spans);
+  }
+  const PageSet set = *PageSet::fromText(u"1,3"_qs);
+  EXPECT_TRUE(set.contains(1));
+  EXPECT_FALSE(set.contains(2));
+  EXPECT_TRUE(set.contains(3));
+  EXPECT_EQ(set.first(), 1);
+  EXPECT_EQ(set.last(), 3);
+  EXPECT_TRUE(PageSet().contains(1000));
+}
+
 TEST(PrintJob, ARangePastTheLastPageFailsWithoutOutput) {
   RecordingDevice device(a4Rule());
   PrintRequest request = requestFor(threePages());
-  request.pages.from = 4;
+  request.pages = {{4, 0}};
   PrintJob job(device, request, fixedHooks());
   const PrintOutcome outcome = job.run();
   EXPECT_EQ(outcome.status, PrintOutcome::Failed);

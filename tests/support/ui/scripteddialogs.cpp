@@ -1,5 +1,7 @@
 #include "scripteddialogs.h"
 
+#include <QPrinter>
+
 #include <gtest/gtest.h>
 
 namespace koromi::test {
@@ -49,9 +51,13 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const app::FileDialo
   return answer ? answer->path : std::nullopt;
 }
 
-bool ScriptedDialogs::printDialog(QWidget *, QPrinter &) {
+bool ScriptedDialogs::printDialog(QWidget *, QPrinter &printer) {
   shown_.push_back({Shown::Print, {}, {}, {}, {}});
   const auto answer = next<PrintAnswer>("print dialog", {});
+  if (answer && answer->pages) {
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setPageRanges(*answer->pages);
+  }
   return answer && answer->accepted;
 }
 

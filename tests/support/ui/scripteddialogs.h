@@ -6,6 +6,7 @@
 #include "ui/app/dialogservice.h"
 
 #include <QColor>
+#include <QPageRanges>
 
 #include <deque>
 #include <optional>
@@ -17,7 +18,11 @@ namespace koromi::test {
 struct OpenAnswer { std::optional<app::OpenFileAnswer> answer; };
 struct SaveAnswer { std::optional<QString> path; };
 struct MessageAnswer { app::MsgAnswer answer; };
-struct PrintAnswer { bool accepted; };
+// `pages`: the page ranges chosen in the dialog, left in the printer.
+struct PrintAnswer {
+  bool accepted;
+  std::optional<QPageRanges> pages = std::nullopt;
+};
 struct PageSetupAnswer { bool accepted; };
 struct FontAnswer { std::optional<app::FontChoice> font; };
 struct ColorAnswer { std::optional<QColor> color; };

@@ -57,7 +57,35 @@ class DialogsStandAside : public test::FrameTest {
   static bool clear(const QWidget &dialog, const QRect &line) {
     return !line.isEmpty() && !dialog.frameGeometry().intersects(line);
   }
+  // Over the workspace, never over the menu bar or the toolbar, on screen.
+  void expectOverTheWorkspace(const QWidget &dialog) const {
+    const QWidget *workspace = frame->centralWidget();
+    const QRect area(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
+    EXPECT_TRUE(area.contains(dialog.frameGeometry())) << "dialog at " << dialog.frameGeometry().x() << ","
+                                                       << dialog.frameGeometry().y();
+    EXPECT_TRUE(dialog.screen()->availableGeometry().contains(dialog.frameGeometry()));
+  }
 };
+
+// A large frame, as a maximised one: each dialog opens over its workspace,
+// off the caret line, neither over the menus nor the toolbar.
+TEST_F(DialogsStandAside, EachDialogOpensOverTheWorkspace) {
+  frame->setGeometry(frame->screen()->availableGeometry().adjusted(0, 30, 0, 0));
+  settle();
+  selectTargetOnLine(0);
+  frame->showSearch();
+  settle();
+  auto *find = search::openDialog<search::frmSearch>(*frame);
+  ASSERT_TRUE(find);
+  expectOverTheWorkspace(*find);
+  EXPECT_TRUE(clear(*find, activeTextLine(*frame)));
+  frame->showFindOpen();
+  settle();
+  auto *open = frame->findChild<findopen::frmSearchOpen *>();
+  ASSERT_TRUE(open);
+  expectOverTheWorkspace(*open);
+  EXPECT_TRUE(clear(*open, activeTextLine(*frame)));
+}
 
 TEST_F(DialogsStandAside, FindOpensOffTheSelectionAndMovesOffTheNextMatch) {
   selectTargetOnLine(3);

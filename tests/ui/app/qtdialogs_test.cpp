@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QLineEdit>
@@ -83,6 +84,31 @@ TEST(QtDialogs, OpenIsEnabledForATypedPathThroughAHiddenFolder) {
   dialogs.openFile(nullptr, {QStringLiteral("開く"), {QStringLiteral("すべて (*)")},
                              dir.filePath(QStringLiteral("none.txt"))});
   EXPECT_TRUE(enabled);
+}
+
+// The colour dialog opens on the current colour and shows no custom-colour
+// part: one well of colours, no button that adds to a second.
+TEST(QtDialogs, ColourDialogHasNoCustomColourPart) {
+  QtDialogs dialogs;
+  int wells = -1;
+  QStringList buttons;
+  QColor shownColour;
+  QTimer::singleShot(0, [&] {
+    auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    shownColour = dialog->currentColor();
+    wells = 0;
+    for (QWidget *child : dialog->findChildren<QWidget *>()) {
+      if (!child->isVisible()) continue;
+      if (QByteArrayView(child->metaObject()->className()).contains("WellArray")) ++wells;
+      if (auto *button = qobject_cast<QPushButton *>(child)) buttons << button->text();
+    }
+    dialog->reject();
+  });
+  EXPECT_FALSE(dialogs.color(nullptr, QColor(0, 0, 128)).has_value());
+  EXPECT_EQ(shownColour, QColor(0, 0, 128));
+  EXPECT_EQ(wells, 1);
+  EXPECT_EQ(buttons.size(), 3) << buttons.join(u", ").toStdString();  // pick a screen colour, OK, Cancel
 }
 
 }  // namespace

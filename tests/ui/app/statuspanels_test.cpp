@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QStatusBar>
 
@@ -99,6 +101,22 @@ TEST_F(StatusPanelsTest, LockWordsFollowTheModifiersOfKeyEvents) {
   }
 }
 
+// Where the panels follow key events (Wayland), the events are sent to the
+// focused widget: the application-wide filter must take them there too.
+TEST_F(StatusPanelsTest, LockWordsFollowKeyEventsSentToTheFocusedWidget) {
+  qApp->installEventFilter(panels);
+  QLineEdit focused;
+  QKeyEvent capsOn(QEvent::KeyRelease, Qt::Key_CapsLock, Qt::NoModifier, 66, 0, 0x2 | 0x10);
+  QCoreApplication::sendEvent(&focused, &capsOn);
+  EXPECT_TRUE(panels->panel2()->isEnabled());
+  EXPECT_TRUE(panels->panel3()->isEnabled());
+  QKeyEvent allOff(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0);
+  QCoreApplication::sendEvent(&focused, &allOff);
+  EXPECT_FALSE(panels->panel2()->isEnabled());
+  EXPECT_FALSE(panels->panel3()->isEnabled());
+  qApp->removeEventFilter(panels);
+}
+
 TEST(StatusPanelsClock, ShowsTodayAndNowInTheSystemShortFormats) {
   const QDateTime before = QDateTime::currentDateTime();
   QStatusBar bar;
@@ -140,8 +158,38 @@ TEST_F(StatusPanelsTest, LongFirstPanelTextIsShortenedInTheMiddle) {
             panels->panel1()->contentsRect().width());
 }
 
-// Every panel shows its whole text in the frame as it first opens.
-TEST(StatusPanelsFit, AtTheFramesFirstSizeInEveryLocale) {
+// In the real frame, at the size it opens with and at the smallest size it
+// can be given, in each locale: every panel shows its whole text (panel 1 may
+// shorten a path with "…"), and no panel reaches into its neighbour.
+void expectPanelsFit(const frmMain &frame, const char *size) {
+  SCOPED_TRACE(size);
+  const StatusPanels &panels = *frame.statusPanels();
+  const QLabel *form = frame.statusBar()->findChild<QLabel *>(QStringLiteral("panel1Form"));
+  ASSERT_NE(form, nullptr);
+  const QList<const QLabel *> row = {panels.panel1(), form, panels.panel2(), panels.panel3(),
+                                     panels.panel4(), panels.panel5()};
+  for (qsizetype i = 0; i < row.size(); ++i) {
+    const QLabel *panel = row[i];
+    SCOPED_TRACE(panel->text().toStdString());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()));
+    EXPECT_TRUE(frame.statusBar()->rect().contains(panel->geometry()));
+    if (i > 0) {
+      EXPECT_LT(row[i - 1]->geometry().right(), panel->geometry().left());
+    }
+  }
+  const QString shown = panels.panel1()->text();
+  EXPECT_TRUE(shown == panels.panel1Text() || shown.contains(QStringLiteral("…"))) << shown.toStdString();
+  EXPECT_GE(panels.panel1()->width(), twips(1440, panels.panel1()));
+}
+
+void layOut(frmMain &frame) {
+  QCoreApplication::processEvents();
+  frame.layout()->activate();
+  frame.statusBar()->layout()->activate();
+}
+
+TEST(StatusPanelsFit, AtTheFramesOpeningAndSmallestSizeInEveryLocale) {
   for (const QLocale &locale : {QLocale::c(), QLocale(QLocale::Japanese, QLocale::Japan),
                                 QLocale(QLocale::English, QLocale::UnitedStates),
                                 QLocale(QLocale::German, QLocale::Germany)}) {
@@ -151,14 +199,15 @@ TEST(StatusPanelsFit, AtTheFramesFirstSizeInEveryLocale) {
     frmMain frame(dialogs);
     frame.show();
     frame.Load();
-    frame.statusBar()->layout()->activate();
-    const StatusPanels &panels = *frame.statusPanels();
-    for (const QLabel *panel : {panels.panel2(), panels.panel3(), panels.panel4(), panels.panel5()}) {
-      EXPECT_GE(panel->contentsRect().width(), panel->fontMetrics().horizontalAdvance(panel->text()))
-          << panel->text().toStdString();
-      EXPECT_TRUE(frame.statusBar()->rect().contains(panel->geometry())) << panel->text().toStdString();
-    }
-    EXPECT_GE(panels.panel1()->width(), twips(1440, panels.panel1()));
+    // A file's caption and form, as an opened document writes them.
+    frame.setPanel1(QStringLiteral("/home/user/文書/議事録/2026年度/第３四半期/memo.txt"));
+    frame.statusPanels()->setPanel1Form(QStringLiteral("UTF-8 (BOM付き)・CR+LF"));
+    layOut(frame);
+    expectPanelsFit(frame, "opening size");
+    frame.resize(1, 1);  // the frame keeps to its minimum size
+    layOut(frame);
+    EXPECT_EQ(frame.size(), frame.minimumSize());
+    expectPanelsFit(frame, "smallest size");
   }
   QLocale::setDefault(QLocale::system());
 }

@@ -2,7 +2,7 @@
 #include "findopenfixture.h"
 
 #include "ui/app/appconstants.h"
-#include "ui/app/twips.h"
+#include "userlayout.h"
 #include "core/document/textfile.h"
 #include "core/findopen/folderlisting.h"
 
@@ -83,19 +83,14 @@ TEST_F(SearchOpenDialog, StartsInTheCurrentFolderFromTheDesignValues) {
   EXPECT_EQ(d->cmdCancel->text(), QStringLiteral("キャンセル"));
 }
 
-TEST_F(SearchOpenDialog, SizedFromTwipsAndNoCaptionIsCut) {
+// Nothing cut off or overlapping (the frame's controls inside the frame),
+// Tab through the controls in their order with the sub-folder box last,
+// the dialog fixed in size and on the screen.
+TEST_F(SearchOpenDialog, ShowsEveryControlWholeInTabOrder) {
   findopen::frmSearchOpen *d = show();
-  EXPECT_EQ(d->height(), app::twips(4215, d));
-  EXPECT_GE(d->width(), app::twips(6060, d));
-  EXPECT_EQ(d->minimumSize(), d->maximumSize());
-  EXPECT_EQ(d->Drive1->pos(), QPoint(app::twips(120, d), app::twips(120, d)));
-  EXPECT_EQ(d->Dir1->geometry().top(), app::twips(480, d));
-  EXPECT_EQ(d->txtSearch->pos(), QPoint(app::twips(120, d), app::twips(360, d)));
-  for (QWidget *captioned : QList<QWidget *>{d->chkKubetu, d->chkFolder, d->cmdSearch, d->cmdCancel}) {
-    EXPECT_GE(captioned->width(), captioned->sizeHint().width()) << captioned->objectName().toStdString();
-    EXPECT_LE(captioned->geometry().right(), captioned->parentWidget()->width());
-  }
-  EXPECT_LE(d->Frame1->geometry().right(), d->cmdSearch->x());
+  const QList<QWidget *> tabs = {d->Drive1,    d->Dir1,      d->File1,     d->cboPattern, d->txtSearch,
+                                 d->chkKubetu, d->cmdSearch, d->cmdCancel, d->chkFolder};
+  test::expectLaidOutForTheUser(*d, QList<QWidget *>{d->Frame1} + tabs, tabs);
 }
 
 TEST_F(SearchOpenDialog, OneClickEntersASubFolderAndOneGoesUp) {

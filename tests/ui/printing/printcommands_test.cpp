@@ -1,8 +1,10 @@
 #include "framefixture.h"
 #include "ui/printing/frmprinting.h"
+#include "core/printing/printjob.h"
 
 #include "ui/app/appconstants.h"
 #include "poppler.h"
+#include "userlayout.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
+#include <QPageRanges>
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <QPushButton>
@@ -217,11 +220,17 @@ INSTANTIATE_TEST_SUITE_P(
                       CancelWay{"CloseBox", [](printing::frmPrinting &d) { d.close(); }}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(PrintCommands, TheProgressDialogIsLaidOutForTheJob) {
+// The progress dialog shows its text, its progress and its Cancel whole,
+// on the screen, above the frame and without holding it.
+TEST_F(PrintCommands, TheProgressDialogShowsItsControlsWhole) {
   active()->txtEdit->setText(manyPages());
   bool checked = false;
   watch.at(1, [&](printing::frmPrinting &d) {
     checked = true;
+    test::expectLaidOutForTheUser(d, {d.Label1, d.txtProgress, d.cmdCancel}, {});
+    EXPECT_GE(d.txtProgress->contentsRect().width(),
+              d.txtProgress->fontMetrics().horizontalAdvance(QString(printing::kProgressBlocks, u'■')))
+        << "a full progress box is cut off";
     EXPECT_EQ(d.windowTitle(), QStringLiteral("印刷中"));
     EXPECT_EQ(d.Label1->text(), QStringLiteral("現在、ドキュメントを印刷しています..."));
     EXPECT_EQ(d.cmdCancel->text(), QStringLiteral("キャンセル"));
@@ -353,27 +362,61 @@ TEST_F(PrintCommands, AModalDialogOpenedDuringTheJobDoesNotStopIt) {
   EXPECT_GT(*count, 2);
 }
 
-// The print dialog leaves its page range in the printer; the job prints
-// those pages, numbered as in the whole document. The toolbar prints all.
-TEST_F(PrintCommands, ThePrintDialogsPageRangePrintsOnlyThosePages) {
+// The pages chosen in the print dialog are printed exactly ("1,3": pages 1
+// and 3), numbered as in the whole document; the next job's dialog starts
+// again with all pages, and the toolbar prints all.
+TEST_F(PrintCommands, ThePrintDialogsPagesPrintOnlyThoseAndOnlyForThatJob) {
   active()->txtEdit->setText(manyPages());
   printFromToolbar();
   const auto all = pages();
   if (!all) GTEST_SKIP() << "pdfinfo is not installed";
   ASSERT_GE(*all, 4);
-  const auto wholeSecond = pageText(2);
+  const auto wholeFirst = pageText(1);
   const auto wholeThird = pageText(3);
 
-  frame->printer().setPrintRange(QPrinter::PageRange);  // as the dialog leaves it
-  frame->printer().setFromTo(2, 3);
-  printFromMenu(true);
+  QPageRanges firstAndThird;
+  firstAndThird.addPage(1);
+  firstAndThird.addPage(3);
+  dialogs.then(PrintAnswer{true, firstAndThird});
+  active()->mnuPrint->trigger();
+  waitForTheJob();
   ASSERT_EQ(pages(), 2);
-  EXPECT_EQ(pageText(1), wholeSecond);
+  EXPECT_EQ(pageText(1), wholeFirst);
   EXPECT_EQ(pageText(2), wholeThird);
-  EXPECT_TRUE(pageText(1)->contains(QStringLiteral("2頁")));
+  EXPECT_TRUE(pageText(2)->contains(QStringLiteral("3頁")));
 
+  printFromMenu(true);
+  EXPECT_EQ(frame->printer().printRange(), QPrinter::AllPages);
+  EXPECT_EQ(pages(), all);
   printFromToolbar();
   EXPECT_EQ(pages(), all);
+}
+
+// A job that reaches its thousandth page with more to print asks once
+// whether to go on: No cancels it as the progress dialog's Cancel does,
+// Yes prints it to its end.
+TEST_F(PrintCommands, AJobOfAThousandPagesAsksOnceWhetherToGoOn) {
+  active()->txtEdit->setText(QStringLiteral("頁\r\n").repeated(80'000));
+  for (const app::MsgAnswer answer : {app::MsgAnswer::No, app::MsgAnswer::Yes}) {
+    SCOPED_TRACE(answer == app::MsgAnswer::Yes ? "Yes" : "No");
+    QFile::remove(pdf());
+    const size_t before = dialogs.messages().size();
+    dialogs.message(answer);
+    frame->ButtonClick(app::KEY_PRINT);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !jobRunning(); }, 300'000));
+    settle();
+    ASSERT_EQ(dialogs.messages().size(), before + 1);
+    const app::MessagePrompt question = dialogs.messages().back();
+    EXPECT_TRUE(question.text.contains(QStringLiteral("1000 頁"))) << question.text.toStdString();
+    EXPECT_EQ(question.buttons, app::MsgButtons::YesNo);
+    if (answer == app::MsgAnswer::No) {
+      EXPECT_FALSE(printed());
+      continue;
+    }
+    const auto count = pages();
+    if (!count) GTEST_SKIP() << "pdfinfo is not installed";
+    EXPECT_GT(*count, 1000);
+  }
 }
 
 // The disk fills up while the PDF is written: the process may write no file

@@ -1,7 +1,7 @@
 // The Find dialog: layout, prefill, the search steps and the dialog's life.
 #include "searchtesting.h"
 
-#include "ui/app/twips.h"
+#include "userlayout.h"
 
 #include <QLabel>
 #include <QTest>
@@ -11,32 +11,20 @@ namespace {
 
 using Find = SearchTest;
 
-TEST_F(Find, DialogIsLaidOutAsDrawn) {
+// Nothing cut off or overlapping, Tab through the controls in their order,
+// the dialog fixed in size and on the screen; captions as written.
+TEST_F(Find, DialogShowsEveryControlWholeInTabOrder) {
   document(QStringLiteral("abc"));
   search::frmSearch *dlg = showSearch();
   ASSERT_TRUE(dlg);
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("文字列の検索"));
   EXPECT_EQ(dlg->parent(), frame.get());
   EXPECT_FALSE(dlg->isModal());
-  EXPECT_EQ(dlg->size(), app::twipsSize(6285, 1590, dlg));
-  EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
   const Qt::WindowFlags flags = dlg->windowFlags();
   EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
   EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-  struct Control { QWidget *widget; int left, top, width, height; };
-  const Control controls[] = {{dlg->lblSearch, 120, 120, 1575, 255},
-                              {dlg->txtSearch, 120, 360, 4455, 270},
-                              {dlg->chkKubetu, 120, 840, 4335, 255},
-                              {dlg->chkTop, 120, 1200, 1935, 255},
-                              {dlg->cmdSearch, 4920, 120, 1215, 375},
-                              {dlg->cmdCancel, 4920, 600, 1215, 375}};
-  for (const Control &c : controls) {
-    EXPECT_EQ(c.widget->geometry(), QRect(app::twips(c.left, dlg), app::twips(c.top, dlg),
-                                          app::twips(c.width, dlg), app::twips(c.height, dlg)))
-        << c.widget->metaObject()->className();
-  }
-  for (int i = 1; i < 5; ++i)  // tab order follows the table
-    EXPECT_EQ(nextTabStop(controls[i].widget), controls[i + 1].widget);
+  expectLaidOutForTheUser(*dlg, {dlg->lblSearch, dlg->txtSearch, dlg->chkKubetu, dlg->chkTop, dlg->cmdSearch, dlg->cmdCancel},
+                          {dlg->txtSearch, dlg->chkKubetu, dlg->chkTop, dlg->cmdSearch, dlg->cmdCancel});
   EXPECT_EQ(dlg->lblSearch->text(), QStringLiteral("検索する文字列(&F)："));
   EXPECT_EQ(dlg->lblSearch->buddy(), dlg->txtSearch);
   EXPECT_EQ(dlg->chkKubetu->text(),

@@ -1,7 +1,7 @@
 // The Replace dialog: layout, prefill, Replace, Find next and Replace All.
 #include "searchtesting.h"
 
-#include "ui/app/twips.h"
+#include "userlayout.h"
 
 #include <QLabel>
 
@@ -10,34 +10,18 @@ namespace {
 
 using Replace = SearchTest;
 
-TEST_F(Replace, DialogIsLaidOutAsDrawn) {
+// Nothing cut off or overlapping, Tab through the controls in their order,
+// the dialog fixed in size and on the screen; captions as written.
+TEST_F(Replace, DialogShowsEveryControlWholeInTabOrder) {
   document(QStringLiteral("abc"));
   search::frmReplace *dlg = showReplace();
   ASSERT_TRUE(dlg);
   EXPECT_EQ(dlg->windowTitle(), QStringLiteral("文字列の置換"));
   EXPECT_EQ(dlg->parent(), frame.get());
-  EXPECT_EQ(dlg->size(), app::twipsSize(5445, 2295, dlg));
-  EXPECT_EQ(dlg->minimumSize(), dlg->maximumSize());
-  struct Control { QWidget *widget; int left, top, width, height; };
-  const Control controls[] = {{dlg->lblSearch, 120, 165, 1215, 180},
-                              {dlg->txtSearch, 1440, 120, 3855, 270},
-                              {dlg->lblReplace, 180, 525, 1155, 180},
-                              {dlg->txtReplace, 1440, 480, 3855, 270},
-                              {dlg->chkKubetu, 240, 960, 4335, 255},
-                              {dlg->chkTop, 240, 1320, 1935, 255},
-                              {dlg->cmdNext, 120, 1800, 1215, 375},
-                              {dlg->cmdReplace, 1440, 1800, 1215, 375},
-                              {dlg->cmdReplaceAll, 2760, 1800, 1215, 375},
-                              {dlg->cmdCancel, 4080, 1800, 1215, 375}};
-  for (const Control &c : controls) {
-    EXPECT_EQ(c.widget->geometry(), QRect(app::twips(c.left, dlg), app::twips(c.top, dlg),
-                                          app::twips(c.width, dlg), app::twips(c.height, dlg)))
-        << c.widget->metaObject()->className();
-  }
   const QList<QWidget *> tabs = {dlg->txtSearch, dlg->txtReplace, dlg->chkKubetu, dlg->chkTop,
                                  dlg->cmdNext,   dlg->cmdReplace, dlg->cmdReplaceAll,
                                  dlg->cmdCancel};
-  for (qsizetype i = 1; i < tabs.size(); ++i) EXPECT_EQ(nextTabStop(tabs[i - 1]), tabs[i]);
+  expectLaidOutForTheUser(*dlg, QList<QWidget *>{dlg->lblSearch, dlg->lblReplace} + tabs, tabs);
   EXPECT_EQ(dlg->lblSearch->buddy(), dlg->txtSearch);
   EXPECT_EQ(dlg->lblReplace->buddy(), dlg->txtReplace);
   EXPECT_TRUE(dlg->lblSearch->alignment() & Qt::AlignRight);
