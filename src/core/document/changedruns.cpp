@@ -53,18 +53,9 @@ void addUnitRuns(RunList &runs, QStringView before, QStringView after, qsizetype
 
 // One run from the first to the last difference, never cutting a CR LF.
 void addMiddleRun(RunList &runs, QStringView before, QStringView after, qsizetype offset) {
-  const qsizetype shorter = std::min(before.size(), after.size());
-  qsizetype prefix = std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first -
-                     before.begin();
-  while (splitsCrLf(before, prefix) || splitsCrLf(after, prefix)) --prefix;
-  const qsizetype room = shorter - prefix;
-  qsizetype suffix = std::mismatch(before.rbegin(), before.rbegin() + room, after.rbegin()).first -
-                     before.rbegin();
-  while (suffix > 0 && (splitsCrLf(before, before.size() - suffix) ||
-                        splitsCrLf(after, after.size() - suffix)))
-    --suffix;
-  const qsizetype removed = before.size() - suffix - prefix, added = after.size() - suffix - prefix;
-  if (removed > 0 || added > 0) runs.add(offset + prefix, removed, added);
+  const Middle m = differingMiddle(before, after);
+  const qsizetype removed = m.oldEnd - m.prefix, added = m.newEnd - m.prefix;
+  if (removed > 0 || added > 0) runs.add(offset + m.prefix, removed, added);
 }
 
 void addLineRuns(RunList &runs, QStringView before, QStringView after) {
@@ -82,6 +73,20 @@ void addLineRuns(RunList &runs, QStringView before, QStringView after) {
 }
 
 }  // namespace
+
+Middle differingMiddle(QStringView before, QStringView after) {
+  const qsizetype shorter = std::min(before.size(), after.size());
+  qsizetype prefix = std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first -
+                     before.begin();
+  while (splitsCrLf(before, prefix) || splitsCrLf(after, prefix)) --prefix;
+  const qsizetype room = shorter - prefix;
+  qsizetype suffix = std::mismatch(before.rbegin(), before.rbegin() + room, after.rbegin()).first -
+                     before.rbegin();
+  while (suffix > 0 && (splitsCrLf(before, before.size() - suffix) ||
+                        splitsCrLf(after, after.size() - suffix)))
+    --suffix;
+  return {prefix, before.size() - suffix, after.size() - suffix};
+}
 
 std::vector<TextRun> changedRuns(QStringView before, QStringView after) {
   RunList runs;

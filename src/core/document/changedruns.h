@@ -17,4 +17,11 @@ namespace koromi::document {
 // nearer than a few units join, as each run costs more than a few units.
 std::vector<TextRun> changedRuns(QStringView before, QStringView after);
 
+// The smallest differing middle of two texts, never cutting a CR LF in two:
+// [prefix, oldEnd) of `before` became [prefix, newEnd) of `after`.
+struct Middle {
+  qsizetype prefix, oldEnd, newEnd;
+};
+Middle differingMiddle(QStringView before, QStringView after);
+
 }  // namespace koromi::document

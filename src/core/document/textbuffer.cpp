@@ -13,29 +13,6 @@ using cp932::AltForm;
 constexpr qsizetype kHistoryBudget = qsizetype(256) << 20;
 constexpr qsizetype kTransformPiece = qsizetype(1) << 18;
 
-bool splitsCrLf(QStringView s, qsizetype at) {
-  return at > 0 && at < s.size() && s[at - 1] == u'\r' && s[at] == u'\n';
-}
-
-// The smallest differing middle of two texts, never cutting a CR LF in two.
-struct Middle {
-  qsizetype prefix, oldEnd, newEnd;
-};
-
-Middle differingMiddle(QStringView before, QStringView after) {
-  const qsizetype shorter = std::min(before.size(), after.size());
-  qsizetype prefix = std::mismatch(before.begin(), before.begin() + shorter, after.begin()).first -
-                     before.begin();
-  while (splitsCrLf(before, prefix) || splitsCrLf(after, prefix)) --prefix;
-  const qsizetype room = shorter - prefix;
-  qsizetype suffix = std::mismatch(before.rbegin(), before.rbegin() + room, after.rbegin()).first -
-                     before.rbegin();
-  while (suffix > 0 && (splitsCrLf(before, before.size() - suffix) ||
-                        splitsCrLf(after, after.size() - suffix)))
-    --suffix;
-  return {prefix, before.size() - suffix, after.size() - suffix};
-}
-
 // Walks a text line by line (each line ends behind its LF), or holds it as
 // one line when it is not to be split.
 class LineWalk {

@@ -2,6 +2,7 @@
 // string gives, undoes and redoes exactly, forms and all, and leaves in the
 // history only what it changed; the history keeps to its budget and names
 // each text by its undo position.
+#include "bufferstate.h"
 #include "core/document/changedruns.h"
 #include "core/document/textbuffer.h"
 
@@ -16,26 +17,10 @@ namespace koromi::document {
 namespace {
 
 using cp932::AltForm;
-constexpr quint16 kNearlyEqualForm = 0x8790;  // U+2252 "≒" in its NEC row 13 form
-
-struct State {
-  QString text;
-  std::vector<std::pair<qsizetype, quint16>> forms;
-  bool operator==(const State &) const = default;
-};
-
-State stateOf(const TextBuffer &buffer) {
-  State s{buffer.whole(), {}};
-  for (const AltForm &f : buffer.altForms()) s.forms.emplace_back(f.pos, f.bytes);
-  return s;
-}
-
-void expectParagraphStarts(const TextBuffer &buffer) {
-  ParagraphIndex fresh;
-  fresh.rebuild(buffer.whole());
-  ASSERT_EQ(buffer.paragraphs().count(), fresh.count());
-  for (qsizetype k = 0; k < fresh.count(); ++k) ASSERT_EQ(buffer.paragraphs().start(k), fresh.start(k));
-}
+using testing_support::expectParagraphStarts;
+using testing_support::kNearlyEqualForm;
+using testing_support::stateOf;
+using State = testing_support::BufferState;
 
 // Lines of kana, Latin, "≒" (every one read in its other form) and a few
 // that a map leaves alone; long enough to be mapped in several pieces.
@@ -44,12 +29,7 @@ TextBuffer proseBuffer(qsizetype lines) {
                            QString(700, u'か') + u"≒"_qs};
   QString text;
   for (qsizetype i = 0; i < lines; ++i) text += kinds[i % 5] + (i % 3 ? u"\r\n"_qs : u"\n"_qs);
-  std::vector<AltForm> forms;
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (text[i] == u'≒') forms.push_back({i, kNearlyEqualForm});
-  TextBuffer buffer;
-  buffer.load(text, forms);
-  return buffer;
+  return testing_support::bufferWithNearlyEqualForms(text);
 }
 
 QString eachUnit(QStringView text, const std::function<QString(QChar)> &map) {

@@ -1,6 +1,7 @@
 // The text buffer reads and edits like a plain string, undoes and redoes
 // exactly, knows where its paragraphs start, and keeps the file forms of the
 // duplicate CP932 codes where their characters still stand.
+#include "bufferstate.h"
 #include "core/document/textbuffer.h"
 #include "core/document/textfile.h"
 
@@ -33,12 +34,7 @@ State stateOf(const TextBuffer &buffer) {
   return s;
 }
 
-void expectParagraphStarts(const TextBuffer &buffer) {
-  ParagraphIndex fresh;
-  fresh.rebuild(buffer.whole());
-  ASSERT_EQ(buffer.paragraphs().count(), fresh.count());
-  for (qsizetype k = 0; k < fresh.count(); ++k) ASSERT_EQ(buffer.paragraphs().start(k), fresh.start(k));
-}
+using testing_support::expectParagraphStarts;
 
 // The change says exactly what became of the text.
 void expectChangeDescribes(const TextChange &change, const QString &before, const QString &after) {

@@ -1,6 +1,7 @@
 // A conversion made through the text buffer, a few lines at a time, gives
 // what converting the whole text at once gives, and undo brings back the
 // text and the remembered file forms exactly, as redo brings back the result.
+#include "../document/bufferstate.h"
 #include "core/document/textbuffer.h"
 #include "core/editing/convert.h"
 
@@ -15,13 +16,7 @@ namespace {
 using document::TextBuffer;
 using cp932::AltForm;
 
-constexpr quint16 kNearlyEqualForm = 0x8790;  // U+2252 "≒" in its NEC row 13 form
-
-std::pair<QString, std::vector<std::pair<qsizetype, quint16>>> stateOf(const TextBuffer &buffer) {
-  std::vector<std::pair<qsizetype, quint16>> forms;
-  for (const AltForm &f : buffer.altForms()) forms.emplace_back(f.pos, f.bytes);
-  return {buffer.whole(), forms};
-}
+using document::testing_support::stateOf;
 
 // Lines of everything the conversions touch, sound marks at line starts and
 // a final sigma at a line end included; long enough for many pieces, and one
@@ -33,12 +28,7 @@ TextBuffer mixedBuffer() {
   QString text;
   for (int i = 0; i < 60000; ++i) text += lines[i % 6] + (i % 2 ? u"\r\n"_qs : u"\n"_qs);
   text += QString(300000, u'か') + u"ﾞ≒ΟΣ"_qs;
-  std::vector<AltForm> forms;
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (text[i] == u'≒') forms.push_back({i, kNearlyEqualForm});
-  TextBuffer buffer;
-  buffer.load(text, forms);
-  return buffer;
+  return document::testing_support::bufferWithNearlyEqualForms(text);
 }
 
 class ConvertThroughTheBuffer : public testing::TestWithParam<Conversion> {};
@@ -48,7 +38,7 @@ TEST_P(ConvertThroughTheBuffer, GivesTheWholeTextsConversionAndUndoesExactly) {
   const auto loaded = stateOf(buffer);
   const auto convert = [](QStringView lines) { return convertText(lines, GetParam()); };
   ASSERT_TRUE(buffer.transform(convert, {}));
-  EXPECT_EQ(buffer.whole(), convertText(loaded.first, GetParam()));
+  EXPECT_EQ(buffer.whole(), convertText(loaded.text, GetParam()));
   for (const AltForm &f : buffer.altForms()) ASSERT_EQ(buffer.whole()[f.pos], u'≒');
   const auto converted = stateOf(buffer);
   // A second conversion on top, then both undone and redone.
