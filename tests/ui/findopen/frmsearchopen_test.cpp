@@ -45,9 +45,10 @@ class SearchOpenDialog : public FindOpenTest {
     return chain;
   }
 
-  static void typePattern(findopen::frmSearchOpen *d, const QString &text) {
+  void typePattern(findopen::frmSearchOpen *d, const QString &text) const {
     d->cboPattern->lineEdit()->selectAll();
     QTest::keyClicks(d->cboPattern->lineEdit(), text);
+    settleLists();
   }
 };
 
