@@ -119,9 +119,10 @@ void frmSearchOpen::placeControls() {
 void frmSearchOpen::fitCheckBoxCaptions() {
   QWidget *const boxes[] = {chkKubetu, chkFolder};
   const int margin = app::twips(120, this);
+  const int gap = app::twips(60, this);
   int missing = 0;
   for (QWidget *box : boxes)
-    missing = std::max(missing, box->x() + box->sizeHint().width() + margin - Frame1->width());
+    missing = std::max(missing, box->x() + box->sizeHint().width() + gap - Frame1->width());
   if (missing <= 0) return;
   for (QWidget *box : boxes) box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
   QWidget *const widened[] = {Drive1, Dir1, Frame1, txtSearch};
@@ -130,7 +131,7 @@ void frmSearchOpen::fitCheckBoxCaptions() {
   for (QWidget *control : narrowed)
     control->setGeometry(control->x() + missing, control->y(), control->width() - missing, control->height());
   const int right = cmdSearch->geometry().right() + 1;
-  const int left = std::max(cmdSearch->x(), Frame1->geometry().right() + 1 + app::twips(60, this));
+  const int left = std::max(cmdSearch->x(), Frame1->geometry().right() + 1 + gap);
   const int buttonWidth = std::max({right - left, cmdSearch->sizeHint().width(), cmdCancel->sizeHint().width()});
   for (QWidget *button : {cmdSearch, cmdCancel}) button->setGeometry(left, button->y(), buttonWidth, button->height());
   setFixedSize(std::max(width(), left + buttonWidth + margin), height());

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <cerrno>
@@ -84,19 +85,31 @@ TEST_F(SearchOpenDialog, StartsInTheCurrentFolderFromTheDesignValues) {
   EXPECT_EQ(d->cmdCancel->text(), QStringLiteral("キャンセル"));
 }
 
-TEST_F(SearchOpenDialog, SizedFromTwipsAndNoCaptionIsCut) {
+// The dialog is as large as drawn; every control keeps its caption whole,
+// inside its parent, clear of its neighbours, and the dialog is on screen.
+TEST_F(SearchOpenDialog, AtItsDrawnSizeNothingIsCutOrCoveredAndItIsOnScreen) {
   findopen::frmSearchOpen *d = show();
-  EXPECT_EQ(d->height(), app::twips(4215, d));
-  EXPECT_GE(d->width(), app::twips(6060, d));
+  EXPECT_EQ(d->size(), app::twipsSize(6060, 4215, d)) << d->width() << " x " << d->height();
   EXPECT_EQ(d->minimumSize(), d->maximumSize());
-  EXPECT_EQ(d->Drive1->pos(), QPoint(app::twips(120, d), app::twips(120, d)));
-  EXPECT_EQ(d->Dir1->geometry().top(), app::twips(480, d));
-  EXPECT_EQ(d->txtSearch->pos(), QPoint(app::twips(120, d), app::twips(360, d)));
-  for (QWidget *captioned : QList<QWidget *>{d->chkKubetu, d->chkFolder, d->cmdSearch, d->cmdCancel}) {
-    EXPECT_GE(captioned->width(), captioned->sizeHint().width()) << captioned->objectName().toStdString();
-    EXPECT_LE(captioned->geometry().right(), captioned->parentWidget()->width());
+  for (QWidget *captioned : QList<QWidget *>{d->chkKubetu, d->chkFolder, d->cmdSearch, d->cmdCancel, d->Frame1}) {
+    const std::string name = captioned->objectName().toStdString();
+    EXPECT_GE(captioned->width(), captioned->sizeHint().width()) << name;
+    EXPECT_TRUE(captioned->parentWidget()->rect().contains(captioned->geometry())) << name;
   }
-  EXPECT_LE(d->Frame1->geometry().right(), d->cmdSearch->x());
+  for (QWidget *parent : QList<QWidget *>{d, d->Frame1}) {
+    QList<QWidget *> children;
+    for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (!child->isWindow() && child->isVisible()) children << child;
+    for (QWidget *control : children) {
+      EXPECT_TRUE(parent->rect().contains(control->geometry())) << control->objectName().toStdString();
+      for (QWidget *other : children) {
+        if (other == control) continue;
+        EXPECT_FALSE(control->geometry().intersects(other->geometry()))
+            << control->objectName().toStdString() << " covers " << other->objectName().toStdString();
+      }
+    }
+  }
+  EXPECT_TRUE(d->screen()->availableGeometry().contains(d->frameGeometry())) << "off screen";
 }
 
 TEST_F(SearchOpenDialog, OneClickEntersASubFolderAndOneGoesUp) {
