@@ -4,6 +4,7 @@
 #include "ui/app/dialogservice.h"
 #include "ui/app/frmmain.h"
 #include "ui/document/frmedit.h"
+#include "ui/findopen/displayname.h"
 #include "core/document/textfile.h"
 
 #include <QMdiSubWindow>
@@ -41,7 +42,7 @@ void mdlEdit::ExitApplication() {
 
 void mdlEdit::tellFileError(const QString &what, const QString &path, const QString &reason) {
   MessagePrompt prompt;
-  prompt.text = what + QStringLiteral("\n\n") + path + QStringLiteral("\n\n") + reason;
+  prompt.text = what + QStringLiteral("\n\n") + findopen::displayPath(path) + QStringLiteral("\n\n") + reason;
   prompt.title = APP_TITLE;
   prompt.icon = MsgIcon::Warning;
   dialogs_.message(&frame_, prompt);

@@ -6,6 +6,7 @@
 #include "ui/app/mdledit.h"
 #include "ui/document/frmedit.h"
 #include "ui/document/textbox.h"
+#include "ui/findopen/displayname.h"
 #include "core/document/textfile.h"
 
 #include <QStringList>
@@ -48,7 +49,7 @@ bool confirmOverwriteOfChangedFile(app::DialogService &dialogs, QWidget *owner,
   prompt.icon = app::MsgIcon::Question;
   prompt.buttons = app::MsgButtons::YesNo;
   prompt.defaultButton = app::MsgAnswer::No;
-  prompt.text = path + QStringLiteral("\n\nこのファイルは、開いた後（または前回保存した後）に"
+  prompt.text = findopen::displayPath(path) + QStringLiteral("\n\nこのファイルは、開いた後（または前回保存した後）に"
                                       "別のプログラムによって変更されています。\n"
                                       "上書きして保存しますか？");
   return dialogs.message(owner, prompt) == app::MsgAnswer::Yes;

@@ -5,6 +5,7 @@
 #include "ui/app/frmmain.h"
 #include "ui/document/documentview.h"
 #include "ui/document/textbox.h"
+#include "ui/findopen/displayname.h"
 #include "core/document/textfile.h"
 #include "ui/view/startfont.h"
 
@@ -175,7 +176,7 @@ void frmEdit::Load(const QString &path, const DocumentText *document) {
     binaryBytes = document->originalBytes;
     txtEdit->setLocked(true);
     app::MessagePrompt prompt;
-    prompt.text = path + QStringLiteral("\n\nこのファイルはテキストファイルではないようです。"
+    prompt.text = findopen::displayPath(path) + QStringLiteral("\n\nこのファイルはテキストファイルではないようです。"
                                         "読み取り専用で開きます。");
     prompt.title = app::APP_TITLE;
     prompt.icon = app::MsgIcon::Information;
@@ -221,7 +222,7 @@ void frmEdit::listWindows() {
 bool frmEdit::askToClose() {
   if (!isModified()) return true;
   app::MessagePrompt prompt;
-  prompt.text = Caption() + QStringLiteral(" を保存しますか？");
+  prompt.text = findopen::displayPath(Caption()) + QStringLiteral(" を保存しますか？");
   prompt.title = app::APP_TITLE;
   prompt.icon = app::MsgIcon::Question;
   prompt.buttons = app::MsgButtons::YesNoCancel;

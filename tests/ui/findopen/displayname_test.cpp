@@ -67,5 +67,21 @@ TEST_F(ControlCharacterNames, ShowOnOneLineInTheListsAndThePrompt) {
   EXPECT_FALSE(asked.contains(u'\n')) << asked.toStdString();
 }
 
+// The messages about a file name it as the lists do.
+TEST_F(ControlCharacterNames, ShowOnOneLineInTheMessagesAboutAFile) {
+  const QString file = at(QStringLiteral("two\nlines.txt"));
+  writeFile(file, "abc\r\n");
+  document::frmEdit *document = frame->edit().OpenFile(file);
+  ASSERT_NE(document, nullptr);
+  document->txtEdit->setSelText(QStringLiteral("x"));
+  dialogs.message(app::MsgAnswer::Cancel).message(app::MsgAnswer::OK);
+  EXPECT_FALSE(document->askToClose());
+  frame->edit().OpenFile(at(QStringLiteral("gone\t.txt")));
+  ASSERT_EQ(dialogs.messages().size(), 2u);
+  EXPECT_EQ(dialogs.messages()[0].text, QStringLiteral("%1 を保存しますか？").arg(at(QStringLiteral("two\u240Alines.txt"))));
+  const QString notOpened = dialogs.messages()[1].text;
+  EXPECT_TRUE(notOpened.contains(at(QStringLiteral("gone\u2409.txt")))) << notOpened.toStdString();
+}
+
 }  // namespace
 }  // namespace koromi::test
