@@ -133,7 +133,7 @@ TEST_F(SearchOpenDialog, DoubleClickEntersOnlyTheFolderClicked) {
   QTreeWidgetItem *zz = d->Dir1->entryAt(int(d->Dir1->entryPaths().indexOf(at("zz"))));
   const QPoint where = d->Dir1->visualItemRect(zz).center();
   QTest::mouseClick(d->Dir1->viewport(), Qt::LeftButton, {}, where);
-  settle();
+  settleLists();
   ASSERT_EQ(d->Dir1->entryAt(int(d->Dir1->entryPaths().indexOf(at("zz/below")))),
             d->Dir1->itemAt(where));
   // The second click as the system delivers it: press, double click, release.
@@ -143,7 +143,7 @@ TEST_F(SearchOpenDialog, DoubleClickEntersOnlyTheFolderClicked) {
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &doubleClick);
   QTest::mouseRelease(view, Qt::LeftButton, {}, where);
-  settle();
+  settleLists();
   EXPECT_EQ(d->Dir1->path(), at(QStringLiteral("zz")));
 }
 
@@ -152,7 +152,7 @@ TEST_F(SearchOpenDialog, EnterOnTheSelectedEntryEntersIt) {
   d->Dir1->setFocus();
   d->Dir1->setCurrentItem(d->Dir1->entryAt(int(d->Dir1->entryPaths().indexOf(at("sub")))));
   QTest::keyClick(d->Dir1, Qt::Key_Return);
-  settle();
+  settleLists();
   EXPECT_EQ(d->Dir1->path(), at(QStringLiteral("sub")));
   EXPECT_TRUE(dialogs.messages().empty());
 }
