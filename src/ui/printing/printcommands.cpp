@@ -55,12 +55,12 @@ void app::frmMain::printWithDialog() {
   CommonDialog1.CancelError = true;
   CommonDialog1.Flags = NoSelection | CopiesByPrinter | HidePrintToFile;
   if (!CommonDialog1.ShowPrinter()) return;
-  const printing::PageRange pages = chosenPages(printer_);
+  const printing::PageRange pages = chosenPages(printer());
   edit_.PrintDocument(pages.from, pages.to);
 }
 
 void app::frmMain::printNow() {
-  if (nowhereToPrint(printer_)) {
+  if (nowhereToPrint(printer())) {
     printWithDialog();
     return;
   }
