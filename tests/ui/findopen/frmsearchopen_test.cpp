@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QThread>
+#include <QElapsedTimer>
 
 #include <cerrno>
 
@@ -145,6 +147,39 @@ TEST_F(SearchOpenDialog, DoubleClickEntersOnlyTheFolderClicked) {
   QTest::mouseRelease(view, Qt::LeftButton, {}, where);
   settleLists();
   EXPECT_EQ(d->Dir1->path(), at(QStringLiteral("zz")));
+}
+
+// A large folder fills a slice at a time, the first entries showing before
+// the last; a change of folder drops the fill that runs.
+TEST_F(SearchOpenDialog, LargeFolderFillsInSlicesAndAChangeOfFolderDropsTheFill) {
+  makeFolder(QStringLiteral("big"));
+  constexpr int kFiles = 5000;
+  for (int i = 0; i < kFiles; ++i) writeFile(at(QStringLiteral("big/f%1.txt").arg(i, 4, 10, QLatin1Char('0'))), {});
+  ASSERT_TRUE(QDir::setCurrent(at(QStringLiteral("big"))));
+  frame->showFindOpen();
+  findopen::frmSearchOpen *d = dialog();
+  ASSERT_NE(d, nullptr);
+  QElapsedTimer waited;
+  waited.start();
+  while (d->File1->count() == 0 && waited.elapsed() < 10000) {
+    QApplication::processEvents();
+    QThread::msleep(1);
+  }
+  EXPECT_LT(d->File1->count(), kFiles) << "the first entries show while the rest is still to come";
+  EXPECT_TRUE(d->File1->isFilling());
+  settleLists();
+  EXPECT_EQ(d->File1->count(), kFiles);
+  EXPECT_EQ(d->File1->fileNames().size(), kFiles);
+
+  d->close();
+  settle();
+  frame->showFindOpen();
+  d = dialog();
+  ASSERT_EQ(d->Dir1->setPath(at(QStringLiteral("sub"))), 0);  // while the big folder is read
+  settleLists();
+  EXPECT_EQ(d->File1->fileNames(), QStringList{"inner.txt"});
+  ASSERT_EQ(d->File1->count(), 1);
+  EXPECT_EQ(d->File1->item(0)->text(), QStringLiteral("inner.txt"));
 }
 
 TEST_F(SearchOpenDialog, EnterOnTheSelectedEntryEntersIt) {
