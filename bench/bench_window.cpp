@@ -23,6 +23,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,8 +33,15 @@
 namespace {
 
 
-// Milliseconds since the process started, from its start time in /proc.
+// Milliseconds since the process was launched: from the launch time that
+// bench_window.sh passes in KOROMI_BENCH_LAUNCH_NS (nanoseconds of the real-
+// time clock), else from the start time in /proc, which counts in 10 ms ticks.
 double msSinceProcessStart() {
+  if (const char *launched = std::getenv("KOROMI_BENCH_LAUNCH_NS")) {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return (double(now.tv_sec) * 1e9 + double(now.tv_nsec) - std::stod(launched)) / 1e6;
+  }
   std::ifstream stat("/proc/self/stat");
   std::string s((std::istreambuf_iterator<char>(stat)), {});
   const auto close = s.rfind(')');

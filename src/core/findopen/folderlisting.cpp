@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace koromi::findopen {
 namespace {
@@ -27,16 +29,21 @@ EntryKind kindOf(int dirFd, const dirent &entry) {
   return S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Other;
 }
 
+using Folder = std::unique_ptr<DIR, int (*)(DIR *)>;
+
+Folder openFolder(const QString &folder) { return {opendir(document::pathToBytes(folder).constData()), closedir}; }
+
 template <typename Keep>
-FolderListing listFolder(const QString &folder, Keep keep) {
+FolderListing listFolder(const QString &folder, const StopRequested &stop, Keep keep) {
   FolderListing listing;
-  std::unique_ptr<DIR, int (*)(DIR *)> dir(opendir(document::pathToBytes(folder).constData()), closedir);
+  const Folder dir = openFolder(folder);
   if (!dir) {
     listing.error = errno;
     return listing;
   }
   errno = 0;
   while (const dirent *entry = readdir(dir.get())) {
+    if (stop && stop()) return listing;
     if (entry->d_name[0] != '.') {
       const QString name = document::pathFromBytes(entry->d_name);
       if (keep(kindOf(dirfd(dir.get()), *entry), name)) listing.names.append(name);
@@ -47,6 +54,7 @@ FolderListing listFolder(const QString &folder, Keep keep) {
     listing.error = errno;
     return listing;
   }
+  if (stop && stop()) return listing;
   sortLikeListBox(listing.names);
   listing.ok = true;
   return listing;
@@ -54,23 +62,39 @@ FolderListing listFolder(const QString &folder, Keep keep) {
 
 }  // namespace
 
-FolderListing listSubFolders(const QString &folder) {
-  return listFolder(folder, [](EntryKind kind, const QString &) { return kind == EntryKind::Folder; });
+FolderListing listSubFolders(const QString &folder, const StopRequested &stop) {
+  return listFolder(folder, stop, [](EntryKind kind, const QString &) { return kind == EntryKind::Folder; });
 }
 
-FolderListing listMatchingFiles(const QString &folder, const FilePattern &pattern) {
-  return listFolder(folder, [&](EntryKind kind, const QString &name) {
+FolderListing listMatchingFiles(const QString &folder, const FilePattern &pattern, const StopRequested &stop) {
+  return listFolder(folder, stop, [&](EntryKind kind, const QString &name) {
     return kind == EntryKind::File && pattern.matches(name);
   });
 }
 
+int folderOpenError(const QString &folder) { return openFolder(folder) ? 0 : errno; }
+
+// The C locale compares code units, quickly; a language's collation is
+// slow, so each name's key is made once and the keys compare as bytes.
 void sortLikeListBox(QStringList &names) {
   QCollator collator;
   collator.setCaseSensitivity(Qt::CaseInsensitive);
-  std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
-    const int order = collator.compare(a, b);
+  const auto tieByCodeUnits = [](int order, const QString &a, const QString &b) {
     return order != 0 ? order < 0 : a < b;
+  };
+  if (collator.locale().language() == QLocale::C) {
+    std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
+      return tieByCodeUnits(collator.compare(a, b), a, b);
+    });
+    return;
+  }
+  std::vector<std::pair<QCollatorSortKey, QString>> keyed;
+  keyed.reserve(size_t(names.size()));
+  for (QString &name : names) keyed.emplace_back(collator.sortKey(name), std::move(name));
+  std::sort(keyed.begin(), keyed.end(), [&](const auto &a, const auto &b) {
+    return tieByCodeUnits(a.first.compare(b.first), a.second, b.second);
   });
+  for (qsizetype i = 0; i < names.size(); ++i) names[i] = std::move(keyed[size_t(i)].second);
 }
 
 QStringList folderAncestors(const QString &folder) {

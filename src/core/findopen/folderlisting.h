@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace koromi::findopen {
 
 struct FolderListing {
@@ -16,12 +18,19 @@ struct FolderListing {
   QStringList names;
 };
 
+// Asked between entries; true ends the listing early, not ok, error 0.
+using StopRequested = std::function<bool()>;
+
 // Sub-folders of folder, symbolic links to folders included.
-FolderListing listSubFolders(const QString &folder);
+FolderListing listSubFolders(const QString &folder, const StopRequested &stop = {});
 
 // Files of folder (regular files, also through a symbolic link) whose names
 // match pattern.
-FolderListing listMatchingFiles(const QString &folder, const FilePattern &pattern);
+FolderListing listMatchingFiles(const QString &folder, const FilePattern &pattern,
+                                const StopRequested &stop = {});
+
+// 0 when folder can be opened for listing, else the errno that keeps it closed.
+int folderOpenError(const QString &folder);
 
 // Locale-aware order that ignores case, ties broken by code units.
 void sortLikeListBox(QStringList &names);

@@ -1,5 +1,7 @@
 #include "ui/app/commondialog.h"
 
+#include <utility>
+
 namespace koromi::app {
 namespace {
 
@@ -19,8 +21,8 @@ QString caseInsensitivePattern(const QString &pattern) {
 
 }  // namespace
 
-CommonDialog::CommonDialog(DialogService &service, QPrinter &printer, QWidget *owner)
-    : service_(service), printer_(printer), owner_(owner) {}
+CommonDialog::CommonDialog(DialogService &service, std::function<QPrinter &()> printer, QWidget *owner)
+    : service_(service), printer_(std::move(printer)), owner_(owner) {}
 
 QStringList CommonDialog::nameFilters(const QString &filter) {
   const QStringList parts = filter.split(QLatin1Char('|'));
@@ -64,8 +66,8 @@ bool CommonDialog::ShowSave() {
 }
 
 bool CommonDialog::ShowPrinter() {
-  const bool ok = (Flags & cdl::PrintSetup) ? service_.pageSetup(owner_, printer_)
-                                            : service_.printDialog(owner_, printer_);
+  const bool ok = (Flags & cdl::PrintSetup) ? service_.pageSetup(owner_, printer_())
+                                            : service_.printDialog(owner_, printer_());
   return ok || cancelled();
 }
 

@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QString>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -25,7 +27,8 @@ inline constexpr int PrintSetup = 0x40;       // printer: the page setup dialog
 
 class CommonDialog {
  public:
-  CommonDialog(DialogService &service, QPrinter &printer, QWidget *owner);
+  // printer gives the printer when a print dialog first needs it.
+  CommonDialog(DialogService &service, std::function<QPrinter &()> printer, QWidget *owner);
 
   // With CancelError set, a Show method that the user cancels returns false
   // (the caller ends its command quietly); otherwise Cancel returns true and
@@ -56,7 +59,7 @@ class CommonDialog {
   FileDialogRequest fileRequest() const;
 
   DialogService &service_;
-  QPrinter &printer_;
+  std::function<QPrinter &()> printer_;
   QWidget *owner_;
 };
 

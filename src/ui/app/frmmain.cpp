@@ -24,7 +24,7 @@ namespace koromi::app {
 
 frmMain::frmMain(DialogService &dialogs, QWidget *parent)
     : QMainWindow(parent),
-      CommonDialog1(dialogs, printer_, this),
+      CommonDialog1(dialogs, [this]() -> QPrinter & { return printer(); }, this),
       dialogs_(dialogs),
       edit_(*this),
       mdiArea_(new QMdiArea(this)) {
@@ -108,6 +108,11 @@ void frmMain::buildToolbar() {
     buttons_.insert(b.key, button);
     connect(button, &QAction::triggered, this, [this, key = b.key] { ButtonClick(key); });
   }
+}
+
+QPrinter &frmMain::printer() {
+  if (!printer_) printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  return *printer_;
 }
 
 void frmMain::Load() {

@@ -11,6 +11,7 @@
 #include <QPrinter>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QMdiArea;
@@ -37,7 +38,8 @@ class frmMain : public QMainWindow {
   mdlEdit &edit() { return edit_; }
   DialogService &dialogs() { return dialogs_; }
   CommonDialog CommonDialog1;
-  QPrinter &printer() { return printer_; }
+  // Made on first use: making a printer asks the print system for its queues.
+  QPrinter &printer();
 
   // The active document window, or none.
   document::frmEdit *activeDocument() const;
@@ -103,7 +105,7 @@ class frmMain : public QMainWindow {
   void noteModifiedMarks();
 
   DialogService &dialogs_;
-  QPrinter printer_{QPrinter::HighResolution};
+  std::unique_ptr<QPrinter> printer_;
   mdlEdit edit_;
   QMdiArea *mdiArea_;
   QToolBar *toolbar_ = nullptr;

@@ -8,6 +8,7 @@
 #include "ui/document/frmedit.h"
 #include "ui/document/saveprompts.h"
 #include "ui/document/textbox.h"
+#include "ui/findopen/displayname.h"
 
 #include <cerrno>
 
@@ -87,7 +88,8 @@ bool FileCommands::WriteDocumentFile(frmEdit &document, const QString &path) {
 
 void FileCommands::tellFileError(const QString &what, const FileError &error, const QString &advice) {
   app::MessagePrompt prompt;
-  prompt.text = what + QStringLiteral("\n\n") + error.path + QStringLiteral("\n\n") + error.reason;
+  prompt.text = what + QStringLiteral("\n\n") + findopen::displayPath(error.path) + QStringLiteral("\n\n") +
+                error.reason;
   if (!advice.isEmpty()) prompt.text += QStringLiteral("\n\n") + advice;
   prompt.title = app::APP_TITLE;
   prompt.icon = app::MsgIcon::Warning;

@@ -6,6 +6,7 @@
 #include "ui/document/documentview.h"
 #include "ui/document/textbox.h"
 #include "ui/editing/conversioncommands.h"
+#include "ui/findopen/displayname.h"
 #include "ui/printing/printcommands.h"
 #include "ui/view/startfont.h"
 #include "ui/view/viewcommands.h"
@@ -192,7 +193,7 @@ Document::LoadResult frmEdit::Load(const QString &path, DocumentQuestions &quest
   if (!path.isEmpty() && document_.isBinary()) {
     txtEdit->setLocked(true);
     app::MessagePrompt prompt;
-    prompt.text = path + QStringLiteral("\n\nこのファイルはテキストファイルではないようです。"
+    prompt.text = findopen::displayPath(path) + QStringLiteral("\n\nこのファイルはテキストファイルではないようです。"
                                         "読み取り専用で開きます。");
     prompt.title = app::APP_TITLE;
     prompt.icon = app::MsgIcon::Information;
@@ -259,7 +260,7 @@ void frmEdit::listWindows() {
 bool frmEdit::askToClose() {
   if (!isModified()) return true;
   app::MessagePrompt prompt;
-  prompt.text = Caption() + QStringLiteral(" を保存しますか？");
+  prompt.text = findopen::displayPath(Caption()) + QStringLiteral(" を保存しますか？");
   prompt.title = app::APP_TITLE;
   prompt.icon = app::MsgIcon::Question;
   prompt.buttons = app::MsgButtons::YesNoCancel;

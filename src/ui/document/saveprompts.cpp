@@ -2,6 +2,7 @@
 
 #include "ui/app/appconstants.h"
 #include "ui/app/dialogservice.h"
+#include "ui/findopen/displayname.h"
 
 #include <QStringList>
 
@@ -41,7 +42,7 @@ app::MessagePrompt question(const QString &text, app::MsgIcon icon) {
 }  // namespace
 
 bool SavePrompts::overwriteChangedFile(const QString &path) {
-  const QString text = path + QStringLiteral("\n\nこのファイルは、開いた後（または前回保存した後）に"
+  const QString text = findopen::displayPath(path) + QStringLiteral("\n\nこのファイルは、開いた後（または前回保存した後）に"
                                              "別のプログラムによって変更されています。\n"
                                              "上書きして保存しますか？");
   return dialogs_.message(owner_, question(text, app::MsgIcon::Question)) == app::MsgAnswer::Yes;
@@ -83,8 +84,9 @@ bool SavePrompts::openInterruptedSave(const QString &path, const InterruptedSave
                            "ファイルは書き換えの途中で壊れているかもしれません。")
           : QStringLiteral("控えには、保存しようとした新しい内容が入っています（途中までのことがあります）。"
                            "ファイルは保存する前の内容のままです。");
-  const QString text = path + QStringLiteral("\n\nこのファイルの保存が途中で中断され、その控えが残っています:\n") +
-                       copy.copyPath + QStringLiteral("\n\n") + holds +
+  const QString text = findopen::displayPath(path) +
+                       QStringLiteral("\n\nこのファイルの保存が途中で中断され、その控えが残っています：\n") +
+                       findopen::displayPath(copy.copyPath) + QStringLiteral("\n\n") + holds +
                        QStringLiteral("\n控えは、このファイルを保存したときに削除されます。\n\n"
                                       "控えを別のウィンドウで開きますか？");
   app::MessagePrompt prompt = question(text, app::MsgIcon::Warning);

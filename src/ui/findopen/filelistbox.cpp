@@ -1,18 +1,17 @@
 #include "ui/findopen/filelistbox.h"
 
-#include "ui/findopen/displayname.h"
 #include "core/findopen/filepattern.h"
 #include "core/findopen/folderlisting.h"
 
 namespace koromi::findopen {
-namespace {
-
-constexpr int kNameRole = Qt::UserRole;
-
-}  // namespace
 
 FileListBox::FileListBox(QWidget *parent) : QListWidget(parent) {
   setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);  // rows laid out without measuring each of a large folder's names
+  connect(&fill_, &ListFill::read, this, &FileListBox::Listed);
+  connect(&fill_, &ListFill::slice, this, [this](qsizetype from, qsizetype to) {
+    addItems(fill_.entries().shown.mid(from, to - from));
+  });
 }
 
 void FileListBox::setPath(const QString &folder) {
@@ -27,22 +26,14 @@ bool FileListBox::setPattern(const QString &patternList) {
   return true;
 }
 
-QStringList FileListBox::fileNames() const {
-  QStringList names;
-  for (int i = 0; i < count(); ++i) names.append(item(i)->data(kNameRole).toString());
-  return names;
-}
-
 // A folder that can no longer be read shows no files.
 void FileListBox::refresh() {
   clear();
+  fill_.stop();
   if (path_.isEmpty() || pattern_.isEmpty()) return;
-  const FolderListing files = listMatchingFiles(path_, FilePattern(pattern_));
-  if (!files.ok) return;
-  for (const QString &name : files.names) {
-    auto *entry = new QListWidgetItem(displayName(name), this);
-    entry->setData(kNameRole, name);
-  }
+  fill_.start([folder = path_, pattern = FilePattern(pattern_)](const StopRequested &stop) {
+    return listMatchingFiles(folder, pattern, stop);
+  });
 }
 
 }  // namespace koromi::findopen

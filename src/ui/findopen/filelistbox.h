@@ -1,6 +1,9 @@
 #pragma once
 // `File1` of the find-and-open dialog: the names of one folder's files that
-// match a pattern list such as "*.txt;*.ini".
+// match a pattern list such as "*.txt;*.ini". The folder is read on a worker
+// and the list filled in slices (see listfill.h).
+
+#include "ui/findopen/listfill.h"
 
 #include <QListWidget>
 #include <QString>
@@ -20,14 +23,24 @@ class FileListBox : public QListWidget {
   // as it was.
   bool setPattern(const QString &patternList);
 
-  // The files' names as they are on disk, in list order.
-  QStringList fileNames() const;
+  // The files' names as they are on disk, in list order; all of them once
+  // the folder has been read, even while the list is still being filled.
+  QStringList fileNames() const { return fill_.entries().listing.names; }
+  // True until the folder has been read.
+  bool isReading() const { return fill_.reading(); }
+  // True until the last entry is in the list.
+  bool isFilling() const { return fill_.running(); }
+
+ signals:
+  // The folder has been read: fileNames() holds every file.
+  void Listed();
 
  private:
   void refresh();
 
   QString path_;
   QString pattern_;
+  ListFill fill_;
 };
 
 }  // namespace koromi::findopen

@@ -35,39 +35,51 @@ FolderListBox::FolderListBox(QWidget *parent) : QTreeWidget(parent) {
   header()->setSectionResizeMode(QHeaderView::ResizeToContents);
   header()->setStretchLastSection(false);
   connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { clickLater(item); });
+  connect(&fill_, &ListFill::slice, this, &FolderListBox::addSubFolders);
 }
 
 int FolderListBox::setPath(const QString &folder) {
-  const FolderListing subFolders = listSubFolders(folder);
-  if (!subFolders.ok) return subFolders.error;
+  if (const int error = folderOpenError(folder)) return error;
   path_ = folder;
-  fill(subFolders.names);
+  showAncestors();
+  fill_.start([folder](const StopRequested &stop) { return listSubFolders(folder, stop); });
   emit Change();
   return 0;
 }
 
-void FolderListBox::fill(const QStringList &subFolders) {
+void FolderListBox::showAncestors() {
+  fill_.stop();
   clear();
   const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon, nullptr, this);
-  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
   QTreeWidgetItem *parent = nullptr;
   for (const QString &folder : folderAncestors(path_)) {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     item->setText(0, displayName(lastComponent(folder)));
     item->setIcon(0, open);
     item->setData(0, kPathRole, folder);
+    item->setExpanded(true);
     parent = item;
   }
+  current_ = parent;
+  setCurrentItem(current_);
+  scrollToItem(current_);
+}
+
+void FolderListBox::addSubFolders(qsizetype from, qsizetype to) {
+  const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon, nullptr, this);
   const QString base = path_.endsWith(u'/') ? path_ : path_ + u'/';
-  for (const QString &name : subFolders) {
-    auto *item = new QTreeWidgetItem(parent);
-    item->setText(0, displayName(name));
+  const ShownListing &entries = fill_.entries();
+  QList<QTreeWidgetItem *> items;
+  items.reserve(to - from);
+  for (qsizetype i = from; i < to; ++i) {
+    auto *item = new QTreeWidgetItem;
+    item->setText(0, entries.shown[i]);
     item->setIcon(0, closed);
-    item->setData(0, kPathRole, base + name);
+    item->setData(0, kPathRole, base + entries.listing.names[i]);
+    items.append(item);
   }
-  expandAll();
-  setCurrentItem(parent);
-  scrollToItem(parent);
+  current_->addChildren(items);
+  if (from == 0) scrollToItem(current_);
 }
 
 QStringList FolderListBox::entryPaths() const {

@@ -3,7 +3,10 @@
 // the folders down to the current one (open folders) and the current
 // folder's sub-folders (closed folders), each indented one step deeper than
 // the folder that holds it. One click on an entry, or Enter or Space on the
-// selected one, asks to enter it.
+// selected one, asks to enter it. The sub-folders are read on a worker and
+// added in slices (see listfill.h).
+
+#include "ui/findopen/listfill.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,9 +20,12 @@ class FolderListBox : public QTreeWidget {
   explicit FolderListBox(QWidget *parent = nullptr);
 
   QString path() const { return path_; }
-  // Moves to folder and emits Change. Returns 0, or the errno that kept the
-  // folder from being listed; the list then stays as it was.
+  // Moves to folder and emits Change; its sub-folders follow as they are
+  // read. Returns 0, or the errno that kept the folder from being opened;
+  // the list then stays as it was.
   int setPath(const QString &folder);
+  // True until the last sub-folder is in the list.
+  bool isFilling() const { return fill_.running(); }
 
   // The full paths of the entries, in list order.
   QStringList entryPaths() const;
@@ -41,9 +47,12 @@ class FolderListBox : public QTreeWidget {
 
  private:
   void clickLater(QTreeWidgetItem *item);
-  void fill(const QStringList &subFolders);
+  void showAncestors();
+  void addSubFolders(qsizetype from, qsizetype to);
 
   QString path_;
+  QTreeWidgetItem *current_ = nullptr;  // the entry of path_
+  ListFill fill_;
   bool endingDoubleClick_ = false;
 };
 

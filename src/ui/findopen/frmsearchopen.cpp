@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace koromi::findopen {
 namespace {
@@ -111,21 +112,29 @@ void frmSearchOpen::placeControls() {
 }
 
 // The sizes were drawn for a narrower font than most desktops use. When a
-// check box caption would be cut, the dialog grows by the width missing: the
-// frame and the left column widen, the right column moves along with them.
+// check box caption would be cut, the frame and the left column widen by
+// the width missing and the right column gives it up: its lists narrow, and
+// the buttons keep their captions whole with a small gap to the frame and
+// to the edge. Only what even that cannot hold widens the dialog.
 void frmSearchOpen::fitCheckBoxCaptions() {
   QWidget *const boxes[] = {chkKubetu, chkFolder};
   const int margin = app::twips(120, this);
+  const int gap = app::twips(60, this);
   int missing = 0;
   for (QWidget *box : boxes)
-    missing = std::max(missing, box->x() + box->sizeHint().width() + margin - Frame1->width());
+    missing = std::max(missing, box->x() + box->sizeHint().width() + gap - Frame1->width());
   if (missing <= 0) return;
   for (QWidget *box : boxes) box->resize(std::max(box->width(), box->sizeHint().width()), box->height());
   QWidget *const widened[] = {Drive1, Dir1, Frame1, txtSearch};
   for (QWidget *control : widened) control->resize(control->width() + missing, control->height());
-  QWidget *const moved[] = {File1, cboPattern, cmdSearch, cmdCancel};
-  for (QWidget *control : moved) control->move(control->x() + missing, control->y());
-  setFixedSize(width() + missing, height());
+  QWidget *const narrowed[] = {File1, cboPattern};
+  for (QWidget *control : narrowed)
+    control->setGeometry(control->x() + missing, control->y(), control->width() - missing, control->height());
+  const int right = cmdSearch->geometry().right() + 1;
+  const int left = std::max(cmdSearch->x(), Frame1->geometry().right() + 1 + gap);
+  const int buttonWidth = std::max({right - left, cmdSearch->sizeHint().width(), cmdCancel->sizeHint().width()});
+  for (QWidget *button : {cmdSearch, cmdCancel}) button->setGeometry(left, button->y(), buttonWidth, button->height());
+  setFixedSize(std::max(width(), left + buttonWidth + margin), height());
 }
 
 // The sub-folder box comes last, after the two buttons.
@@ -141,6 +150,7 @@ void frmSearchOpen::connectEvents() {
   connect(Dir1, &FolderListBox::Change, this, [this] { Dir1_Change(); });
   connect(cboPattern, &QComboBox::editTextChanged, this, [this] { cboPattern_Change(); });
   connect(cmdSearch, &QPushButton::clicked, this, [this] { cmdSearch_Click(); });
+  connect(File1, &FileListBox::Listed, this, [this] { File1_Listed(); });
   connect(cmdCancel, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -185,7 +195,16 @@ void frmSearchOpen::cmdSearch_Click() {
     txtSearch->setFocus();
     return;
   }
+  // The file list's names are all known once its folder has been read.
+  if (!chkFolder->isChecked() && File1->isReading()) {
+    searchWhenListed_ = true;
+    return;
+  }
   startSearch();
+}
+
+void frmSearchOpen::File1_Listed() {
+  if (std::exchange(searchWhenListed_, false)) startSearch();
 }
 
 void frmSearchOpen::showDrive(const QString &drive) {
@@ -295,6 +314,7 @@ void frmSearchOpen::endForFrameClose() {
 }
 
 void frmSearchOpen::done(int result) {
+  searchWhenListed_ = false;
   endSearch();
   QDialog::done(result);
 }

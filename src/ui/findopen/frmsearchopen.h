@@ -54,6 +54,9 @@ class frmSearchOpen : public QDialog {
   std::function<void(const QByteArray &path)> beforeReading;
 
   bool isSearching() const;
+  // Search was pressed while the file list's folder was still being read:
+  // the search starts once it has been.
+  bool isSearchPending() const { return searchWhenListed_; }
   // The frame is asked to close while a search runs: the search ends, after
   // the question on screen if there is one, and then the frame's close runs
   // again. False when no search runs.
@@ -76,6 +79,7 @@ class frmSearchOpen : public QDialog {
   void Dir1_Change();
   void cboPattern_Change();
   void cmdSearch_Click();
+  void File1_Listed();
 
   // Puts the drive list on drive without raising its Change.
   void showDrive(const QString &drive);
@@ -103,6 +107,7 @@ class frmSearchOpen : public QDialog {
   bool hourglass_ = false;
   bool inPrompt_ = false;
   bool closeFrameAfter_ = false;
+  bool searchWhenListed_ = false;
 };
 
 }  // namespace koromi::findopen

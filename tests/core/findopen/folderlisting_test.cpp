@@ -2,7 +2,9 @@
 #include "bytefolder.h"
 #include "core/document/pathbytes.h"
 
+#include <QCollator>
 #include <QDir>
+#include <QLocale>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -68,6 +70,35 @@ TEST_F(FolderListingTest, MissingFolderReportsItsError) {
   EXPECT_FALSE(listing.ok);
   EXPECT_EQ(listing.error, ENOENT);
   EXPECT_TRUE(listing.names.isEmpty());
+}
+
+TEST_F(FolderListingTest, StopRequestedEndsTheListingNotOk) {
+  int asked = 0;
+  const FolderListing listing = listSubFolders(root(), [&asked] { return ++asked > 1; });
+  EXPECT_FALSE(listing.ok);
+  EXPECT_EQ(listing.error, 0);
+  EXPECT_EQ(folderOpenError(root()), 0);
+  EXPECT_EQ(folderOpenError(root() + "/absent"), ENOENT);
+}
+
+// The order of a sorted list is the collator's, whatever way it is reached.
+TEST(SortLikeListBox, AgreesWithTheCollatorInEveryLocale) {
+  const QStringList names{"b.txt", "A.TXT", "a.txt", "メモ.txt", "めも.txt", "ﾒﾓ.txt", "10.txt", "9.txt",
+                          "Zebra", "zebra", "_x", "é.txt", "e.txt", document::pathFromBytes("\x83\x81.txt")};
+  const QLocale saved;
+  for (const char *locale : {"C", "ja_JP", "en_US", "de_DE"}) {
+    QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    QStringList sorted = names;
+    sortLikeListBox(sorted);
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    for (qsizetype i = 1; i < sorted.size(); ++i) {
+      const int order = collator.compare(sorted[i - 1], sorted[i]);
+      EXPECT_TRUE(order < 0 || (order == 0 && sorted[i - 1] < sorted[i]))
+          << locale << ": " << sorted[i - 1].toStdString() << " before " << sorted[i].toStdString();
+    }
+  }
+  QLocale::setDefault(saved);
 }
 
 TEST(FolderAncestors, FromTheRootDown) {

@@ -24,13 +24,13 @@ class DriveList : public FindOpenTest {
   findopen::frmSearchOpen *showWithMedium() {
     auto *d = new findopen::frmSearchOpen(*frame, {QStringLiteral("/"), medium});
     d->show();
-    settle();
+    settleLists();
     return d;
   }
 
-  static void pick(findopen::frmSearchOpen *d, const QString &drive) {
+  void pick(findopen::frmSearchOpen *d, const QString &drive) const {
     d->Drive1->setCurrentIndex(d->Drive1->findData(drive));
-    settle();
+    settleLists();
   }
 
   QString medium;

@@ -44,8 +44,11 @@ class FindOpenTest : public FrameTest {
   // The dialog through the frame's command, and the open instance.
   findopen::frmSearchOpen *show();
   findopen::frmSearchOpen *dialog() const;
-  // A real mouse click on the folder list's entry for folder.
-  static void clickEntry(findopen::FolderListBox *list, const QString &folder);
+  // A real mouse click on the folder list's entry for folder; the lists
+  // are full when it returns.
+  void clickEntry(findopen::FolderListBox *list, const QString &folder) const;
+  // Runs the event loop until the open dialog's lists are full.
+  void settleLists() const;
   void makeFolder(const QString &name) const { ASSERT_TRUE(QDir(base).mkpath(name)); }
   QString at(const QString &name) const { return base + u'/' + name; }
   // Lets go of the searching threads that a test holds in a hook.

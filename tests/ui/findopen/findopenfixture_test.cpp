@@ -2,6 +2,7 @@
 // program picks it up).
 #include "findopenfixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QThreadPool>
 
@@ -29,8 +30,19 @@ void FindOpenTest::TearDown() {
 
 findopen::frmSearchOpen *FindOpenTest::show() {
   frame->showFindOpen();
-  settle();
+  settleLists();
   return dialog();
+}
+
+void FindOpenTest::settleLists() const {
+  settle();
+  findopen::frmSearchOpen *d = dialog();
+  if (!d) return;
+  QElapsedTimer waited;
+  waited.start();
+  while ((d->Dir1->isFilling() || d->File1->isFilling()) && waited.elapsed() < 10000)
+    QTest::qWait(2);
+  EXPECT_FALSE(d->Dir1->isFilling() || d->File1->isFilling()) << "the lists did not fill in 10 s";
 }
 
 findopen::frmSearchOpen *FindOpenTest::dialog() const {
@@ -39,13 +51,13 @@ findopen::frmSearchOpen *FindOpenTest::dialog() const {
   return nullptr;
 }
 
-void FindOpenTest::clickEntry(findopen::FolderListBox *list, const QString &folder) {
+void FindOpenTest::clickEntry(findopen::FolderListBox *list, const QString &folder) const {
   const int index = int(list->entryPaths().indexOf(folder));
   ASSERT_GE(index, 0) << folder.toStdString();
   QTreeWidgetItem *entry = list->entryAt(index);
   list->scrollToItem(entry);
   QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(entry).center());
-  settle();
+  settleLists();
 }
 
 }  // namespace koromi::test

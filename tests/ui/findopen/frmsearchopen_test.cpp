@@ -2,6 +2,7 @@
 #include "findopenfixture.h"
 
 #include "ui/app/appconstants.h"
+#include "ui/app/twips.h"
 #include "userlayout.h"
 #include "core/document/textfile.h"
 #include "core/findopen/folderlisting.h"
@@ -15,7 +16,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QThread>
+#include <QElapsedTimer>
 
 #include <cerrno>
 
@@ -45,9 +49,10 @@ class SearchOpenDialog : public FindOpenTest {
     return chain;
   }
 
-  static void typePattern(findopen::frmSearchOpen *d, const QString &text) {
+  void typePattern(findopen::frmSearchOpen *d, const QString &text) const {
     d->cboPattern->lineEdit()->selectAll();
     QTest::keyClicks(d->cboPattern->lineEdit(), text);
+    settleLists();
   }
 };
 
@@ -83,11 +88,13 @@ TEST_F(SearchOpenDialog, StartsInTheCurrentFolderFromTheDesignValues) {
   EXPECT_EQ(d->cmdCancel->text(), QStringLiteral("キャンセル"));
 }
 
-// Nothing cut off or overlapping (the frame's controls inside the frame),
-// Tab through the controls in their order with the sub-folder box last,
-// the dialog fixed in size and on the screen.
-TEST_F(SearchOpenDialog, ShowsEveryControlWholeInTabOrder) {
+// The dialog is as large as drawn; nothing cut off or overlapping (the
+// frame's controls inside the frame), Tab through the controls in their
+// order with the sub-folder box last, the dialog fixed in size and on the
+// screen.
+TEST_F(SearchOpenDialog, ShowsEveryControlWholeInTabOrderAtItsDrawnSize) {
   findopen::frmSearchOpen *d = show();
+  EXPECT_EQ(d->size(), app::twipsSize(6060, 4215, d)) << d->width() << " x " << d->height();
   const QList<QWidget *> tabs = {d->Drive1,    d->Dir1,      d->File1,     d->cboPattern, d->txtSearch,
                                  d->chkKubetu, d->cmdSearch, d->cmdCancel, d->chkFolder};
   test::expectLaidOutForTheUser(*d, QList<QWidget *>{d->Frame1} + tabs, tabs);
@@ -114,7 +121,7 @@ TEST_F(SearchOpenDialog, DoubleClickEntersOnlyTheFolderClicked) {
   QTreeWidgetItem *zz = d->Dir1->entryAt(int(d->Dir1->entryPaths().indexOf(at("zz"))));
   const QPoint where = d->Dir1->visualItemRect(zz).center();
   QTest::mouseClick(d->Dir1->viewport(), Qt::LeftButton, {}, where);
-  settle();
+  settleLists();
   ASSERT_EQ(d->Dir1->entryAt(int(d->Dir1->entryPaths().indexOf(at("zz/below")))),
             d->Dir1->itemAt(where));
   // The second click as the system delivers it: press, double click, release.
@@ -124,8 +131,41 @@ TEST_F(SearchOpenDialog, DoubleClickEntersOnlyTheFolderClicked) {
                           Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view, &doubleClick);
   QTest::mouseRelease(view, Qt::LeftButton, {}, where);
-  settle();
+  settleLists();
   EXPECT_EQ(d->Dir1->path(), at(QStringLiteral("zz")));
+}
+
+// A large folder fills a slice at a time, the first entries showing before
+// the last; a change of folder drops the fill that runs.
+TEST_F(SearchOpenDialog, LargeFolderFillsInSlicesAndAChangeOfFolderDropsTheFill) {
+  makeFolder(QStringLiteral("big"));
+  constexpr int kFiles = 5000;
+  for (int i = 0; i < kFiles; ++i) writeFile(at(QStringLiteral("big/f%1.txt").arg(i, 4, 10, QLatin1Char('0'))), {});
+  ASSERT_TRUE(QDir::setCurrent(at(QStringLiteral("big"))));
+  frame->showFindOpen();
+  findopen::frmSearchOpen *d = dialog();
+  ASSERT_NE(d, nullptr);
+  QElapsedTimer waited;
+  waited.start();
+  while (d->File1->count() == 0 && waited.elapsed() < 10000) {
+    QApplication::processEvents();
+    QThread::msleep(1);
+  }
+  EXPECT_LT(d->File1->count(), kFiles) << "the first entries show while the rest is still to come";
+  EXPECT_TRUE(d->File1->isFilling());
+  settleLists();
+  EXPECT_EQ(d->File1->count(), kFiles);
+  EXPECT_EQ(d->File1->fileNames().size(), kFiles);
+
+  d->close();
+  settle();
+  frame->showFindOpen();
+  d = dialog();
+  ASSERT_EQ(d->Dir1->setPath(at(QStringLiteral("sub"))), 0);  // while the big folder is read
+  settleLists();
+  EXPECT_EQ(d->File1->fileNames(), QStringList{"inner.txt"});
+  ASSERT_EQ(d->File1->count(), 1);
+  EXPECT_EQ(d->File1->item(0)->text(), QStringLiteral("inner.txt"));
 }
 
 TEST_F(SearchOpenDialog, EnterOnTheSelectedEntryEntersIt) {
@@ -133,7 +173,7 @@ TEST_F(SearchOpenDialog, EnterOnTheSelectedEntryEntersIt) {
   d->Dir1->setFocus();
   d->Dir1->setCurrentItem(d->Dir1->entryAt(int(d->Dir1->entryPaths().indexOf(at("sub")))));
   QTest::keyClick(d->Dir1, Qt::Key_Return);
-  settle();
+  settleLists();
   EXPECT_EQ(d->Dir1->path(), at(QStringLiteral("sub")));
   EXPECT_TRUE(dialogs.messages().empty());
 }

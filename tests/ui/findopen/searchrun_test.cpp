@@ -38,11 +38,12 @@ class SearchRun : public FindOpenTest {
     };
   }
 
-  // Starts the search and waits for its end (or its refusal).
+  // Starts the search and waits for its end (or its refusal); a file list
+  // still being read holds the start until it has been.
   void search(findopen::frmSearchOpen *d, const QString &text) {
     d->txtSearch->setText(text);
     QTest::mouseClick(d->cmdSearch, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!dialog() || !dialog()->isSearching(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog() || (!dialog()->isSearchPending() && !dialog()->isSearching()), 30000);
     settle();
   }
 
