@@ -1,6 +1,7 @@
 #include "ui/app/statuspanels.h"
 
 #include "ui/app/twips.h"
+#include "ui/findopen/displayname.h"
 
 #include <QDateTime>
 #include <QEvent>
@@ -88,6 +89,7 @@ StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar), bar_(bar) {
   // Panel 1 takes the width the others leave; a long text is shortened
   // rather than widening the window.
   text_ = new QLabel(bar);
+  text_->setObjectName(QStringLiteral("panel1"));
   text_->installEventFilter(this);
   text_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   text_->setMinimumWidth(twips(kTextPanelMinTwips, bar));
@@ -161,11 +163,12 @@ void StatusPanels::followKeyEvent(const QKeyEvent &event) {
   showLocks(mask & kLockMask, mask & kMod2Mask);
 }
 
+// A control character of a path shows as its symbol, never as a line break.
 void StatusPanels::showPanel1() {
-  const QString shown =
-      text_->fontMetrics().elidedText(panel1Text_, Qt::ElideMiddle, text_->contentsRect().width());
+  const QString whole = findopen::displayPath(panel1Text_);
+  const QString shown = text_->fontMetrics().elidedText(whole, Qt::ElideMiddle, text_->contentsRect().width());
   text_->setText(shown);
-  text_->setToolTip(shown == panel1Text_ ? QString() : panel1Text_);
+  text_->setToolTip(shown == whole ? QString() : whole);
 }
 
 // The form is shown whole beside the path, which gives way to it.

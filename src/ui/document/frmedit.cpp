@@ -215,7 +215,7 @@ void frmEdit::showDocumentState() {
   const bool modified = document_.isModified();
   const bool changed = modified != isWindowModified();
   txtEdit->Tag = modified ? app::MODIFIED_TAG : QString();
-  setWindowTitle(literalTitle(Caption()) + QStringLiteral("[*]"));
+  setWindowTitle(literalTitle(findopen::displayPath(Caption())) + QStringLiteral("[*]"));
   setWindowModified(modified);
   if (changed) emit modifiedChanged(modified);
 }

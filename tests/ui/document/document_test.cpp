@@ -5,7 +5,9 @@
 #include "ui/app/appconstants.h"
 #include "ui/document/documentview.h"
 
+#include <QLabel>
 #include <QMdiSubWindow>
+#include <QStatusBar>
 #include <QMenu>
 #include <QTest>
 
@@ -77,6 +79,20 @@ TEST_F(Document, LoadingAFileLeavesItUnmodified) {
   EXPECT_EQ(frame->panel1(), path("a.txt"));
   EXPECT_TRUE(closeWindow(a));  // not modified: no question
   EXPECT_TRUE(dialogs.messages().empty());
+}
+
+// The caption stays the file's path; what the window's title bar and panel
+// 1 show of it keeps a newline in the name from breaking the line.
+TEST_F(Document, ANameWithANewlineShowsOnOneLine) {
+  const QString file = path(QStringLiteral("two\nlines.txt"));
+  writeFile(file, "a\r\n");
+  document::frmEdit *doc = open(file);
+  EXPECT_EQ(doc->Caption(), file);
+  EXPECT_FALSE(doc->parentWidget()->windowTitle().contains(u'\n'));
+  EXPECT_TRUE(doc->parentWidget()->windowTitle().contains(QStringLiteral("two\u240Alines.txt")));
+  const auto *panel = frame->statusBar()->findChild<QLabel *>(QStringLiteral("panel1"));
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->text().contains(u'\n'));
 }
 
 TEST_F(Document, OpenThatFailsTellsWhyAndLeavesNoWindow) {
