@@ -165,6 +165,8 @@ qsizetype firstInvalidByte(QByteArrayView bytes) {
   return -1;
 }
 
+quint16 codeOf(char16_t unit) { return unit < 0x80 ? unit : kBytesOf[unit]; }
+
 QString decode(QByteArrayView bytes) {
   QString text;
   decodeAppend(bytes.data(), bytes.size(), text);
@@ -196,7 +198,7 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
     }
     const qsizetype pos = s - textBegin;
     while (form != forms.end() && form->pos < pos) ++form;
-    if (form != forms.end() && form->pos == pos && kPairs[form->bytes] == c) {
+    if (form != forms.end() && form->pos == pos && form->bytes <= 0xFFFF && kPairs[form->bytes] == c) {
       *o++ = char(form->bytes >> 8);
       *o++ = char(form->bytes & 0xFF);
       ++s;
