@@ -61,12 +61,11 @@ bool confirmUnsavableCharacters(app::DialogService &dialogs, QWidget *owner, con
   if (encoded.unmappableCount == 0 && encoded.joiningCount == 0) return true;
   QStringList lines;
   if (encoded.unmappableCount > 0) {
-    const bool utf = form != document::TextForm::Cp932 && form != document::TextForm::Binary;
     lines << QStringLiteral("%1 行目の文字 %2 は %3 で保存できません。\n"
                             "この文書には保存できない文字が %4 個あります。")
                  .arg(lineOf(text, encoded.firstUnmappablePos))
                  .arg(describeCharacter(codePointAt(text, encoded.firstUnmappablePos)))
-                 .arg(utf ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS"))
+                 .arg(document::textFormName(form == document::TextForm::Binary ? document::TextForm::Cp932 : form))
                  .arg(encoded.unmappableCount);
   }
   if (encoded.joiningCount > 0)
