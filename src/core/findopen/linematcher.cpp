@@ -16,7 +16,9 @@ namespace {
 // codec always reads them as themselves: right behind one, decoding can start
 // afresh. How far to look for one before deciding the whole line instead.
 constexpr qsizetype kResyncSearchLimit = 1024;
-constexpr qsizetype kMaxBytesPerUnit = 2;
+// A unit of the search string matches at most a kana and its mark, two
+// bytes each in CP932.
+constexpr qsizetype kMaxBytesPerUnit = 4;
 // A unit of the search string matches at most a kana and its mark, three
 // bytes each in UTF-8.
 constexpr qsizetype kMaxUtf8BytesPerUnit = 6;
@@ -69,31 +71,38 @@ std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode, F
     const std::vector<QByteArray> f = formsOf(char16_t(u));
     forms.insert(forms.end(), f.begin(), f.end());
   }
-  // A half-width kana and its mark can stand for it too (ｳﾞ for ヴ).
-  for (char16_t kana = 0xFF66; kana <= 0xFF9D; ++kana)
-    for (char16_t mark : {u'\uFF9E', u'\uFF9F'})
-      if (search::foldPair(kana, mark) == fold[unit]) forms.push_back(encode(QString(QChar(kana)) + QChar(mark)));
+  // A kana and its mark can stand for it too (ｳﾞ or ウ゛ for ヴ), in the
+  // forms that hold both.
+  for (const auto &[first, last] : {std::pair{u'\u3041', u'\u30FF'}, std::pair{u'\uFF66', u'\uFF9D'}})
+    for (char16_t kana = first; kana <= last; ++kana)
+      for (char16_t mark : {u'\uFF9E', u'\uFF9F', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
+        if (search::foldPair(kana, mark) == fold[unit])
+          if (const cp932::EncodeResult pair = encode(QString(QChar(kana)) + QChar(mark)); pair.unmappableCount == 0)
+            forms.push_back(pair.bytes);
   return forms;
 }
 
 std::vector<QByteArray> cp932FormsMatching(char16_t unit, search::CompareMode mode) {
-  return formsMatching(unit, mode, cp932FormsOf, [](const QString &s) { return cp932::encode(s).bytes; });
+  return formsMatching(unit, mode, cp932FormsOf, [](const QString &s) { return cp932::encode(s); });
 }
 
 std::vector<QByteArray> utf8FormsMatching(char16_t unit, search::CompareMode mode) {
-  return formsMatching(unit, mode, utf8FormsOf, [](const QString &s) { return document::encodeUtf8(s).bytes; });
+  return formsMatching(unit, mode, utf8FormsOf, [](const QString &s) { return document::encodeUtf8(s); });
 }
 
 bool isUtf8Continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
 
-// Whether the three bytes at p are a half-width kana U+FF66-U+FF9D, or a
-// sound mark U+FF9E-U+FF9F.
-bool isUtf8HalfWidthKana(const char *p) {
+// Whether the three bytes at p are a kana that a sound mark can follow
+// (U+3041-U+30FF, U+FF66-U+FF9D), or a sound mark (U+FF9E-U+FF9F,
+// U+3099-U+309C).
+bool isUtf8Kana(const char *p) {
   const auto *b = reinterpret_cast<const unsigned char *>(p);
+  if (b[0] == 0xE3) return (b[1] == 0x81 && b[2] >= 0x81) || b[1] == 0x82 || b[1] == 0x83;
   return b[0] == 0xEF && ((b[1] == 0xBD && b[2] >= 0xA6 && b[2] <= 0xBF) || (b[1] == 0xBE && b[2] <= 0x9D));
 }
 bool isUtf8SoundMark(const char *p) {
   const auto *b = reinterpret_cast<const unsigned char *>(p);
+  if (b[0] == 0xE3) return b[1] == 0x82 && b[2] >= 0x99 && b[2] <= 0x9C;
   return b[0] == 0xEF && b[1] == 0xBE && (b[2] == 0x9E || b[2] == 0x9F);
 }
 
@@ -149,7 +158,7 @@ LineMatcher::Anchor LineMatcher::chooseAnchor(FormsOf formsOf) const {
 }
 
 // Every unit of the search string compares equal to one unit of the line or
-// to a half-width kana and its mark; either takes at most two bytes in CP932.
+// to a kana and its mark; the two take at most four bytes in CP932.
 qsizetype LineMatcher::maxMatchBytes() const { return kMaxBytesPerUnit * search_.size(); }
 qsizetype LineMatcher::maxMatchUtf8Bytes() const { return kMaxUtf8BytesPerUnit * search_.size(); }
 qsizetype LineMatcher::maxMatchUnits() const { return 2 * search_.size(); }
@@ -217,7 +226,7 @@ LineMatcher::Verdict LineMatcher::checkUtf8Candidate(QByteArrayView bytes, qsize
     start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
   } else {
     while (start > 0 && isUtf8Continuation(d[start])) --start;
-    if (start >= 3 && start + 3 <= n && isUtf8SoundMark(d + start) && isUtf8HalfWidthKana(d + start - 3))
+    if (start >= 3 && start + 3 <= n && isUtf8SoundMark(d + start) && isUtf8Kana(d + start - 3))
       start -= 3;
     if (start > 0 && d[start - 1] == '\r' && d[start] == '\n') ++start;
   }
