@@ -8,7 +8,7 @@
 namespace koromi::document {
 
 void frmEdit::convertText(editing::Conversion conversion) {
-  txtEdit->setText(editing::convertText(txtEdit->textView(), conversion));
+  txtEdit->setText(editing::convertText(txtEdit->textView(), conversion, fileFormat.form));
 }
 
 }  // namespace koromi::document
