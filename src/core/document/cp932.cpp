@@ -154,6 +154,7 @@ qsizetype firstInvalidByte(QByteArrayView bytes) {
     const uint8_t b = *p;
     if (b < 0x80) {
       ++p;
+      while (end - p >= 8 && document::ascii::isAsciiWord(p)) p += 8;
     } else if (end - p >= 2 && kPairs[uint16_t(b << 8 | p[1])]) {
       p += 2;
     } else if (kSingleHigh[b - 0x80]) {

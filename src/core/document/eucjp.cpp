@@ -148,6 +148,7 @@ qsizetype firstInvalidByte(QByteArrayView bytes) {
   for (const uint8_t *p = begin; p < end;) {
     if (*p < 0x80) {
       ++p;
+      while (end - p >= 8 && document::ascii::isAsciiWord(p)) p += 8;
       continue;
     }
     const int length = readAt(p, end).length;

@@ -212,6 +212,12 @@ constexpr char kUtf32BeBom[] = "\0\0\xFE\xFF";
 
 // A reading with this many invalid bytes is no form the file is in.
 constexpr qint64 kOutInvalid = 64;
+// Nor is one whose score trails another's by this much.
+constexpr qint64 kBeatenBy = qint64(1) << 16;
+// Enough multibyte characters for any decision that counts them.
+constexpr qint64 kEnoughMultibyte = 4 * kOutInvalid;
+// Stretches are weighed in pieces of about this size.
+constexpr qsizetype kPiece = qsizetype(1) << 16;
 // The unfinished stretch is weighed anyway once it is this long.
 constexpr qsizetype kLongestStretch = qsizetype(1) << 20;
 
@@ -228,7 +234,25 @@ constexpr std::array<bool, 256> kControl = controlBytes();
 
 qint64 countControls(QByteArrayView chunk) {
   qint64 count = 0;
-  for (const char b : chunk) count += kControl[uint8_t(b)];
+  const char *p = chunk.data();
+  qsizetype n = chunk.size();
+#if defined(__x86_64__)
+  // 16 bytes at a time: those below 0x20 but the allowed ones, and DEL.
+  const __m128i below = _mm_set1_epi8(0x1F);
+  for (; n >= 16; n -= 16, p += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(b, below), b);
+    const __m128i del = _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F));
+    if (_mm_movemask_epi8(_mm_or_si128(low, del)) == 0) continue;
+    // TAB LF VT FF CR are 09-0D; BS and ESC are allowed too
+    const __m128i format = _mm_cmpeq_epi8(_mm_min_epu8(_mm_sub_epi8(b, _mm_set1_epi8(0x08)), _mm_set1_epi8(0x05)),
+                                          _mm_sub_epi8(b, _mm_set1_epi8(0x08)));
+    const __m128i escape = _mm_cmpeq_epi8(b, _mm_set1_epi8(0x1B));
+    const __m128i control = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(format, escape), low), del);
+    count += __builtin_popcount(unsigned(_mm_movemask_epi8(control)));
+  }
+#endif
+  for (; n > 0; --n, ++p) count += kControl[uint8_t(*p)];
   return count;
 }
 
@@ -335,9 +359,16 @@ qint64 countLeadBytes(QByteArrayView bytes) {
   return count;
 }
 
+// A piece of at most about kPiece bytes that ends behind a cut, or all.
+qsizetype pieceEnd(QByteArrayView bytes) {
+  if (bytes.size() <= 2 * kPiece) return bytes.size();
+  const auto *cut = std::find_if(bytes.begin() + kPiece, bytes.end(), isCut);
+  return cut == bytes.end() ? bytes.size() : cut - bytes.begin() + 1;
+}
+
 }  // namespace
 
-bool TextFormDetector::Reading::out() const { return invalid >= kOutInvalid; }
+bool TextFormDetector::Reading::out() const { return invalid >= kOutInvalid || beaten; }
 
 TextFormDetector::TextFormDetector() = default;
 
@@ -371,9 +402,27 @@ void TextFormDetector::feed(QByteArrayView chunk) {
   }
   qsizetype last = chunk.size() - 1;
   while (last >= from && !isCut(chunk[last])) --last;
-  if (last >= from) weigh(chunk.sliced(from, last + 1 - from));
+  if (last >= from) weighInPieces(chunk.sliced(from, last + 1 - from));
   pending_ = chunk.sliced(last + 1).toByteArray();
   if (pending_.size() >= kLongestStretch) weigh(pending_), pending_.clear();
+}
+
+void TextFormDetector::weighInPieces(QByteArrayView stretches) {
+  while (!stretches.isEmpty()) {
+    const qsizetype end = pieceEnd(stretches);
+    weigh(stretches.first(end));
+    stretches = stretches.sliced(end);
+  }
+}
+
+// A reading far behind the best one is out of the running for good.
+void TextFormDetector::settle() {
+  Reading *readings[] = {&utf8_, &cp932_, &eucJp_};
+  qint64 best = std::numeric_limits<qint64>::min();
+  for (const Reading *r : readings)
+    if (!r->out()) best = std::max(best, r->score);
+  for (Reading *r : readings)
+    if (!r->out() && r->score < best - kBeatenBy) r->beaten = true;
 }
 
 // Each reading that can still be the file's form counts its invalid bytes;
@@ -382,8 +431,8 @@ void TextFormDetector::weigh(QByteArrayView stretch) {
   if (firstHighByte(stretch) < 0) return;
   const bool utf8In = !utf8_.out(), cp932In = !cp932_.out(), eucIn = !eucJp_.out();
   if (utf8In) {
-    if (isValidUtf8(stretch) && !(cp932In || eucIn)) {
-      utf8_.multibyte += countLeadBytes(stretch);
+    if (!(cp932In || eucIn) && isValidUtf8(stretch)) {
+      if (utf8_.multibyte < kEnoughMultibyte) utf8_.multibyte += countLeadBytes(stretch);
     } else {
       scratch_.resize(0);
       decodeUtf8Append(stretch.data(), stretch.size(), scratch_);
@@ -410,6 +459,7 @@ void TextFormDetector::weigh(QByteArrayView stretch) {
       tally(scratch_, eucJp_, scored);
     }
   }
+  settle();
 }
 
 TextForm TextFormDetector::finish() const {
@@ -421,17 +471,16 @@ TextForm TextFormDetector::finish() const {
 
 TextForm TextFormDetector::decide() const {
   if (start_.startsWith(QByteArrayView(kUtf8Bom, 3))) return TextForm::Utf8Bom;
-  if (size_ % 4 == 0) {
-    if (start_.startsWith(QByteArrayView(kUtf32LeBom, 4))) return TextForm::Utf32Le;
-    if (start_.startsWith(QByteArrayView(kUtf32BeBom, 4))) return TextForm::Utf32Be;
-  }
+  // FF FE 00 00 is never UTF-16: a text that starts with U+0000 is no text.
+  if (start_.startsWith(QByteArrayView(kUtf32LeBom, 4))) return size_ % 4 == 0 ? TextForm::Utf32Le : TextForm::Binary;
+  if (size_ % 4 == 0 && start_.startsWith(QByteArrayView(kUtf32BeBom, 4))) return TextForm::Utf32Be;
   if (size_ % 2 == 0) {
     if (start_.startsWith(QByteArrayView(kUtf16LeBom, 2))) return TextForm::Utf16Le;
     if (start_.startsWith(QByteArrayView(kUtf16BeBom, 2))) return TextForm::Utf16Be;
   }
   if (sawNul_) return TextForm::Binary;
   // Many control bytes, and no form that reads the rest well.
-  const auto poor = [&](const Reading &r) { return r.out() || r.invalid * 32 > size_; };
+  const auto poor = [&](const Reading &r) { return r.invalid >= kOutInvalid || r.invalid * 32 > size_; };
   if (controls_ * 8 > size_ || (controls_ * 32 > size_ && poor(utf8_) && poor(cp932_) && poor(eucJp_)))
     return TextForm::Binary;
   if (!sawHigh_)
@@ -440,8 +489,8 @@ TextForm TextFormDetector::decide() const {
   const qint64 cp932 = cp932_.out() ? none : cp932_.score;
   const qint64 eucJp = eucJp_.out() ? none : eucJp_.score;
   const qint64 other = std::max(cp932, eucJp);
-  const bool utf8Valid = utf8_.invalid == 0 && utf8_.multibyte > 0;
-  const bool utf8AllButFew = !utf8_.out() && utf8_.invalid > 0 && utf8_.invalid * 4 <= utf8_.multibyte;
+  const bool utf8Valid = !utf8_.out() && utf8_.invalid == 0 && utf8_.multibyte > 0;
+  const bool utf8AllButFew = !utf8_.out() && utf8_.invalid > 0 && utf8_.invalid * 4 <= std::min(utf8_.multibyte, kEnoughMultibyte);
   if ((utf8Valid && utf8_.score >= other) || (utf8AllButFew && utf8_.score > other)) return TextForm::Utf8;
   if (eucJp != none && eucJp > cp932) return TextForm::EucJp;
   return TextForm::Cp932;

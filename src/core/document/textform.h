@@ -61,11 +61,14 @@ class TextFormDetector {
     qint64 invalid = 0;    // bytes read as invalid
     qint64 multibyte = 0;  // characters of more than one byte
     qint64 score = 0;      // how much the characters look like text
-    bool out() const;      // too many invalid bytes to be this form
+    bool beaten = false;   // another reading's score is far ahead
+    bool out() const;      // too many invalid bytes to be this form, or beaten
   };
 
  private:
+  void weighInPieces(QByteArrayView stretches);
   void weigh(QByteArrayView stretch);
+  void settle();
   TextForm decide() const;
 
   QByteArray start_;  // the first bytes, for a byte-order mark

@@ -39,7 +39,8 @@ ssize_t readMore(int fd, std::vector<char> &buffer, size_t held, size_t readSize
 std::optional<document::TextForm> formByMark(QByteArrayView start, off_t fileSize) {
   using document::TextForm;
   if (start.startsWith("\xEF\xBB\xBF")) return TextForm::Utf8Bom;
-  if (fileSize % 4 == 0 && start.startsWith(QByteArrayView("\xFF\xFE\0\0", 4))) return TextForm::Utf32Le;
+  if (start.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)))  // else binary, as opening reads it
+    return fileSize % 4 == 0 ? std::optional(TextForm::Utf32Le) : std::nullopt;
   if (fileSize % 4 == 0 && start.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))) return TextForm::Utf32Be;
   if (fileSize % 2 != 0) return std::nullopt;
   if (start.startsWith("\xFF\xFE")) return TextForm::Utf16Le;
