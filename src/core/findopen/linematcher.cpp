@@ -6,6 +6,7 @@
 #include "core/search/fold.h"
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -131,6 +132,76 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
   }
   if (canMatchCp932_) cp932Anchor_ = chooseAnchor(cp932FormsMatching);
   utf8Anchor_ = chooseAnchor(utf8FormsMatching);
+  if (!utf8Anchor_.finder) chooseCaseless();
+}
+
+// Only where every character of the string is ASCII, with itself and its
+// other case as its only ASCII forms and other forms of two or three bytes.
+void LineMatcher::chooseCaseless() {
+  QByteArray ascii;
+  std::map<QByteArray, OtherForms> others;
+  for (const QChar c : search_) {
+    const char16_t unit = c.unicode();
+    if (unit >= 0x80) return;
+    const char lower = char((unit | 0x20) >= 'a' && (unit | 0x20) <= 'z' ? unit | 0x20 : unit);
+    bool hasAscii = false;
+    for (const QByteArray &form : utf8FormsMatching(unit, mode_)) {
+      if (form.size() == 1) {
+        if ((form[0] | (lower == char(unit | 0x20) ? 0x20 : 0)) != lower) return;
+        hasAscii = true;
+      } else if (form.size() <= 3) {
+        OtherForms &other = others.try_emplace(form.first(2), OtherForms{ByteFinder(form.first(2))}).first->second;
+        if (form.size() == 2) other.twoBytes = true;
+        else other.third[uchar(form[2])] = true;
+      } else {
+        return;
+      }
+    }
+    if (!hasAscii) return;
+    ascii += lower;
+  }
+  std::vector<OtherForms> list;
+  for (auto &[start, other] : others) list.push_back(std::move(other));
+  caseless_.emplace(Caseless{CaselessFinder(ascii), std::move(list)});
+}
+
+// Around each place that holds the string in its ASCII forms or any other
+// form of one of its characters, the bytes are decoded and searched.
+bool LineMatcher::caselessMatches(QByteArrayView bytes, Scratch &scratch) const {
+  const char *d = bytes.data();
+  const qsizetype n = bytes.size();
+  const Caseless &caseless = *caseless_;
+  constexpr qsizetype kUnknown = -2;
+  qsizetype nextAscii = kUnknown;
+  std::vector<qsizetype> nextOther(caseless.others.size(), kUnknown);
+  const auto findOther = [&](const OtherForms &other, qsizetype from) {
+    for (qsizetype at = other.start.find(bytes, from); at >= 0; at = other.start.find(bytes, at + 1))
+      if (other.twoBytes || (at + 2 < n && other.third[uchar(d[at + 2])])) return at;
+    return qsizetype(-1);
+  };
+  for (qsizetype pos = 0; pos < n;) {
+    if (nextAscii != -1 && nextAscii < pos) nextAscii = caseless.ascii.find(bytes, pos);
+    qsizetype hit = nextAscii;
+    for (size_t i = 0; i < nextOther.size(); ++i) {
+      if (nextOther[i] != -1 && nextOther[i] < pos) nextOther[i] = findOther(caseless.others[i], pos);
+      if (nextOther[i] >= 0 && (hit < 0 || nextOther[i] < hit)) hit = nextOther[i];
+    }
+    if (hit < 0) return false;
+    // A match that holds the hit lies within the string's most bytes of it,
+    // inside the hit's line; the stretch is cut at characters.
+    const qsizetype reach = kMaxUtf8BytesPerUnit * search_.size();
+    qsizetype start = std::max<qsizetype>(0, hit - reach);
+    if (const void *cr = memrchr(d + start, '\r', size_t(hit - start)))
+      start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
+    while (start > 0 && isUtf8Continuation(d[start])) --start;
+    qsizetype end = lineEndAfter(d, std::min(n, hit + reach), hit);
+    while (end < n && isUtf8Continuation(d[end])) ++end;
+    scratch.text.resize(0);
+    document::decodeUtf8Append(d + start, end - start, scratch.text);
+    if (searcher_.find(scratch.text, 0).found()) return true;
+    pos = hit + 1;
+  }
+  return false;
 }
 
 // The anchor is the longest run of the search string whose units each have
@@ -173,6 +244,7 @@ bool LineMatcher::matchesUtf8(QByteArrayView bytes, Scratch &scratch) const {
   if (!canMatch_) return false;
   bytes = fromLineStart(bytes);
   if (utf8Anchor_.finder) return utf8AnchorMatches(bytes, scratch);
+  if (caseless_) return caselessMatches(bytes, scratch);
   scratch.text.resize(0);
   document::decodeUtf8Append(bytes.data(), bytes.size(), scratch.text);
   return textMatches(scratch.text);
