@@ -7,7 +7,7 @@
 # Then the same on three 120 MB files whose lines end in LF alone (one
 # line each to the reader), kept in $KOROMI_BENCH_LF_TREE, with the peak
 # resident memory of every run, and the same files in UTF-8
-# ($KOROMI_BENCH_UTF8_TREE).
+# ($KOROMI_BENCH_UTF8_TREE) and in EUC-JP ($KOROMI_BENCH_EUC_TREE).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -82,10 +82,32 @@ cat "$utf8_tree"/* >/dev/null
 echo "the LF-only tree in UTF-8: $(du -sb "$utf8_tree" | cut -f1) bytes"
 rg_utf8=(rg -l -F --no-ignore --iglob '*.txt')
 echo "  rg exact, all threads      $(peak "${rg_utf8[@]}" "$marker" "$utf8_tree")"
+echo "  rg exact, -j1              $(peak "${rg_utf8[@]}" -j1 "$marker" "$utf8_tree")"
 echo "  rg -i ascii, all threads   $(peak "${rg_utf8[@]}" -i "$ascii_marker" "$utf8_tree")"
-for name in exact/japanese text/japanese text/ascii-lowercase; do
+echo "  rg -i ascii, -j1           $(peak "${rg_utf8[@]}" -i -j1 "$ascii_marker" "$utf8_tree")"
+for name in exact/japanese text/japanese exact/ascii text/ascii-lowercase; do
   for threads in 0 1; do
     printf '  %-26s %s\n' "$name threads $threads" \
       "$(peak "$bench" --tree="$utf8_tree" --benchmark_filter="^$name/$threads/" --benchmark_min_time=0.01)"
+  done
+done
+
+# And in EUC-JP, which every file is read as by its bytes' weighing.
+euc_tree=${KOROMI_BENCH_EUC_TREE:-/tmp/koromi-findopen-euc-tree}
+if [ ! -d "$euc_tree" ]; then
+  mkdir -p "$euc_tree"
+  for f in "$lf_tree"/*; do iconv -f CP932 -t EUC-JP-MS "$f" >"$euc_tree/$(basename "$f")"; done
+fi
+cat "$euc_tree"/* >/dev/null
+echo "the LF-only tree in EUC-JP: $(du -sb "$euc_tree" | cut -f1) bytes"
+rg_euc=(rg -l -F --no-ignore --iglob '*.txt' -E euc-jp)
+echo "  rg exact, all threads      $(peak "${rg_euc[@]}" "$marker" "$euc_tree")"
+echo "  rg exact, -j1              $(peak "${rg_euc[@]}" -j1 "$marker" "$euc_tree")"
+echo "  rg -i ascii, all threads   $(peak "${rg_euc[@]}" -i "$ascii_marker" "$euc_tree")"
+echo "  rg -i ascii, -j1           $(peak "${rg_euc[@]}" -i -j1 "$ascii_marker" "$euc_tree")"
+for name in exact/japanese text/japanese exact/ascii text/ascii-lowercase; do
+  for threads in 0 1; do
+    printf '  %-26s %s\n' "$name threads $threads" \
+      "$(peak "$bench" --tree="$euc_tree" --benchmark_filter="^$name/$threads/" --benchmark_min_time=0.01)"
   done
 done

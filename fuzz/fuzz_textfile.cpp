@@ -1,7 +1,8 @@
 // Any bytes read as a document and written back unchanged give the same
 // bytes, apart from the line ends that reading and writing add to the text
 // behind a byte-order mark, without a question on the way; a binary file
-// keeps its bytes as read, and a UTF-16 file reads back as the same text.
+// keeps its bytes as read, and a UTF-16 or UTF-32 file reads back as the
+// same text.
 
 #include "core/document/textfile.h"
 
@@ -22,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const koromi::cp932::EncodeResult written = koromi::document::encodeDocumentText(
       document.text, document.format, document.altForms);
   if (written.unmappableCount != 0 || written.joiningCount != 0) std::abort();
-  const bool utf16 =
-      document.format.form == TextForm::Utf16Le || document.format.form == TextForm::Utf16Be;
-  if (utf16) {
+  const TextForm form = document.format.form;
+  const bool units = form == TextForm::Utf16Le || form == TextForm::Utf16Be || form == TextForm::Utf32Le ||
+                     form == TextForm::Utf32Be;
+  if (units) {
     if (koromi::document::decodeDocumentBytes(written.bytes).text != document.text) std::abort();
   } else {
     const QByteArrayView bom = document.format.form == TextForm::Utf8Bom ? file.first(3) : "";

@@ -17,6 +17,13 @@ inline int leadingClearLanes(uint64_t word, int bits) {
     return std::countl_zero(word) / bits;
 }
 
+// Whether the 8 bytes at p are all ASCII.
+inline bool isAsciiWord(const uint8_t *p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return (word & 0x8080808080808080ULL) == 0;
+}
+
 // Copies the ASCII characters that start at `from`, at least one, to `to`,
 // widening or narrowing each. A whole block of 16 is converted before the
 // first non-ASCII one is looked for, so the caller needs 16 characters of

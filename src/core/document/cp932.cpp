@@ -154,6 +154,7 @@ qsizetype firstInvalidByte(QByteArrayView bytes) {
     const uint8_t b = *p;
     if (b < 0x80) {
       ++p;
+      while (end - p >= 8 && document::ascii::isAsciiWord(p)) p += 8;
     } else if (end - p >= 2 && kPairs[uint16_t(b << 8 | p[1])]) {
       p += 2;
     } else if (kSingleHigh[b - 0x80]) {
@@ -164,6 +165,8 @@ qsizetype firstInvalidByte(QByteArrayView bytes) {
   }
   return -1;
 }
+
+quint16 codeOf(char16_t unit) { return unit < 0x80 ? unit : kBytesOf[unit]; }
 
 QString decode(QByteArrayView bytes) {
   QString text;
@@ -196,7 +199,7 @@ EncodeResult encode(QStringView text, std::span<const AltForm> altForms) {
     }
     const qsizetype pos = s - textBegin;
     while (form != forms.end() && form->pos < pos) ++form;
-    if (form != forms.end() && form->pos == pos && kPairs[form->bytes] == c) {
+    if (form != forms.end() && form->pos == pos && form->bytes <= 0xFFFF && kPairs[form->bytes] == c) {
       *o++ = char(form->bytes >> 8);
       *o++ = char(form->bytes & 0xFF);
       ++s;

@@ -24,7 +24,7 @@ inline constexpr char16_t kInvalidByteBase = 0xDC00;
 // encoding would not pick, so an unedited file writes back byte for byte.
 struct AltForm {
   qsizetype pos;  // index of the character in the decoded text (UTF-16 units)
-  quint16 bytes;  // the two bytes the file used, lead byte in the high half
+  quint32 bytes;  // the bytes the file used, lead byte highest
 };
 
 // Decodes `size` bytes and appends them to `out`. When `altForms` is given,
@@ -60,6 +60,10 @@ void preferHugePages(void *buffer, size_t bytes);
 
 // The offset of the first byte that decoding would keep as invalid, or -1.
 qsizetype firstInvalidByte(QByteArrayView bytes);
+
+// The bytes encoding writes for a unit (lead byte in the high half), 0 for
+// a unit CP932 cannot hold; ASCII gives itself.
+quint16 codeOf(char16_t unit);
 
 // Encodes text. Characters that differ only between the JIS and the Microsoft
 // mappings (U+301C, U+2016, U+2212, U+00A2, U+00A3, U+00AC, U+2014) are

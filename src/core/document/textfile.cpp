@@ -2,6 +2,8 @@
 
 #include "core/document/pathbytes.h"
 #include "core/document/posixfile.h"
+#include "core/document/eucjp.h"
+#include "core/document/iso2022jp.h"
 
 
 #include <cerrno>
@@ -43,18 +45,58 @@ bool endsWithLineBreak(QStringView text, LineBreak lineBreak) {
   return text.endsWith(lineBreakText(lineBreak));
 }
 
-bool hasLfOnly(QByteArrayView bytes) {
-  if (bytes.isEmpty()) return false;
-  const size_t size = size_t(bytes.size());
-  return !std::memchr(bytes.data(), CR, size) && std::memchr(bytes.data(), LF, size);
+// The line ends of a file, told apart.
+struct LineEndCounts {
+  qsizetype crLf = 0;
+  qsizetype loneCr = 0;
+  qsizetype loneLf = 0;
+};
+
+// LF is the line break where lone LFs are at least as many as the line ends
+// with a CR; a file without line ends keeps CR LF.
+LineBreak lineBreakOf(const LineEndCounts &counts) {
+  return counts.loneLf > 0 && counts.loneLf >= counts.crLf + counts.loneCr ? LineBreak::Lf : LineBreak::CrLf;
 }
 
-// Decodes bytes with `decodeAppend`, a lone CR getting an LF after it. A CR
-// is never part of a multibyte character in CP932 or UTF-8, so the pieces
-// between lone CRs decode as the whole would. Decoding stops, and false is
-// returned, where `decodeAppend` returns false.
+template <typename Unit>
+LineEndCounts countLineEnds(const Unit *data, qsizetype size) {
+  LineEndCounts counts;
+  for (qsizetype i = 0; i < size; ++i) {
+    if (data[i] == Unit(CR)) {
+      if (i + 1 < size && data[i + 1] == Unit(LF)) ++counts.crLf, ++i;
+      else ++counts.loneCr;
+    } else if (data[i] == Unit(LF)) {
+      ++counts.loneLf;
+    }
+  }
+  return counts;
+}
+
+LineEndCounts countLineEnds(QByteArrayView bytes) {
+  LineEndCounts counts;
+  const char *data = bytes.data();
+  const qsizetype size = bytes.size();
+  // memchr finds the few line ends of long lines quickly
+  for (qsizetype from = 0; from < size;) {
+    const char *cr = static_cast<const char *>(std::memchr(data + from, CR, size_t(size - from)));
+    const qsizetype to = cr ? cr - data : size;
+    for (const char *lf = data + from; (lf = static_cast<const char *>(std::memchr(lf, LF, size_t(data + to - lf))));
+         ++lf)
+      ++counts.loneLf;
+    if (!cr) break;
+    if (to + 1 < size && data[to + 1] == LF) ++counts.crLf, from = to + 2;
+    else ++counts.loneCr, from = to + 1;
+  }
+  return counts;
+}
+
+// Decodes bytes with `decodeAppend`; under CR LF a lone CR gets an LF after
+// it. A CR is never part of a multibyte character in any of the byte forms,
+// so the pieces between lone CRs decode as the whole would. Decoding stops,
+// and false is returned, where `decodeAppend` returns false.
 template <typename DecodeAppend>
-bool decodeLines(QByteArrayView bytes, QString &text, DecodeAppend decodeAppend) {
+bool decodeLines(QByteArrayView bytes, LineBreak lineBreak, QString &text, DecodeAppend decodeAppend) {
+  if (lineBreak == LineBreak::Lf) return decodeAppend(bytes.data(), bytes.size());
   qsizetype start = 0;
   for (qsizetype cr = nextLoneCr(bytes, 0); cr >= 0; cr = nextLoneCr(bytes, cr + 1)) {
     if (!decodeAppend(bytes.data() + start, cr + 1 - start)) return false;
@@ -64,25 +106,27 @@ bool decodeLines(QByteArrayView bytes, QString &text, DecodeAppend decodeAppend)
   return decodeAppend(bytes.data() + start, bytes.size() - start);
 }
 
-// UTF-16 units, with the line rule applied to characters.
-void decodeUtf16Lines(QByteArrayView bytes, bool bigEndian, QString &text) {
-  const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
-  const qsizetype units = bytes.size() / 2;
-  text.reserve(units + 2);
-  for (qsizetype i = 0; i < units; ++i, p += 2) {
-    const char16_t unit = bigEndian ? char16_t(p[0] << 8 | p[1]) : char16_t(p[1] << 8 | p[0]);
-    if (!text.isEmpty() && text.back() == QChar(CR) && unit != LF) text.append(QChar(LF));
-    text.append(QChar(unit));
+// Decoded UTF-16 or UTF-32 text under the line rule: under CR LF a lone CR
+// gets an LF after it.
+void applyLineRule(QString &text, LineBreak lineBreak) {
+  if (lineBreak == LineBreak::Lf || !text.contains(QChar(CR))) return;
+  QString ruled;
+  ruled.reserve(text.size() + countLineEnds(text.utf16(), text.size()).loneCr);
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    ruled.append(text[i]);
+    if (text[i] == QChar(CR) && (i + 1 == text.size() || text[i + 1] != QChar(LF))) ruled.append(QChar(LF));
   }
-  if (!text.isEmpty() && text.back() == QChar(CR)) text.append(QChar(LF));
+  text = std::move(ruled);
 }
 
-// UTF-8 under the line rule, stopping at the first invalid byte; whether
-// there was none.
-bool decodeUtf8Lines(QByteArrayView bytes, QString &text) {
-  return decodeLines(bytes, text, [&](const char *data, qsizetype size) {
-    return decodeUtf8Append(data, size, text, true);
-  });
+QString decodeUtf16(QByteArrayView bytes, bool bigEndian) {
+  const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
+  const qsizetype units = bytes.size() / 2;
+  QString text(units, Qt::Uninitialized);
+  char16_t *o = reinterpret_cast<char16_t *>(text.data());
+  for (qsizetype i = 0; i < units; ++i, p += 2)
+    o[i] = bigEndian ? char16_t(p[0] << 8 | p[1]) : char16_t(p[1] << 8 | p[0]);
+  return text;
 }
 
 // The line rule's line break after a last line that has none.
@@ -92,8 +136,39 @@ void endLastLine(DocumentText &document) {
     text.append(lineBreakText(document.format.lineBreak));
 }
 
-LineBreak lineBreakOfText(QStringView text) {
-  return !text.contains(QChar(CR)) && text.contains(QChar(LF)) ? LineBreak::Lf : LineBreak::CrLf;
+// The text of a file in one of the forms that hold CR and LF as bytes.
+void decodeByteForm(QByteArrayView body, DocumentText &document) {
+  QString &text = document.text;
+  const LineBreak lineBreak = document.format.lineBreak;
+  switch (document.format.form) {
+    case TextForm::Utf8:
+    case TextForm::Utf8Bom:
+      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+        return decodeUtf8Append(data, size, text);
+      });
+      break;
+    case TextForm::EucJp:
+      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+        eucjp::decodeAppend(data, size, text, &document.altForms);
+        return true;
+      });
+      break;
+    case TextForm::Iso2022Jp: {
+      iso2022jp::ReadState state;
+      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+        iso2022jp::decodeAppend(QByteArrayView(data, size), text, state);
+        return true;
+      });
+      iso2022jp::finish(text, state);
+      break;
+    }
+    default:
+      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+        cp932::decodeAppend(data, size, text, &document.altForms);
+        return true;
+      });
+      break;
+  }
 }
 
 // Reads from fd until the end of the file; `expectedSize` is a first guess
@@ -139,50 +214,49 @@ bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, Fi
   return true;
 }
 
+// A binary file keeps its bytes for an unedited save; its text is what
+// CP932 reads, under the CR LF rule.
+DocumentText binaryDocument(QByteArrayView bytes) {
+  DocumentText document;
+  document.format.form = TextForm::Binary;
+  document.originalBytes = bytes.toByteArray();
+  document.text.reserve(bytes.size() + countLoneCrs(bytes) + 2);
+  decodeByteForm(bytes, document);
+  endLastLine(document);
+  return document;
+}
+
 }  // namespace
 
 DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   DocumentText document;
   if (bytes.isEmpty()) return document;
-  // Decoding never yields more UTF-16 units than bytes; each lone CR gains
-  // an LF and the last line may gain CR LF.
-  document.text.reserve(bytes.size() + countLoneCrs(bytes) + 2);
-  const std::optional<TextForm> marked = formByMarkOrNul(bytes);
-  // Decoding UTF-8 that stops at the first invalid byte is the UTF-8 test,
-  // as detectTextForm makes it, done once.
-  if (!marked && decodeUtf8Lines(bytes, document.text) && utf8Wins(bytes)) {
-    document.format.form = TextForm::Utf8;
-    if (hasLfOnly(bytes)) document.format.lineBreak = LineBreak::Lf;
-    endLastLine(document);
-    return document;
-  }
-  document.text.resize(0);  // keeps the room reserved
-  document.format.form = marked.value_or(TextForm::Cp932);
+  document.format.form = detectTextForm(bytes);
   const QByteArrayView body = bytes.sliced(byteOrderMark(document.format.form).size());
   QString &text = document.text;
   switch (document.format.form) {
-    case TextForm::Utf8:
-    case TextForm::Utf8Bom:
-      decodeLines(body, text, [&](const char *data, qsizetype size) { return decodeUtf8Append(data, size, text); });
-      if (hasLfOnly(body)) document.format.lineBreak = LineBreak::Lf;
-      break;
     case TextForm::Utf16Le:
     case TextForm::Utf16Be:
-      decodeUtf16Lines(body, document.format.form == TextForm::Utf16Be, text);
-      document.format.lineBreak = lineBreakOfText(text);
+      text = decodeUtf16(body, document.format.form == TextForm::Utf16Be);
       break;
+    case TextForm::Utf32Le:
+    case TextForm::Utf32Be:
+      if (decodeUtf32Append(body, document.format.form == TextForm::Utf32Be, text)) break;
+      // a unit that is no character: the file is no text
+      return binaryDocument(bytes);
     case TextForm::Binary:
-      document.originalBytes = QByteArray(bytes.data(), bytes.size());
-      [[fallthrough]];
-    case TextForm::Cp932:
-      decodeLines(body, text, [&](const char *data, qsizetype size) {
-        cp932::decodeAppend(data, size, text, &document.altForms);
-        return true;
-      });
-      if (document.format.form == TextForm::Cp932 && hasLfOnly(body))
-        document.format.lineBreak = LineBreak::Lf;
-      break;
+      return binaryDocument(bytes);
+    default:
+      document.format.lineBreak = lineBreakOf(countLineEnds(body));
+      // Decoding never yields more UTF-16 units than bytes; each lone CR
+      // gains an LF and the last line may gain CR LF.
+      text.reserve(body.size() + (document.format.lineBreak == LineBreak::Lf ? 0 : countLoneCrs(body)) + 2);
+      decodeByteForm(body, document);
+      endLastLine(document);
+      return document;
   }
+  document.format.lineBreak = lineBreakOf(countLineEnds(text.utf16(), text.size()));
+  applyLineRule(text, document.format.lineBreak);
   endLastLine(document);
   return document;
 }
@@ -208,13 +282,21 @@ cp932::EncodeResult encodeDocumentText(QStringView text, FileFormat format,
                                        std::span<const cp932::AltForm> altForms) {
   const QStringView lineBreak = lineBreakText(format.lineBreak);
   const bool addLineBreak = !text.isEmpty() && !text.endsWith(lineBreak);
-  QString ended;  // only for the forms that cannot add bytes cheaply
+  // the forms whose last line break is not a matter of appending bytes
+  const auto ended = [&] { return addLineBreak ? text.toString() + lineBreak.toString() : text.toString(); };
   cp932::EncodeResult result;
   switch (format.form) {
     case TextForm::Cp932:
     case TextForm::Binary:
       result = cp932::encode(text, altForms);
       break;
+    case TextForm::EucJp:
+      result = eucjp::encode(text, altForms);
+      break;
+    case TextForm::Iso2022Jp:
+      // the line break goes inside, where the text is back in ASCII
+      result = iso2022jp::encode(ended());
+      return result;
     case TextForm::Utf8:
     case TextForm::Utf8Bom:
       result = encodeUtf8(text);
@@ -223,6 +305,11 @@ cp932::EncodeResult encodeDocumentText(QStringView text, FileFormat format,
     case TextForm::Utf16Be:
       result.bytes = encodeUtf16(text, format.form == TextForm::Utf16Be);
       if (addLineBreak) result.bytes.append(encodeUtf16(lineBreak, format.form == TextForm::Utf16Be));
+      result.bytes.prepend(byteOrderMark(format.form));
+      return result;
+    case TextForm::Utf32Le:
+    case TextForm::Utf32Be:
+      result = encodeUtf32(ended(), format.form == TextForm::Utf32Be);
       result.bytes.prepend(byteOrderMark(format.form));
       return result;
   }

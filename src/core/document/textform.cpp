@@ -1,8 +1,11 @@
 #include "core/document/textform.h"
 
 #include "core/document/asciiblock.h"
+#include "core/document/eucjp.h"
 
 #include <algorithm>
+#include <array>
+#include <limits>
 #include <cstring>
 #include <vector>
 
@@ -134,17 +137,26 @@ QStringView lineBreakText(LineBreak lineBreak) {
   return lineBreak == LineBreak::Lf ? QStringView(u"\n") : QStringView(u"\r\n");
 }
 
-QString formatName(FileFormat format) {
-  QString name;
-  switch (format.form) {
-    case TextForm::Cp932: name = QStringLiteral("Shift-JIS"); break;
-    case TextForm::Utf8: name = QStringLiteral("UTF-8"); break;
-    case TextForm::Utf8Bom: name = QStringLiteral("UTF-8 (BOM付き)"); break;
-    case TextForm::Utf16Le: name = QStringLiteral("UTF-16 LE"); break;
-    case TextForm::Utf16Be: name = QStringLiteral("UTF-16 BE"); break;
-    case TextForm::Binary: return QStringLiteral("バイナリ");
+QString textFormName(TextForm form) {
+  switch (form) {
+    case TextForm::Cp932: return QStringLiteral("Shift-JIS");
+    case TextForm::Utf8: return QStringLiteral("UTF-8");
+    case TextForm::Utf8Bom: return QStringLiteral("UTF-8 (BOM付き)");
+    case TextForm::Utf16Le: return QStringLiteral("UTF-16 LE");
+    case TextForm::Utf16Be: return QStringLiteral("UTF-16 BE");
+    case TextForm::Utf32Le: return QStringLiteral("UTF-32 LE");
+    case TextForm::Utf32Be: return QStringLiteral("UTF-32 BE");
+    case TextForm::EucJp: return QStringLiteral("EUC-JP");
+    case TextForm::Iso2022Jp: return QStringLiteral("ISO-2022-JP");
+    case TextForm::Binary: break;
   }
-  return name + (format.lineBreak == LineBreak::Lf ? QStringLiteral("・LF") : QStringLiteral("・CR+LF"));
+  return QStringLiteral("バイナリ");
+}
+
+QString formatName(FileFormat format) {
+  if (format.form == TextForm::Binary) return textFormName(format.form);
+  return textFormName(format.form) +
+         (format.lineBreak == LineBreak::Lf ? QStringLiteral("・LF") : QStringLiteral("・CR+LF"));
 }
 
 QByteArrayView byteOrderMark(TextForm form) {
@@ -152,8 +164,17 @@ QByteArrayView byteOrderMark(TextForm form) {
     case TextForm::Utf8Bom: return QByteArrayView(kUtf8Bom, 3);
     case TextForm::Utf16Le: return QByteArrayView(kUtf16LeBom, 2);
     case TextForm::Utf16Be: return QByteArrayView(kUtf16BeBom, 2);
+    case TextForm::Utf32Le: return QByteArrayView("\xFF\xFE\0\0", 4);
+    case TextForm::Utf32Be: return QByteArrayView("\0\0\xFE\xFF", 4);
     default: return {};
   }
+}
+
+qsizetype firstInvalidUnit(QStringView text) {
+  const char16_t *t = text.utf16();
+  for (qsizetype i = 0; i < text.size(); ++i)
+    if (t[i] >= cp932::kInvalidByteBase && t[i] <= cp932::kInvalidByteBase + 0xFF) return i;
+  return -1;
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
@@ -184,108 +205,301 @@ bool isValidUtf8(QByteArrayView bytes) {
   return true;
 }
 
-std::optional<TextForm> formByMarkOrNul(QByteArrayView bytes) {
-  if (bytes.startsWith(QByteArrayView(kUtf8Bom, 3))) return TextForm::Utf8Bom;
-  // A UTF-16 file holds whole units; an odd size is something else.
-  if (bytes.size() % 2 == 0) {
-    if (bytes.startsWith(QByteArrayView(kUtf16LeBom, 2))) return TextForm::Utf16Le;
-    if (bytes.startsWith(QByteArrayView(kUtf16BeBom, 2))) return TextForm::Utf16Be;
+namespace {
+
+constexpr char kUtf32LeBom[] = "\xFF\xFE\0\0";
+constexpr char kUtf32BeBom[] = "\0\0\xFE\xFF";
+
+// A reading with this many invalid bytes is no form the file is in.
+constexpr qint64 kOutInvalid = 64;
+// Nor is one whose score trails another's by this much.
+constexpr qint64 kBeatenBy = qint64(1) << 16;
+// Enough multibyte characters for any decision that counts them.
+constexpr qint64 kEnoughMultibyte = 4 * kOutInvalid;
+// Stretches are weighed in pieces of about this size.
+constexpr qsizetype kPiece = qsizetype(1) << 16;
+// The unfinished stretch is weighed anyway once it is this long.
+constexpr qsizetype kLongestStretch = qsizetype(1) << 20;
+
+// Control bytes that text does not hold: not TAB, LF, VT, FF, CR, ESC, nor
+// BS (formatted manual pages overstrike with it).
+constexpr std::array<bool, 256> controlBytes() {
+  std::array<bool, 256> control{};
+  for (int b = 1; b < 0x20; ++b) control[size_t(b)] = true;
+  for (int b : {0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x1B}) control[size_t(b)] = false;
+  control[0x7F] = true;
+  return control;
+}
+constexpr std::array<bool, 256> kControl = controlBytes();
+
+qint64 countControls(QByteArrayView chunk) {
+  qint64 count = 0;
+  const char *p = chunk.data();
+  qsizetype n = chunk.size();
+#if defined(__x86_64__)
+  // 16 bytes at a time: those below 0x20 but the allowed ones, and DEL.
+  const __m128i below = _mm_set1_epi8(0x1F);
+  for (; n >= 16; n -= 16, p += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(b, below), b);
+    const __m128i del = _mm_cmpeq_epi8(b, _mm_set1_epi8(0x7F));
+    if (_mm_movemask_epi8(_mm_or_si128(low, del)) == 0) continue;
+    // TAB LF VT FF CR are 09-0D; BS and ESC are allowed too
+    const __m128i format = _mm_cmpeq_epi8(_mm_min_epu8(_mm_sub_epi8(b, _mm_set1_epi8(0x08)), _mm_set1_epi8(0x05)),
+                                          _mm_sub_epi8(b, _mm_set1_epi8(0x08)));
+    const __m128i escape = _mm_cmpeq_epi8(b, _mm_set1_epi8(0x1B));
+    const __m128i control = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(format, escape), low), del);
+    count += __builtin_popcount(unsigned(_mm_movemask_epi8(control)));
   }
-  if (!bytes.isEmpty() && std::memchr(bytes.data(), '\0', size_t(bytes.size()))) return TextForm::Binary;
-  return std::nullopt;
+#endif
+  for (; n > 0; --n, ++p) count += kControl[uint8_t(*p)];
+  return count;
 }
 
-// An all-ASCII file reads alike either way and stays CP932 for typed text;
-// so does any file that CP932 reads without an invalid byte.
-bool utf8Wins(QByteArrayView validUtf8) { return cp932::firstInvalidByte(validUtf8) >= 0; }
-
-TextForm detectTextForm(QByteArrayView bytes) {
-  if (const std::optional<TextForm> form = formByMarkOrNul(bytes)) return *form;
-  // A CP932 file fails the UTF-8 test within its first characters, so that
-  // test goes first.
-  return isValidUtf8(bytes) && utf8Wins(bytes) ? TextForm::Utf8 : TextForm::Cp932;
+qsizetype firstHighByte(QByteArrayView bytes) {
+  const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
+  const qsizetype n = bytes.size();
+  qsizetype i = 0;
+  while (i + 8 <= n && asciiWord(p + i)) i += 8;
+  for (; i < n; ++i)
+    if (p[i] >= 0x80) return i;
+  return -1;
 }
+
+// Every reading starts afresh behind a byte below 0x40: it is ASCII in each
+// form and never the second byte of a CP932 character.
+bool isCut(char b) { return uint8_t(b) < 0x40; }
+
+enum class Kind : uint8_t {
+  Ascii, AsciiLetter, Kana, Symbol, Kanji1, Kanji2, KanjiRare, HalfKana, HalfPunct, Latin, Greek,
+  Cyrillic, Neutral, Invalid, Other
+};
+
+Kind kindOf(char16_t c) {
+  if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z' ? Kind::AsciiLetter : Kind::Ascii;
+  if ((c >= 0x3041 && c <= 0x3096) || (c >= 0x309D && c <= 0x309E) || (c >= 0x30A1 && c <= 0x30FA) ||
+      (c >= 0x30FC && c <= 0x30FE))
+    return Kind::Kana;
+  if (c >= 0x4E00 && c <= 0x9FFF) {
+    const quint16 code = cp932::codeOf(c);
+    if (code >= 0x889F && code <= 0x9872) return Kind::Kanji1;
+    if (code >= 0x989F && code <= 0xEAA4) return Kind::Kanji2;
+    return Kind::KanjiRare;
+  }
+  if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF5E) || (c >= 0x2010 && c <= 0x205E) ||
+      (c >= 0xFFE0 && c <= 0xFFE6))
+    return Kind::Symbol;
+  if (c >= 0xFF66 && c <= 0xFF9F) return Kind::HalfKana;
+  if (c >= 0xFF61 && c <= 0xFF65) return Kind::HalfPunct;
+  if (c >= 0x00C0 && c <= 0x024F && c != 0xD7 && c != 0xF7) return Kind::Latin;
+  if (c >= 0x0370 && c <= 0x03FF) return Kind::Greek;
+  if (c >= 0x0400 && c <= 0x04FF) return Kind::Cyrillic;
+  if (c >= 0xDC00 && c <= 0xDFFF) return Kind::Invalid;
+  if ((c >= 0x00A0 && c <= 0x00BF) || c == 0xD7 || c == 0xF7 || (c >= 0x2100 && c <= 0x27BF) ||
+      (c >= 0x3200 && c <= 0x33FF) || (c >= 0xAC00 && c <= 0xD7A3))
+    return Kind::Neutral;
+  return Kind::Other;
+}
+
+bool isLetterOf(Kind script, Kind k) {
+  return k == script || (script == Kind::Latin && k == Kind::AsciiLetter);
+}
+
+// How much a character looks like Japanese or Western text beside its
+// neighbours: kana and common kanji are good, rare kanji and lone
+// half-width kana (what other forms' bytes read as in CP932) are not, an
+// accented or Greek or Cyrillic letter is good inside a word of its script
+// and poor alone.
+int scoreOf(Kind k, Kind before, Kind after) {
+  switch (k) {
+    case Kind::Ascii:
+    case Kind::AsciiLetter:
+    case Kind::HalfPunct:
+    case Kind::Neutral: return 0;
+    case Kind::Kana: return 2;
+    case Kind::Symbol:
+    case Kind::Kanji1: return 1;
+    case Kind::Kanji2: return -1;
+    case Kind::KanjiRare: return -2;
+    case Kind::HalfKana:
+      if (before == Kind::AsciiLetter || after == Kind::AsciiLetter) return -1;
+      return before == Kind::HalfKana || after == Kind::HalfKana ? 1 : -1;
+    case Kind::Latin:
+    case Kind::Greek:
+    case Kind::Cyrillic: return isLetterOf(k, before) || isLetterOf(k, after) ? 2 : -1;
+    case Kind::Invalid: return -4;
+    case Kind::Other: return -1;
+  }
+  return 0;
+}
+
+// Tallies a decoded stretch; it begins and ends with characters that no
+// neighbour outside it changes (bytes below 0x40).
+void tally(QStringView text, TextFormDetector::Reading &reading, bool scored) {
+  const char16_t *t = text.utf16();
+  const qsizetype n = text.size();
+  if (!scored) {
+    for (qsizetype i = 0; i < n; ++i) reading.invalid += t[i] >= 0xDC00 && t[i] <= 0xDFFF;
+    return;
+  }
+  Kind before = Kind::Ascii;
+  Kind current = n > 0 ? kindOf(t[0]) : Kind::Ascii;
+  for (qsizetype i = 0; i < n; ++i) {
+    const Kind after = i + 1 < n ? kindOf(t[i + 1]) : Kind::Ascii;
+    if (current == Kind::Invalid) ++reading.invalid;
+    if (current != Kind::Ascii && current != Kind::AsciiLetter) reading.score += scoreOf(current, before, after);
+    before = current;
+    current = after;
+  }
+}
+
+qint64 countLeadBytes(QByteArrayView bytes) {
+  qint64 count = 0;
+  for (const char b : bytes) count += uint8_t(b) >= 0xC0;
+  return count;
+}
+
+// A piece of at most about kPiece bytes that ends behind a cut, or all.
+qsizetype pieceEnd(QByteArrayView bytes) {
+  if (bytes.size() <= 2 * kPiece) return bytes.size();
+  const auto *cut = std::find_if(bytes.begin() + kPiece, bytes.end(), isCut);
+  return cut == bytes.end() ? bytes.size() : cut - bytes.begin() + 1;
+}
+
+}  // namespace
+
+bool TextFormDetector::Reading::out() const { return invalid >= kOutInvalid || beaten; }
+
+TextFormDetector::TextFormDetector() = default;
 
 void TextFormDetector::feed(QByteArrayView chunk) {
   if (chunk.isEmpty()) return;
-  if (start_.size() < 3) start_ += chunk.first(std::min<qsizetype>(3 - start_.size(), chunk.size()));
+  if (start_.size() < 4) start_ += chunk.first(std::min<qsizetype>(4 - start_.size(), chunk.size()));
   size_ += chunk.size();
   if (!sawNul_ && std::memchr(chunk.data(), '\0', size_t(chunk.size()))) sawNul_ = true;
-  if (utf8Valid_) checkUtf8(chunk);
-  if (utf8Valid_ && !cp932Invalid_) checkCp932(chunk);
-}
-
-// A sequence cut by the chunk's end is completed from the next chunk; every
-// byte that is no continuation byte starts a sequence afresh.
-void TextFormDetector::checkUtf8(QByteArrayView chunk) {
-  if (!utf8Tail_.isEmpty()) {
-    const uint8_t lead = uint8_t(utf8Tail_[0]);
-    const qsizetype length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    const qsizetype taken = std::min(length - utf8Tail_.size(), chunk.size());
-    utf8Tail_ += chunk.first(taken);
-    chunk = chunk.sliced(taken);
-    if (utf8Tail_.size() < length) return;
-    utf8Valid_ = isValidUtf8(utf8Tail_);
-    utf8Tail_.clear();
-    if (!utf8Valid_) return;
+  controls_ += countControls(chunk);
+  const bool high = firstHighByte(chunk) >= 0;
+  if (!sawHigh_ && !high &&
+      (iso_.mode != 0 || iso_.escapeLength > 0 || iso_.emptyDesignation >= 0 ||
+       std::memchr(chunk.data(), 0x1B, size_t(chunk.size())))) {
+    scratch_.resize(0);
+    iso2022jp::decodeAppend(chunk, scratch_, iso_);
   }
-  qsizetype cut = chunk.size();
-  for (qsizetype i = chunk.size() - 1; i >= 0 && i >= chunk.size() - 3; --i) {
-    const uint8_t b = uint8_t(chunk[i]);
-    if (b < 0x80) break;
-    if (b < 0xC0) continue;
-    const qsizetype length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-    if (b < 0xF8 && chunk.size() - i < length) cut = i;
-    break;
-  }
-  utf8Valid_ = isValidUtf8(chunk.first(cut));
-  utf8Tail_ = chunk.sliced(cut).toByteArray();
-}
-
-// The reader walks the bytes greedily; when it meets a lead byte whose
-// partner is not in this chunk, that byte waits for the next one. ASCII is
-// never a lead byte, so a character ends at every ASCII byte: runs of ASCII
-// words are skipped, and the reader is asked only about the stretches
-// between them, each cut right behind an ASCII byte.
-void TextFormDetector::checkCp932(QByteArrayView chunk) {
-  if (chunk.isEmpty()) return;
-  if (cp932Lead_ >= 0) {
-    const char pair[2] = {char(cp932Lead_), chunk[0]};
-    cp932Lead_ = -1;
-    if (cp932::firstInvalidByte(QByteArrayView(pair, 2)) == 0) {
-      cp932Invalid_ = true;
+  sawHigh_ = sawHigh_ || high;
+  // The stretch left from the chunk before ends at this chunk's first cut.
+  qsizetype from = 0;
+  if (!pending_.isEmpty()) {
+    const char *cut = std::find_if(chunk.begin(), chunk.end(), isCut);
+    if (cut == chunk.end()) {
+      pending_ += chunk;
+      if (pending_.size() >= kLongestStretch) weigh(pending_), pending_.clear();
       return;
     }
-    chunk = chunk.sliced(1);
+    from = cut - chunk.begin() + 1;
+    pending_ += chunk.first(from);
+    weigh(pending_);
+    pending_.clear();
   }
-  const auto *p = reinterpret_cast<const uint8_t *>(chunk.data());
-  const uint8_t *const end = p + chunk.size();
-  while (p < end) {
-    while (end - p >= 8 && asciiWord(p)) p += 8;
-    if (p == end) break;
-    const uint8_t *q = p + 1;
-    while (q < end && !(q[-1] < 0x80 && end - q >= 8 && asciiWord(q))) ++q;
-    const qsizetype size = q - p;
-    const qsizetype invalid = cp932::firstInvalidByte(QByteArrayView(p, size));
-    if (invalid >= 0 && invalid == size - 1 && q == end) {
-      cp932Lead_ = p[invalid];
-    } else if (invalid >= 0) {
-      cp932Invalid_ = true;
-      return;
+  qsizetype last = chunk.size() - 1;
+  while (last >= from && !isCut(chunk[last])) --last;
+  if (last >= from) weighInPieces(chunk.sliced(from, last + 1 - from));
+  pending_ = chunk.sliced(last + 1).toByteArray();
+  if (pending_.size() >= kLongestStretch) weigh(pending_), pending_.clear();
+}
+
+void TextFormDetector::weighInPieces(QByteArrayView stretches) {
+  while (!stretches.isEmpty()) {
+    const qsizetype end = pieceEnd(stretches);
+    weigh(stretches.first(end));
+    stretches = stretches.sliced(end);
+  }
+}
+
+// A reading far behind the best one is out of the running for good.
+void TextFormDetector::settle() {
+  Reading *readings[] = {&utf8_, &cp932_, &eucJp_};
+  qint64 best = std::numeric_limits<qint64>::min();
+  for (const Reading *r : readings)
+    if (!r->out()) best = std::max(best, r->score);
+  for (Reading *r : readings)
+    if (!r->out() && r->score < best - kBeatenBy) r->beaten = true;
+}
+
+// Each reading that can still be the file's form counts its invalid bytes;
+// the scores are kept only while another reading is still in the running.
+void TextFormDetector::weigh(QByteArrayView stretch) {
+  if (firstHighByte(stretch) < 0) return;
+  const bool utf8In = !utf8_.out(), cp932In = !cp932_.out(), eucIn = !eucJp_.out();
+  if (utf8In) {
+    if (!(cp932In || eucIn) && isValidUtf8(stretch)) {
+      if (utf8_.multibyte < kEnoughMultibyte) utf8_.multibyte += countLeadBytes(stretch);
+    } else {
+      scratch_.resize(0);
+      decodeUtf8Append(stretch.data(), stretch.size(), scratch_);
+      utf8_.multibyte += countLeadBytes(stretch);
+      tally(scratch_, utf8_, cp932In || eucIn);
+      // a kept lead byte is no character of its own
+      for (const QChar c : scratch_)
+        if (c.unicode() >= 0xDCC0 && c.unicode() <= 0xDCFF) --utf8_.multibyte;
     }
-    p = q;
   }
+  if (cp932In) {
+    const bool scored = utf8In || eucIn;
+    if (scored || cp932::firstInvalidByte(stretch) >= 0) {
+      scratch_.resize(0);
+      cp932::decodeAppend(stretch.data(), stretch.size(), scratch_);
+      tally(scratch_, cp932_, scored);
+    }
+  }
+  if (eucIn) {
+    const bool scored = utf8In || cp932In;
+    if (scored || eucjp::firstInvalidByte(stretch) >= 0) {
+      scratch_.resize(0);
+      eucjp::decodeAppend(stretch.data(), stretch.size(), scratch_);
+      tally(scratch_, eucJp_, scored);
+    }
+  }
+  settle();
 }
 
 TextForm TextFormDetector::finish() const {
+  TextFormDetector rest = *this;
+  if (!rest.pending_.isEmpty()) rest.weigh(rest.pending_);
+  if (!rest.sawHigh_) iso2022jp::finish(rest.scratch_, rest.iso_);
+  return rest.decide();
+}
+
+TextForm TextFormDetector::decide() const {
   if (start_.startsWith(QByteArrayView(kUtf8Bom, 3))) return TextForm::Utf8Bom;
+  // FF FE 00 00 is never UTF-16: a text that starts with U+0000 is no text.
+  if (start_.startsWith(QByteArrayView(kUtf32LeBom, 4))) return size_ % 4 == 0 ? TextForm::Utf32Le : TextForm::Binary;
+  if (size_ % 4 == 0 && start_.startsWith(QByteArrayView(kUtf32BeBom, 4))) return TextForm::Utf32Be;
   if (size_ % 2 == 0) {
     if (start_.startsWith(QByteArrayView(kUtf16LeBom, 2))) return TextForm::Utf16Le;
     if (start_.startsWith(QByteArrayView(kUtf16BeBom, 2))) return TextForm::Utf16Be;
   }
   if (sawNul_) return TextForm::Binary;
-  const bool validUtf8 = utf8Valid_ && utf8Tail_.isEmpty();
-  return validUtf8 && (cp932Invalid_ || cp932Lead_ >= 0) ? TextForm::Utf8 : TextForm::Cp932;
+  // Many control bytes, and no form that reads the rest well.
+  const auto poor = [&](const Reading &r) { return r.invalid >= kOutInvalid || r.invalid * 32 > size_; };
+  if (controls_ * 8 > size_ || (controls_ * 32 > size_ && poor(utf8_) && poor(cp932_) && poor(eucJp_)))
+    return TextForm::Binary;
+  if (!sawHigh_)
+    return iso_.designated && iso_.canonical && !iso_.invalid ? TextForm::Iso2022Jp : TextForm::Cp932;
+  const qint64 none = std::numeric_limits<qint64>::min();
+  const qint64 cp932 = cp932_.out() ? none : cp932_.score;
+  const qint64 eucJp = eucJp_.out() ? none : eucJp_.score;
+  const qint64 other = std::max(cp932, eucJp);
+  const bool utf8Valid = !utf8_.out() && utf8_.invalid == 0 && utf8_.multibyte > 0;
+  const bool utf8AllButFew = !utf8_.out() && utf8_.invalid > 0 && utf8_.invalid * 4 <= std::min(utf8_.multibyte, kEnoughMultibyte);
+  if ((utf8Valid && utf8_.score >= other) || (utf8AllButFew && utf8_.score > other)) return TextForm::Utf8;
+  if (eucJp != none && eucJp > cp932) return TextForm::EucJp;
+  return TextForm::Cp932;
+}
+
+TextForm detectTextForm(QByteArrayView bytes) {
+  TextFormDetector detector;
+  detector.feed(bytes);
+  return detector.finish();
 }
 
 bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid) {
@@ -385,6 +599,45 @@ QByteArray encodeUtf16(QStringView text, bool bigEndian) {
     *o++ = char(bigEndian ? u & 0xFF : u >> 8);
   }
   return bytes;
+}
+
+cp932::EncodeResult encodeUtf32(QStringView text, bool bigEndian) {
+  cp932::EncodeResult result;
+  result.bytes.reserve(4 * text.size());
+  const char16_t *const begin = text.utf16();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = begin[i];
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(begin[i + 1])) {
+      c = QChar::surrogateToUcs4(begin[i], begin[i + 1]);
+      ++i;
+    } else if (QChar::isSurrogate(c)) {
+      if (result.unmappableCount++ == 0) {
+        result.firstUnmappablePos = i;
+        result.firstUnmappable = c;
+      }
+      c = U'?';
+    }
+    for (int k = 0; k < 4; ++k) result.bytes.append(char(c >> (8 * (bigEndian ? 3 - k : k)) & 0xFF));
+  }
+  return result;
+}
+
+bool decodeUtf32Append(QByteArrayView bytes, bool bigEndian, QString &out) {
+  const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
+  const qsizetype units = bytes.size() / 4;
+  out.reserve(out.size() + units);
+  for (qsizetype i = 0; i < units; ++i, p += 4) {
+    const char32_t c = bigEndian ? char32_t(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3]
+                                 : char32_t(p[3]) << 24 | p[2] << 16 | p[1] << 8 | p[0];
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+    if (c < 0x10000) {
+      out.append(QChar(char16_t(c)));
+    } else {
+      out.append(QChar(QChar::highSurrogate(c)));
+      out.append(QChar(QChar::lowSurrogate(c)));
+    }
+  }
+  return bytes.size() % 4 == 0;
 }
 
 }  // namespace koromi::document

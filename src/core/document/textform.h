@@ -1,13 +1,19 @@
 #pragma once
 // The forms a text file comes in, and how its bytes are told apart.
 //
-// A file that starts with a byte-order mark is UTF-8 or UTF-16 as the mark
-// says. Any other file that holds a NUL byte is binary. A file that is valid
-// UTF-8 with non-ASCII bytes, and that the CP932 reader could not read
-// without an invalid byte, is UTF-8; every other file is CP932, so a file
-// that reads as CP932 reads exactly as it always has.
+// A byte-order mark decides first (UTF-8, UTF-32, UTF-16). Any other file
+// that holds a NUL byte is binary. A 7-bit file with ISO-2022-JP escapes,
+// written the way this program writes them, is ISO-2022-JP. Otherwise each
+// of UTF-8, CP932 and EUC-JP reads the bytes, and the reading that looks
+// most like text wins: valid UTF-8 with a multibyte character is UTF-8
+// unless another reading is plainly better Japanese or Latin text (the
+// share of kana, of common kanji, of accented letters inside words...);
+// UTF-8 but for a few bytes is still UTF-8; everything else is CP932, so a
+// file that reads as CP932 reads exactly as it always has. A file of many
+// control bytes that no form reads well is binary.
 
 #include "core/document/cp932.h"
+#include "core/document/iso2022jp.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -18,10 +24,13 @@
 
 namespace koromi::document {
 
-enum class TextForm : std::uint8_t { Cp932, Utf8, Utf8Bom, Utf16Le, Utf16Be, Binary };
+enum class TextForm : std::uint8_t {
+  Cp932, Utf8, Utf8Bom, Utf16Le, Utf16Be, Binary, EucJp, Iso2022Jp, Utf32Le, Utf32Be
+};
 
 // The line break that Enter, Paste and the last line of a file get: CR LF,
-// except in a file whose line ends are all LF.
+// except in a file whose line ends are mostly LF. In such a file LF alone
+// ends a line and a CR is a character of its line.
 enum class LineBreak : std::uint8_t { CrLf, Lf };
 
 struct FileFormat {
@@ -32,37 +41,49 @@ struct FileFormat {
 
 // How the form is shown to the user, for instance "UTF-8・LF".
 QString formatName(FileFormat format);
+// The name of the form alone, for instance "EUC-JP".
+QString textFormName(TextForm form);
 
 QStringView lineBreakText(LineBreak lineBreak);
 
-// Which form the bytes of a whole file are in (the line break aside).
-TextForm detectTextForm(QByteArrayView bytes);
-
-// The form that a byte-order mark or a NUL byte gives; nullopt when neither
-// decides, and the text is UTF-8 or CP932 by utf8Wins.
-std::optional<TextForm> formByMarkOrNul(QByteArrayView bytes);
-// For bytes that are valid UTF-8: whether they are UTF-8 rather than CP932.
-bool utf8Wins(QByteArrayView validUtf8);
-
 // Tells the form of a file fed in chunks of any size, as detectTextForm
-// would tell it from the whole, keeping only a few bytes between chunks.
+// tells it from the whole. The bytes are weighed in stretches that end at
+// a byte below 0x40, where every form's reading starts afresh; only the
+// unfinished stretch is kept between chunks.
 class TextFormDetector {
  public:
+  TextFormDetector();
   void feed(QByteArrayView chunk);
   TextForm finish() const;  // once the whole file was fed
 
+  // What one reading (UTF-8, CP932, EUC-JP) made of the bytes so far.
+  struct Reading {
+    qint64 invalid = 0;    // bytes read as invalid
+    qint64 multibyte = 0;  // characters of more than one byte
+    qint64 score = 0;      // how much the characters look like text
+    bool beaten = false;   // another reading's score is far ahead
+    bool out() const;      // too many invalid bytes to be this form, or beaten
+  };
+
  private:
-  void checkUtf8(QByteArrayView chunk);
-  void checkCp932(QByteArrayView chunk);
+  void weighInPieces(QByteArrayView stretches);
+  void weigh(QByteArrayView stretch);
+  void settle();
+  TextForm decide() const;
 
   QByteArray start_;  // the first bytes, for a byte-order mark
+  QByteArray pending_;  // the unfinished stretch
   qint64 size_ = 0;
+  qint64 controls_ = 0;  // control bytes that text does not hold
   bool sawNul_ = false;
-  bool utf8Valid_ = true;
-  QByteArray utf8Tail_;  // a sequence that runs on into the next chunk
-  bool cp932Invalid_ = false;
-  int cp932Lead_ = -1;  // a lead byte whose partner is in the next chunk
+  bool sawHigh_ = false;  // a byte above 0x7F
+  Reading utf8_, cp932_, eucJp_;
+  iso2022jp::ReadState iso_;
+  QString scratch_;
 };
+
+// Which form the bytes of a whole file are in (the line break aside).
+TextForm detectTextForm(QByteArrayView bytes);
 
 // The bytes that start a file of this form (the byte-order mark).
 QByteArrayView byteOrderMark(TextForm form);
@@ -74,11 +95,19 @@ QByteArrayView byteOrderMark(TextForm form);
 bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid = false);
 bool isValidUtf8(QByteArrayView bytes);
 
-// Writes text as UTF-8 or UTF-16, with no byte-order mark. A lone surrogate
+// Writes text as UTF-8, UTF-16 or UTF-32, with no byte-order mark. A lone surrogate
 // U+DC80-U+DCFF gives its byte in UTF-8; any other lone surrogate cannot be
 // written in UTF-8 and becomes '?', counted in the result. UTF-16 writes
 // every unit as it is.
 cp932::EncodeResult encodeUtf8(QStringView text);
 QByteArray encodeUtf16(QStringView text, bool bigEndian);
+cp932::EncodeResult encodeUtf32(QStringView text, bool bigEndian);
+// UTF-32 units, appended as UTF-16; false at a unit that is no character.
+bool decodeUtf32Append(QByteArrayView bytes, bool bigEndian, QString &out);
+
+// The index of the first unit of a decoded text that stands for a byte its
+// form could not read (U+DC00-U+DCFF, kept as it was), or -1. With the line
+// breaks of its form this gives the line and column of the first bad byte.
+qsizetype firstInvalidUnit(QStringView text);
 
 }  // namespace koromi::document

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <mutex>
 
 namespace koromi::editing {
 namespace {
@@ -27,8 +28,35 @@ QString mapEachUnit(QStringView text, const UnitTable &table) {
   return out;
 }
 
-bool holdsAll(QStringView units) {
-  return std::all_of(units.begin(), units.end(), [](QChar c) { return codePageHolds(c.unicode()); });
+// The sets of characters that conversions keep to: what CP932, EUC-JP or
+// ISO-2022-JP holds, or every character.
+enum class Held { Cp932, EucJp, Iso2022Jp, Every };
+constexpr int kHeldCount = 4;
+
+Held heldBy(TextForm form) {
+  switch (form) {
+    case TextForm::Cp932:
+    case TextForm::Binary: return Held::Cp932;
+    case TextForm::EucJp: return Held::EucJp;
+    case TextForm::Iso2022Jp: return Held::Iso2022Jp;
+    default: return Held::Every;
+  }
+}
+
+TextForm formOf(Held held) {
+  switch (held) {
+    case Held::Cp932: return TextForm::Cp932;
+    case Held::EucJp: return TextForm::EucJp;
+    case Held::Iso2022Jp: return TextForm::Iso2022Jp;
+    case Held::Every: break;
+  }
+  return TextForm::Utf8;
+}
+
+bool holds(Held held, char16_t unit) { return formHolds(formOf(held), unit); }
+
+bool holdsAll(Held held, QStringView units) {
+  return std::all_of(units.begin(), units.end(), [&](QChar c) { return holds(held, c.unicode()); });
 }
 
 // ICU takes 32-bit lengths, so a long text goes in pieces. A piece ends
@@ -68,33 +96,36 @@ using UnitFlags = std::array<bool, 0x10000>;
 
 struct CaseMapping {
   IcuCaseMap map;
-  // Units the code page holds whose mapping, on its own or behind a letter
-  // (a final Σ), gives one it does not.
+  Held held;
+  // Units the form holds whose mapping, on its own or behind a letter (a
+  // final Σ), gives one it does not.
   std::unique_ptr<UnitFlags> unsavable;
 };
 
-CaseMapping caseMapping(IcuCaseMap map) {
-  CaseMapping mapping{map, std::make_unique<UnitFlags>()};
+CaseMapping caseMapping(IcuCaseMap map, Held held) {
+  CaseMapping mapping{map, held, std::make_unique<UnitFlags>()};
+  mapping.unsavable->fill(false);
+  if (held == Held::Every) return mapping;
   for (unsigned u = 0; u < 0x10000; ++u) {
     const char16_t unit = char16_t(u);
-    bool &unsavable = (*mapping.unsavable)[u] = false;
-    if (!codePageHolds(unit) || !u_hasBinaryProperty(unit, UCHAR_CHANGES_WHEN_CASEMAPPED)) continue;
+    bool &unsavable = (*mapping.unsavable)[u];
+    if (!holds(held, unit) || !u_hasBinaryProperty(unit, UCHAR_CHANGES_WHEN_CASEMAPPED)) continue;
     for (const QString &context : {QString(QChar(unit)), QStringLiteral("A") + QChar(unit)}) {
       QString mapped;
-      if (appendCaseMapped(mapped, context, map, nullptr) && !holdsAll(mapped)) unsavable = true;
+      if (appendCaseMapped(mapped, context, map, nullptr) && !holdsAll(held, mapped)) unsavable = true;
     }
   }
   return mapping;
 }
 
-const CaseMapping &lowerCase() {
-  static const CaseMapping mapping = caseMapping(icu::CaseMap::toLower);
-  return mapping;
-}
-
-const CaseMapping &upperCase() {
-  static const CaseMapping mapping = caseMapping(icu::CaseMap::toUpper);
-  return mapping;
+// Built for a form the first time a document of it is converted.
+template <IcuCaseMap map>
+const CaseMapping &caseMappingFor(Held held) {
+  static std::array<std::once_flag, kHeldCount> once;
+  static std::array<std::unique_ptr<CaseMapping>, kHeldCount> mappings;
+  const auto k = size_t(held);
+  std::call_once(once[k], [&] { mappings[k] = std::make_unique<CaseMapping>(caseMapping(map, held)); });
+  return *mappings[k];
 }
 
 // The case-mapped piece, except that a change that would turn characters the
@@ -111,7 +142,7 @@ bool appendSavablyCaseMapped(QString &out, QStringView piece, const CaseMapping 
   for (icu::Edits::Iterator it = edits.getFineIterator(); it.next(status);) {
     const QStringView before = piece.sliced(it.sourceIndex(), it.oldLength());
     const QStringView after = QStringView(mapped).sliced(it.destinationIndex(), it.newLength());
-    out += it.hasChange() && holdsAll(before) && !holdsAll(after) ? before : after;
+    out += it.hasChange() && holdsAll(mapping.held, before) && !holdsAll(mapping.held, after) ? before : after;
   }
   return U_SUCCESS(status);
 }
@@ -130,16 +161,25 @@ QString mapCase(QStringView text, const CaseMapping &mapping) {
 bool isKatakanaWithHiragana(char16_t u) { return (u >= 0x30A1 && u <= 0x30F6) || u == 0x30FD || u == 0x30FE; }
 bool isHiraganaWithKatakana(char16_t u) { return (u >= 0x3041 && u <= 0x3096) || u == 0x309D || u == 0x309E; }
 
-// Katakana and hiragana sit 0x60 apart; ヴ, ヵ and ヶ keep their form, as the
-// code page lacks ゔ, ゕ and ゖ.
-std::unique_ptr<UnitTable> kanaTable(bool (*from)(char16_t), int shift) {
+// Katakana and hiragana sit 0x60 apart; where the form lacks ゔ, ゕ and ゖ
+// (CP932, EUC-JP, ISO-2022-JP), ヴ, ヵ and ヶ keep their form.
+std::unique_ptr<UnitTable> kanaTable(bool (*from)(char16_t), int shift, Held held) {
   auto table = std::make_unique<UnitTable>();
   for (unsigned u = 0; u < table->size(); ++u) {
     const char16_t unit = char16_t(u);
     const char16_t other = from(unit) ? char16_t(unit + shift) : unit;
-    (*table)[u] = codePageHolds(other) || !codePageHolds(unit) ? other : unit;
+    (*table)[u] = holds(held, other) || !holds(held, unit) ? other : unit;
   }
   return table;
+}
+
+template <bool (*from)(char16_t), int shift>
+const UnitTable &kanaTableFor(Held held) {
+  static std::array<std::once_flag, kHeldCount> once;
+  static std::array<std::unique_ptr<UnitTable>, kHeldCount> tables;
+  const auto k = size_t(held);
+  std::call_once(once[k], [&] { tables[k] = kanaTable(from, shift, held); });
+  return *tables[k];
 }
 
 bool isVoicedMark(char16_t u) {
@@ -164,18 +204,20 @@ char16_t composedKana(const WidthTables &t, char16_t kana, char16_t mark) {
 
 }  // namespace
 
-QString toLowerText(QStringView text) { return mapCase(text, lowerCase()); }
-
-QString toUpperText(QStringView text) { return mapCase(text, upperCase()); }
-
-QString toHiragana(QStringView text) {
-  static const auto table = kanaTable(isKatakanaWithHiragana, -0x60);
-  return mapEachUnit(text, *table);
+QString toLowerText(QStringView text, TextForm form) {
+  return mapCase(text, caseMappingFor<icu::CaseMap::toLower>(heldBy(form)));
 }
 
-QString toKatakana(QStringView text) {
-  static const auto table = kanaTable(isHiraganaWithKatakana, 0x60);
-  return mapEachUnit(text, *table);
+QString toUpperText(QStringView text, TextForm form) {
+  return mapCase(text, caseMappingFor<icu::CaseMap::toUpper>(heldBy(form)));
+}
+
+QString toHiragana(QStringView text, TextForm form) {
+  return mapEachUnit(text, kanaTableFor<isKatakanaWithHiragana, -0x60>(heldBy(form)));
+}
+
+QString toKatakana(QStringView text, TextForm form) {
+  return mapEachUnit(text, kanaTableFor<isHiraganaWithKatakana, 0x60>(heldBy(form)));
 }
 
 QString toNarrow(QStringView text) {
@@ -215,12 +257,12 @@ QString toWide(QStringView text) {
   return out;
 }
 
-QString convertText(QStringView text, Conversion conversion) {
+QString convertText(QStringView text, Conversion conversion, TextForm form) {
   switch (conversion) {
-    case Conversion::Lower: return toLowerText(text);
-    case Conversion::Upper: return toUpperText(text);
-    case Conversion::Hiragana: return toHiragana(text);
-    case Conversion::Katakana: return toKatakana(text);
+    case Conversion::Lower: return toLowerText(text, form);
+    case Conversion::Upper: return toUpperText(text, form);
+    case Conversion::Hiragana: return toHiragana(text, form);
+    case Conversion::Katakana: return toKatakana(text, form);
     case Conversion::Narrow: return toNarrow(text);
     case Conversion::Wide: return toWide(text);
   }

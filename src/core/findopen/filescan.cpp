@@ -1,6 +1,8 @@
 #include "core/findopen/filescan.h"
 
 #include "core/document/posixfile.h"
+#include "core/document/eucjp.h"
+#include "core/document/iso2022jp.h"
 #include "core/document/textform.h"
 #include "core/findopen/linepieces.h"
 
@@ -37,6 +39,9 @@ ssize_t readMore(int fd, std::vector<char> &buffer, size_t held, size_t readSize
 std::optional<document::TextForm> formByMark(QByteArrayView start, off_t fileSize) {
   using document::TextForm;
   if (start.startsWith("\xEF\xBB\xBF")) return TextForm::Utf8Bom;
+  if (start.startsWith(QByteArrayView("\xFF\xFE\0\0", 4)))  // else binary, as opening reads it
+    return fileSize % 4 == 0 ? std::optional(TextForm::Utf32Le) : std::nullopt;
+  if (fileSize % 4 == 0 && start.startsWith(QByteArrayView("\0\0\xFE\xFF", 4))) return TextForm::Utf32Be;
   if (fileSize % 2 != 0) return std::nullopt;
   if (start.startsWith("\xFF\xFE")) return TextForm::Utf16Le;
   if (start.startsWith("\xFE\xFF")) return TextForm::Utf16Be;
@@ -92,9 +97,9 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
     char *const fresh = buffer.data() + held;
     const bool atEnd = got == 0;
     if (first && detect) {
-      char start[3];
+      char start[4];
       QByteArrayView head(fresh, got);
-      if (got > 0 && got < 3) head = QByteArrayView(start, std::max<ssize_t>(0, ::pread(fd, start, 3, 0)));
+      if (got > 0 && got < 4) head = QByteArrayView(start, std::max<ssize_t>(0, ::pread(fd, start, 4, 0)));
       if (const auto marked = formByMark(head, fileSize)) {
         if (!isUtf8(*marked)) return {{FileVerdict::NoMatch}, *marked, *marked};
         matchAs = *marked;
@@ -146,19 +151,46 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
   }
 }
 
-// Decodes the whole UTF-16 units, keeping a unit cut by the read at the
-// buffer's start.
-size_t decodeWhole(document::TextForm form, const char *data, size_t size, bool atEnd, QString &out) {
-  const size_t units = size / 2;
+// Decodes what of the bytes makes whole characters and returns how many
+// bytes it took; the rest waits for the next read. At the end everything is
+// decoded, a cut unit as invalid.
+size_t decodeWhole(document::TextForm form, const char *data, size_t size, bool atEnd, QString &out,
+                   iso2022jp::ReadState &iso) {
+  using document::TextForm;
   const auto *p = reinterpret_cast<const unsigned char *>(data);
-  const bool big = form == document::TextForm::Utf16Be;
-  for (size_t i = 0; i < units; ++i, p += 2)
-    out.append(QChar(char16_t(big ? p[0] << 8 | p[1] : p[1] << 8 | p[0])));
-  return atEnd ? size : units * 2;  // a last odd byte is no character
+  switch (form) {
+    case TextForm::Utf16Le:
+    case TextForm::Utf16Be: {
+      const size_t units = size / 2;
+      const bool big = form == TextForm::Utf16Be;
+      for (size_t i = 0; i < units; ++i, p += 2)
+        out.append(QChar(char16_t(big ? p[0] << 8 | p[1] : p[1] << 8 | p[0])));
+      return atEnd ? size : units * 2;  // a last odd byte is no character
+    }
+    case TextForm::Utf32Le:
+    case TextForm::Utf32Be: {
+      const size_t whole = size / 4 * 4;
+      if (!document::decodeUtf32Append(QByteArrayView(data, qsizetype(whole)), form == TextForm::Utf32Be, out))
+        out.append(QChar(u'\uFFFD'));  // opening reads such a file as binary
+      return atEnd ? size : whole;
+    }
+    case TextForm::EucJp: {
+      // every reading starts afresh behind an ASCII byte
+      size_t cut = size;
+      if (!atEnd)
+        while (cut > 0 && p[cut - 1] >= 0x80) --cut;
+      eucjp::decodeAppend(data, qsizetype(cut), out);
+      return cut;
+    }
+    default:
+      iso2022jp::decodeAppend(QByteArrayView(data, qsizetype(size)), out, iso);
+      if (atEnd) iso2022jp::finish(out, iso);
+      return size;
+  }
 }
 
-// A file in UTF-16: decoded read by read, its lines matched as text in
-// pieces as the bytes of the other forms are.
+// A file in UTF-16, UTF-32, EUC-JP or ISO-2022-JP: decoded read by read,
+// its lines matched as text in pieces as the bytes of the other forms are.
 FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &matcher, ScanScratch &scratch,
                        const std::stop_token &stop) {
   if (::lseek(fd, 0, SEEK_SET) != 0) return {FileVerdict::Failed, errno};
@@ -170,6 +202,7 @@ FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &match
   const qsizetype pieceLimit = std::max<qsizetype>(qsizetype(readSize), 4 * overlap + 16);
   size_t skip = size_t(document::byteOrderMark(form).size());
   size_t held = 0;
+  iso2022jp::ReadState iso;
   for (;;) {
     if (stop.stop_requested()) return {FileVerdict::Stopped};
     const ssize_t got = readMore(fd, buffer, held, readSize);
@@ -178,7 +211,7 @@ FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &match
     const size_t from = std::min(skip, held);
     skip -= from;
     const qsizetype before = text.size();
-    const size_t used = from + decodeWhole(form, buffer.data() + from, held - from, got == 0, text);
+    const size_t used = from + decodeWhole(form, buffer.data() + from, held - from, got == 0, text, iso);
     std::memmove(buffer.data(), buffer.data() + used, held - used);
     held -= used;
     if (got == 0) return {matcher.matchesText(text) ? FileVerdict::Match : FileVerdict::NoMatch};
@@ -220,7 +253,11 @@ FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher
   switch (scan.form) {
     case TextForm::Binary: return {FileVerdict::Binary};
     case TextForm::Utf16Le:
-    case TextForm::Utf16Be: return scanDecoded(fd.get(), scan.form, matcher, scratch, stop);
+    case TextForm::Utf16Be:
+    case TextForm::Utf32Le:
+    case TextForm::Utf32Be:
+    case TextForm::EucJp:
+    case TextForm::Iso2022Jp: return scanDecoded(fd.get(), scan.form, matcher, scratch, stop);
     default:
       if (isUtf8(scan.form) == isUtf8(scan.matchedAs)) return scan.result;
       // the file is not what its first read suggested: matched again as it is

@@ -1,7 +1,7 @@
 #pragma once
 // Reads one file and tells whether a line of it holds the search string.
 // The file is read in the form that opening it would give it (CP932, UTF-8,
-// UTF-16); a binary file is passed over. A file without a byte-order mark is
+// EUC-JP, ISO-2022-JP, UTF-16, UTF-32); a binary file is passed over. A file without a byte-order mark is
 // matched as CP932 while it is read, with its form told on the way, or as
 // UTF-8 when its first read already shows UTF-8; should it turn out to be
 // the other form, it is read once more as that form.

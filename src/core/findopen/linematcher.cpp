@@ -6,6 +6,7 @@
 #include "core/search/fold.h"
 
 #include <algorithm>
+#include <map>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace {
 // codec always reads them as themselves: right behind one, decoding can start
 // afresh. How far to look for one before deciding the whole line instead.
 constexpr qsizetype kResyncSearchLimit = 1024;
-constexpr qsizetype kMaxBytesPerUnit = 2;
+// A unit of the search string matches at most a kana and its mark, two
+// bytes each in CP932.
+constexpr qsizetype kMaxBytesPerUnit = 4;
 // A unit of the search string matches at most a kana and its mark, three
 // bytes each in UTF-8.
 constexpr qsizetype kMaxUtf8BytesPerUnit = 6;
@@ -69,31 +72,38 @@ std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode, F
     const std::vector<QByteArray> f = formsOf(char16_t(u));
     forms.insert(forms.end(), f.begin(), f.end());
   }
-  // A half-width kana and its mark can stand for it too (ｳﾞ for ヴ).
-  for (char16_t kana = 0xFF66; kana <= 0xFF9D; ++kana)
-    for (char16_t mark : {u'\uFF9E', u'\uFF9F'})
-      if (search::foldPair(kana, mark) == fold[unit]) forms.push_back(encode(QString(QChar(kana)) + QChar(mark)));
+  // A kana and its mark can stand for it too (ｳﾞ or ウ゛ for ヴ), in the
+  // forms that hold both.
+  for (const auto &[first, last] : {std::pair{u'\u3041', u'\u30FF'}, std::pair{u'\uFF66', u'\uFF9D'}})
+    for (char16_t kana = first; kana <= last; ++kana)
+      for (char16_t mark : {u'\uFF9E', u'\uFF9F', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
+        if (search::foldPair(kana, mark) == fold[unit])
+          if (const cp932::EncodeResult pair = encode(QString(QChar(kana)) + QChar(mark)); pair.unmappableCount == 0)
+            forms.push_back(pair.bytes);
   return forms;
 }
 
 std::vector<QByteArray> cp932FormsMatching(char16_t unit, search::CompareMode mode) {
-  return formsMatching(unit, mode, cp932FormsOf, [](const QString &s) { return cp932::encode(s).bytes; });
+  return formsMatching(unit, mode, cp932FormsOf, [](const QString &s) { return cp932::encode(s); });
 }
 
 std::vector<QByteArray> utf8FormsMatching(char16_t unit, search::CompareMode mode) {
-  return formsMatching(unit, mode, utf8FormsOf, [](const QString &s) { return document::encodeUtf8(s).bytes; });
+  return formsMatching(unit, mode, utf8FormsOf, [](const QString &s) { return document::encodeUtf8(s); });
 }
 
 bool isUtf8Continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
 
-// Whether the three bytes at p are a half-width kana U+FF66-U+FF9D, or a
-// sound mark U+FF9E-U+FF9F.
-bool isUtf8HalfWidthKana(const char *p) {
+// Whether the three bytes at p are a kana that a sound mark can follow
+// (U+3041-U+30FF, U+FF66-U+FF9D), or a sound mark (U+FF9E-U+FF9F,
+// U+3099-U+309C).
+bool isUtf8Kana(const char *p) {
   const auto *b = reinterpret_cast<const unsigned char *>(p);
+  if (b[0] == 0xE3) return (b[1] == 0x81 && b[2] >= 0x81) || b[1] == 0x82 || b[1] == 0x83;
   return b[0] == 0xEF && ((b[1] == 0xBD && b[2] >= 0xA6 && b[2] <= 0xBF) || (b[1] == 0xBE && b[2] <= 0x9D));
 }
 bool isUtf8SoundMark(const char *p) {
   const auto *b = reinterpret_cast<const unsigned char *>(p);
+  if (b[0] == 0xE3) return b[1] == 0x82 && b[2] >= 0x99 && b[2] <= 0x9C;
   return b[0] == 0xEF && b[1] == 0xBE && (b[2] == 0x9E || b[2] == 0x9F);
 }
 
@@ -122,6 +132,76 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
   }
   if (canMatchCp932_) cp932Anchor_ = chooseAnchor(cp932FormsMatching);
   utf8Anchor_ = chooseAnchor(utf8FormsMatching);
+  if (!utf8Anchor_.finder) chooseCaseless();
+}
+
+// Only where every character of the string is ASCII, with itself and its
+// other case as its only ASCII forms and other forms of two or three bytes.
+void LineMatcher::chooseCaseless() {
+  QByteArray ascii;
+  std::map<QByteArray, OtherForms> others;
+  for (const QChar c : search_) {
+    const char16_t unit = c.unicode();
+    if (unit >= 0x80) return;
+    const char lower = char((unit | 0x20) >= 'a' && (unit | 0x20) <= 'z' ? unit | 0x20 : unit);
+    bool hasAscii = false;
+    for (const QByteArray &form : utf8FormsMatching(unit, mode_)) {
+      if (form.size() == 1) {
+        if ((form[0] | (lower == char(unit | 0x20) ? 0x20 : 0)) != lower) return;
+        hasAscii = true;
+      } else if (form.size() <= 3) {
+        OtherForms &other = others.try_emplace(form.first(2), OtherForms{ByteFinder(form.first(2))}).first->second;
+        if (form.size() == 2) other.twoBytes = true;
+        else other.third[uchar(form[2])] = true;
+      } else {
+        return;
+      }
+    }
+    if (!hasAscii) return;
+    ascii += lower;
+  }
+  std::vector<OtherForms> list;
+  for (auto &[start, other] : others) list.push_back(std::move(other));
+  caseless_.emplace(Caseless{CaselessFinder(ascii), std::move(list)});
+}
+
+// Around each place that holds the string in its ASCII forms or any other
+// form of one of its characters, the bytes are decoded and searched.
+bool LineMatcher::caselessMatches(QByteArrayView bytes, Scratch &scratch) const {
+  const char *d = bytes.data();
+  const qsizetype n = bytes.size();
+  const Caseless &caseless = *caseless_;
+  constexpr qsizetype kUnknown = -2;
+  qsizetype nextAscii = kUnknown;
+  std::vector<qsizetype> nextOther(caseless.others.size(), kUnknown);
+  const auto findOther = [&](const OtherForms &other, qsizetype from) {
+    for (qsizetype at = other.start.find(bytes, from); at >= 0; at = other.start.find(bytes, at + 1))
+      if (other.twoBytes || (at + 2 < n && other.third[uchar(d[at + 2])])) return at;
+    return qsizetype(-1);
+  };
+  for (qsizetype pos = 0; pos < n;) {
+    if (nextAscii != -1 && nextAscii < pos) nextAscii = caseless.ascii.find(bytes, pos);
+    qsizetype hit = nextAscii;
+    for (size_t i = 0; i < nextOther.size(); ++i) {
+      if (nextOther[i] != -1 && nextOther[i] < pos) nextOther[i] = findOther(caseless.others[i], pos);
+      if (nextOther[i] >= 0 && (hit < 0 || nextOther[i] < hit)) hit = nextOther[i];
+    }
+    if (hit < 0) return false;
+    // A match that holds the hit lies within the string's most bytes of it,
+    // inside the hit's line; the stretch is cut at characters.
+    const qsizetype reach = kMaxUtf8BytesPerUnit * search_.size();
+    qsizetype start = std::max<qsizetype>(0, hit - reach);
+    if (const void *cr = memrchr(d + start, '\r', size_t(hit - start)))
+      start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
+    while (start > 0 && isUtf8Continuation(d[start])) --start;
+    qsizetype end = lineEndAfter(d, std::min(n, hit + reach), hit);
+    while (end < n && isUtf8Continuation(d[end])) ++end;
+    scratch.text.resize(0);
+    document::decodeUtf8Append(d + start, end - start, scratch.text);
+    if (searcher_.find(scratch.text, 0).found()) return true;
+    pos = hit + 1;
+  }
+  return false;
 }
 
 // The anchor is the longest run of the search string whose units each have
@@ -149,7 +229,7 @@ LineMatcher::Anchor LineMatcher::chooseAnchor(FormsOf formsOf) const {
 }
 
 // Every unit of the search string compares equal to one unit of the line or
-// to a half-width kana and its mark; either takes at most two bytes in CP932.
+// to a kana and its mark; the two take at most four bytes in CP932.
 qsizetype LineMatcher::maxMatchBytes() const { return kMaxBytesPerUnit * search_.size(); }
 qsizetype LineMatcher::maxMatchUtf8Bytes() const { return kMaxUtf8BytesPerUnit * search_.size(); }
 qsizetype LineMatcher::maxMatchUnits() const { return 2 * search_.size(); }
@@ -164,6 +244,7 @@ bool LineMatcher::matchesUtf8(QByteArrayView bytes, Scratch &scratch) const {
   if (!canMatch_) return false;
   bytes = fromLineStart(bytes);
   if (utf8Anchor_.finder) return utf8AnchorMatches(bytes, scratch);
+  if (caseless_) return caselessMatches(bytes, scratch);
   scratch.text.resize(0);
   document::decodeUtf8Append(bytes.data(), bytes.size(), scratch.text);
   return textMatches(scratch.text);
@@ -217,7 +298,7 @@ LineMatcher::Verdict LineMatcher::checkUtf8Candidate(QByteArrayView bytes, qsize
     start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
   } else {
     while (start > 0 && isUtf8Continuation(d[start])) --start;
-    if (start >= 3 && start + 3 <= n && isUtf8SoundMark(d + start) && isUtf8HalfWidthKana(d + start - 3))
+    if (start >= 3 && start + 3 <= n && isUtf8SoundMark(d + start) && isUtf8Kana(d + start - 3))
       start -= 3;
     if (start > 0 && d[start - 1] == '\r' && d[start] == '\n') ++start;
   }

@@ -11,9 +11,14 @@
 // exact mode), those bytes are searched for directly and only the few bytes
 // around a hit are decoded and compared, so most of a file is never decoded.
 // Otherwise each run of lines is decoded and scanned. UTF-8 bytes are
-// searched the same way, with the characters' UTF-8 forms.
+// searched the same way, with the characters' UTF-8 forms; and an ASCII
+// string whose characters have several forms (q, Q, ｑ, Ｑ in text mode) is
+// looked for in all of them at once: its ASCII forms with the case ignored,
+// and the other forms by their bytes, so that only the lines holding one of
+// them are decoded.
 
 #include "core/findopen/bytefinder.h"
+#include "core/findopen/caselessfinder.h"
 #include "core/search/compare.h"
 #include "core/search/searcher.h"
 
@@ -21,6 +26,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -63,7 +69,7 @@ class LineMatcher {
 
   // Whether the byte search is used (for tests and measurements).
   bool searchesBytes() const { return cp932Anchor_.finder.has_value(); }
-  bool searchesUtf8Bytes() const { return utf8Anchor_.finder.has_value(); }
+  bool searchesUtf8Bytes() const { return utf8Anchor_.finder.has_value() || caseless_.has_value(); }
 
  private:
   struct Verdict {
@@ -78,6 +84,21 @@ class LineMatcher {
     qsizetype unitsAfter = 0;
   };
   using FormsOf = std::vector<QByteArray> (*)(char16_t unit, search::CompareMode mode);
+
+  // The forms of an ASCII string's characters in UTF-8: the ASCII ones as
+  // one string with the case ignored, the others by their first two bytes
+  // (and the third, where they have one).
+  struct OtherForms {
+    ByteFinder start;
+    std::array<bool, 256> third{};
+    bool twoBytes = false;
+  };
+  struct Caseless {
+    CaselessFinder ascii;
+    std::vector<OtherForms> others;
+  };
+  void chooseCaseless();
+  bool caselessMatches(QByteArrayView bytes, Scratch &scratch) const;
 
   Anchor chooseAnchor(FormsOf formsOf) const;
   bool anchorMatches(QByteArrayView bytes, Scratch &scratch) const;
@@ -97,6 +118,7 @@ class LineMatcher {
   bool canMatchCp932_ = true;
   Anchor cp932Anchor_;
   Anchor utf8Anchor_;
+  std::optional<Caseless> caseless_;
 };
 
 }  // namespace koromi::findopen

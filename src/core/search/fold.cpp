@@ -68,23 +68,44 @@ FoldTable buildTable() {
   return table;
 }
 
+// The kana a sound mark can follow: hiragana and katakana U+3041-U+30FF
+// (ゝ and ヽ included), then the half-width katakana ｦ-ﾝ.
+constexpr char16_t kFirstKana = 0x3041;
+constexpr char16_t kLastKana = 0x30FF;
 constexpr char16_t kFirstHalfwidthKana = 0xFF66;  // ｦ
 constexpr char16_t kLastHalfwidthKana = 0xFF9D;   // ﾝ
-constexpr int kHalfwidthKanaCount = kLastHalfwidthKana - kFirstHalfwidthKana + 1;
+constexpr int kKanaCount = kLastKana - kFirstKana + 1;
+constexpr int kPairKanaCount = kKanaCount + (kLastHalfwidthKana - kFirstHalfwidthKana + 1);
 
-// The fold unit of each half-width kana followed by ﾞ (even index) or ﾟ (odd
-// index), 0 where the two compose to no kana.
-using PairTable = std::array<char16_t, 2 * kHalfwidthKanaCount>;
+// The place of a kana in the pair table, or -1.
+int kanaIndex(char16_t kana) {
+  if (kana >= kFirstKana && kana <= kLastKana) return kana - kFirstKana;
+  if (kana >= kFirstHalfwidthKana && kana <= kLastHalfwidthKana) return kKanaCount + (kana - kFirstHalfwidthKana);
+  return -1;
+}
+
+char16_t kanaAt(int index) {
+  return index < kKanaCount ? char16_t(kFirstKana + index) : char16_t(kFirstHalfwidthKana + (index - kKanaCount));
+}
+
+// 0 for the voiced marks ﾞ ゛ U+3099, 1 for the semi-voiced ﾟ ゜ U+309A.
+int markIndex(char16_t mark) {
+  return mark == 0xFF9F || mark == kSemiVoicedMark || mark == 0x309A ? 1 : 0;
+}
+
+// The fold unit of each kana followed by a voiced (even index) or
+// semi-voiced (odd index) mark, 0 where the two compose to no kana.
+using PairTable = std::array<char16_t, 2 * kPairKanaCount>;
 
 PairTable buildPairTable(const FoldTable &fold) {
   PairTable pairs{};
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2 *nfkc = icu::Normalizer2::getNFKCInstance(status);
-  for (int k = 0; k < kHalfwidthKanaCount && U_SUCCESS(status); ++k) {
+  for (int k = 0; k < kPairKanaCount && U_SUCCESS(status); ++k) {
     for (int m = 0; m < 2; ++m) {
-      const char16_t units[] = {char16_t(kFirstHalfwidthKana + k), char16_t(kHalfwidthVoicedMark + m)};
+      const char16_t units[] = {kanaAt(k), char16_t(0x3099 + m)};
       const icu::UnicodeString composed = nfkc->normalize(icu::UnicodeString(units, 2), status);
-      if (U_SUCCESS(status) && composed.length() == 1) pairs[2 * k + m] = fold[composed.charAt(0)];
+      if (U_SUCCESS(status) && composed.length() == 1) pairs[size_t(2 * k + m)] = fold[composed.charAt(0)];
     }
   }
   return pairs;
@@ -103,15 +124,15 @@ const FoldTable &textFoldTable() {
 }
 
 char16_t foldPair(char16_t kana, char16_t mark) {
-  const unsigned k = unsigned(kana) - kFirstHalfwidthKana;
-  if (k >= unsigned(kHalfwidthKanaCount) || !isHalfwidthSoundMark(mark)) return 0;
-  return pairTable()[2 * k + (mark - kHalfwidthVoicedMark)];
+  const int k = kanaIndex(kana);
+  if (k < 0 || !isSoundMark(mark)) return 0;
+  return pairTable()[size_t(2 * k + markIndex(mark))];
 }
 
 char16_t foldOfPairKana(char16_t foldedUnit) {
   const PairTable &pairs = pairTable();
   for (int i = 0; i < int(pairs.size()); ++i)
-    if (pairs[size_t(i)] == foldedUnit) return foldUnit(char16_t(kFirstHalfwidthKana + i / 2));
+    if (pairs[size_t(i)] == foldedUnit) return foldUnit(kanaAt(i / 2));
   return foldedUnit;
 }
 
@@ -126,9 +147,10 @@ bool concernsPairs(char16_t foldedUnit) {
     for (int i = 0; i < int(pairs.size()); ++i) {
       if (!pairs[size_t(i)]) continue;
       units[pairs[size_t(i)]] = true;
-      units[foldUnit(char16_t(kFirstHalfwidthKana + i / 2))] = true;
-      units[foldUnit(char16_t(kHalfwidthVoicedMark + i % 2))] = true;
+      units[foldUnit(kanaAt(i / 2))] = true;
     }
+    for (const char16_t mark : {u'\uFF9E', u'\uFF9F', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
+      units[foldUnit(mark)] = true;
     return units;
   }();
   return concerned[foldedUnit];

@@ -1,8 +1,10 @@
 #pragma once
 // The unit folding behind TextCompare: two texts compare equal when they fold
 // to the same sequence of fold units. Every unit folds to one unit, except
-// that a half-width kana followed by ﾞ or ﾟ that together stand for one
-// voiced kana (ｶﾞ for ガ) fold as that kana, to one unit for the two.
+// that a kana followed by a sound mark that together stand for one voiced
+// kana fold as that kana, to one unit for the two: a half-width kana and ﾞ
+// or ﾟ (ｶﾞ for ガ), a kana and the spacing ゛ or ゜ (か゛), or a kana and the
+// combining U+3099 or U+309A (decomposed text, as macOS writes it).
 
 #include <QStringView>
 
@@ -22,16 +24,19 @@ const FoldTable &textFoldTable();
 
 inline char16_t foldUnit(char16_t unit) { return textFoldTable()[unit]; }
 
-inline bool isHalfwidthSoundMark(char16_t unit) { return unit == 0xFF9E || unit == 0xFF9F; }
+// ﾞ ﾟ, ゛ ゜ and the combining U+3099 U+309A.
+inline bool isSoundMark(char16_t unit) {
+  return unit == 0xFF9E || unit == 0xFF9F || (unit >= 0x3099 && unit <= 0x309C);
+}
 
-// The fold unit of the voiced kana that a half-width kana and the half-width
-// sound mark behind it stand for, or 0 when they stand for none (ｱﾞ).
+// The fold unit of the voiced kana that a kana and the sound mark behind it
+// stand for, or 0 when they stand for none (ｱﾞ, あ゛).
 char16_t foldPair(char16_t kana, char16_t mark);
 
-// The half-width kana and its mark fold apart here: a match can neither begin
-// nor end between them.
+// A kana and its mark fold apart here: a match can neither begin nor end
+// between them.
 inline bool splitsPair(QStringView text, qsizetype at) {
-  return at > 0 && at < text.size() && isHalfwidthSoundMark(text[at].unicode()) &&
+  return at > 0 && at < text.size() && isSoundMark(text[at].unicode()) &&
          foldPair(text[at - 1].unicode(), text[at].unicode()) != 0;
 }
 
@@ -44,7 +49,7 @@ struct FoldedUnit {
 // The fold unit that begins at `at` (< text size), which does not split a pair.
 inline FoldedUnit foldedUnitAt(const char16_t *text, qsizetype size, qsizetype at,
                                const FoldTable &fold) {
-  if (at + 1 < size && isHalfwidthSoundMark(text[at + 1]))
+  if (at + 1 < size && isSoundMark(text[at + 1]))
     if (const char16_t pair = foldPair(text[at], text[at + 1])) return {pair, 2};
   return {fold[text[at]], 1};
 }

@@ -50,7 +50,7 @@ class Occurrences {
   // occurrence begins at that mark.
   qsizetype searchStart() const {
     const bool takesMark = mode_ == TextCompare && replacedEnd_ >= 0 && from_ < text_.size() &&
-                           isHalfwidthSoundMark(text_[from_].unicode()) &&
+                           isSoundMark(text_[from_].unicode()) &&
                            foldPair(unitBefore_, text_[from_].unicode()) != 0;
     return takesMark ? from_ + 1 : from_;
   }

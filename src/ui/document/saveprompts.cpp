@@ -51,12 +51,11 @@ bool SavePrompts::overwriteChangedFile(const QString &path) {
 bool SavePrompts::writeDespiteEncoding(QStringView text, const cp932::EncodeResult &encoded, TextForm form) {
   QStringList lines;
   if (encoded.unmappableCount > 0) {
-    const bool utf = form != TextForm::Cp932 && form != TextForm::Binary;
     lines << QStringLiteral("%1 行目の文字 %2 は %3 で保存できません。\n"
                             "この文書には保存できない文字が %4 個あります。")
                  .arg(lineOf(text, encoded.firstUnmappablePos))
                  .arg(describeCharacter(codePointAt(text, encoded.firstUnmappablePos)))
-                 .arg(utf ? QStringLiteral("UTF-8") : QStringLiteral("Shift-JIS"))
+                 .arg(textFormName(form == TextForm::Binary ? TextForm::Cp932 : form))
                  .arg(encoded.unmappableCount);
   }
   if (encoded.joiningCount > 0)

@@ -6,8 +6,9 @@
 namespace koromi::editing {
 
 void ConversionCommands::convertText(document::frmEdit &document, Conversion conversion) {
+  const document::TextForm form = document.document().format().form;
   document.txtEdit->transformText(
-      [conversion](QStringView lines) { return editing::convertText(lines, conversion); });
+      [conversion, form](QStringView lines) { return editing::convertText(lines, conversion, form); });
 }
 
 }  // namespace koromi::editing

@@ -6,12 +6,22 @@
 
 namespace koromi::test {
 
-// What open-and-save makes of a file: a file with LF line ends and no CR
-// gains an LF when its last line has none; in any other file every CR not
+// What open-and-save makes of a file: a file whose line ends are mostly LF
+// (lone LFs at least as many as the ends with a CR) gains an LF when its
+// last line has none and keeps every CR; in any other file every CR not
 // followed by LF gains an LF, then a non-empty file that does not end with
 // CR LF gains one.
 inline QByteArray lineEndsAsWrittenBack(QByteArrayView bytes) {
-  if (!bytes.contains('\r') && bytes.contains('\n'))
+  qsizetype loneLf = 0, withCr = 0;
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      ++withCr;
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else if (bytes[i] == '\n') {
+      ++loneLf;
+    }
+  }
+  if (loneLf > 0 && loneLf >= withCr)
     return bytes.endsWith('\n') ? bytes.toByteArray() : bytes.toByteArray() + '\n';
   QByteArray out;
   for (qsizetype i = 0; i < bytes.size(); ++i) {

@@ -81,8 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xEF\xBB\xBF\xED\xB2\x80\r\n"},
         // "あい" in UTF-8 is E3 81 82 E3 81 84, which CP932 reads as three
         // characters: such a file stays CP932.
-        FormCase{"valid_cp932_and_utf8", "\xE3\x81\x82\xE3\x81\x84\r\n", TextForm::Cp932,
-                 LineBreak::CrLf, cp932::decode("\xE3\x81\x82\xE3\x81\x84\r\n"),
+        FormCase{"utf8_that_cp932_also_reads", "\xE3\x81\x82\xE3\x81\x84\r\n", TextForm::Utf8,
+                 LineBreak::CrLf, u"あい\r\n"_qs,
                  "\xE3\x81\x82\xE3\x81\x84\r\n"},
         FormCase{"cp932", "\x93\xfa\x96\x7b\r\n", TextForm::Cp932, LineBreak::CrLf,
                  u"日本\r\n"_qs, "\x93\xfa\x96\x7b\r\n"},

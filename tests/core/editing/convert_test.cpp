@@ -105,3 +105,46 @@ TEST(ConvertText, EmptyTextStaysEmpty) {
 
 }  // namespace
 }  // namespace koromi::editing
+
+namespace koromi::editing {
+namespace {
+
+// The conversions follow the document's form: where it holds the result the
+// character converts; in CP932, EUC-JP and ISO-2022-JP the result stays savable.
+struct FormCase {
+  const char *name;
+  Conversion conversion;
+  TextForm form;
+  QString text;
+  QString expected;
+};
+
+void PrintTo(const FormCase &c, std::ostream *out) { *out << c.name; }
+
+class ConvertInForm : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(ConvertInForm, ConvertsWhereTheFormHoldsTheResult) {
+  const FormCase &c = GetParam();
+  EXPECT_EQ(convertText(c.text, c.conversion, c.form), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ConvertInForm,
+    ::testing::Values(
+        FormCase{"utf8_hiragana_vu", Conversion::Hiragana, TextForm::Utf8, u"ヴァイオリンとヶ月"_qs,
+                 u"ゔぁいおりんとゖ月"_qs},
+        FormCase{"cp932_hiragana_vu", Conversion::Hiragana, TextForm::Cp932, u"ヴァイオリン"_qs, u"ヴぁいおりん"_qs},
+        FormCase{"euc_hiragana_vu", Conversion::Hiragana, TextForm::EucJp, u"ヴァイオリン"_qs, u"ヴぁいおりん"_qs},
+        FormCase{"iso_hiragana_vu", Conversion::Hiragana, TextForm::Iso2022Jp, u"ヴァ"_qs, u"ヴぁ"_qs},
+        FormCase{"utf8_final_sigma", Conversion::Lower, TextForm::Utf8, u"ΟΔΟΣ"_qs, u"οδος"_qs},
+        FormCase{"cp932_final_sigma", Conversion::Lower, TextForm::Cp932, u"ΟΔΟΣ"_qs, u"οδοΣ"_qs},
+        // JIS X 0212 holds ς
+        FormCase{"euc_final_sigma", Conversion::Lower, TextForm::EucJp, u"ΟΔΟΣ"_qs, u"οδος"_qs},
+        FormCase{"iso_final_sigma", Conversion::Lower, TextForm::Iso2022Jp, u"ΟΔΟΣ"_qs, u"οδοΣ"_qs},
+        FormCase{"utf16_angstrom", Conversion::Lower, TextForm::Utf16Le, u"\u212B"_qs, u"å"_qs},
+        FormCase{"cp932_angstrom", Conversion::Lower, TextForm::Cp932, u"\u212B"_qs, u"\u212B"_qs},
+        FormCase{"utf8_katakana_small_ke", Conversion::Katakana, TextForm::Utf8, u"ゖ"_qs, u"ヶ"_qs}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace koromi::editing

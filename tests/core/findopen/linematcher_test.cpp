@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -115,7 +117,32 @@ TEST(LineMatcher, KanjiAreSearchedAsBytesInBothModes) {
   EXPECT_TRUE(LineMatcher(sjis("\x8C\x9F\x8D\xF5"), search::TextCompare).searchesUtf8Bytes());
   EXPECT_TRUE(LineMatcher(QString::fromUtf8("한국"), search::BinaryCompare).searchesUtf8Bytes());
   EXPECT_TRUE(LineMatcher("debian", search::BinaryCompare).searchesUtf8Bytes());
-  EXPECT_FALSE(LineMatcher("debian", search::TextCompare).searchesUtf8Bytes());
+  // every form of each letter at once: d D ｄ Ｄ, e E ｅ Ｅ...
+  EXPECT_TRUE(LineMatcher("debian", search::TextCompare).searchesUtf8Bytes());
+}
+
+// An ASCII string in text mode is looked for in all its characters' forms
+// at once; lines in UTF-8 with every form mixed in agree with decoding the
+// line and searching it.
+TEST(LineMatcher, AsciiInTextModeFindsEveryFormInUtf8) {
+  const char16_t alphabet[] = u"kKｋＫ\u212Asſ ｓＳSeEｅ\r\nあ。（）ａ-";
+  std::mt19937 random(31);
+  for (const QString &search : {u"ks"_qs, u"KE"_qs, u"s-e"_qs, u"a"_qs, u"keks"_qs}) {
+    const LineMatcher matcher(search, search::TextCompare);
+    ASSERT_TRUE(matcher.searchesUtf8Bytes());
+    const search::Searcher searcher(search, search::TextCompare);
+    for (int round = 0; round < 3000; ++round) {
+      QString text;
+      const int length = int(random() % 24);
+      for (int i = 0; i < length; ++i) text += QChar(alphabet[random() % (std::size(alphabet) - 1)]);
+      bool expected = false;
+      for (const QString &line : text.split(QRegularExpression(u"\\r\\n?"_qs)))
+        expected = expected || searcher.find(line, 0).found();
+      LineMatcher::Scratch scratch;
+      ASSERT_EQ(matcher.matchesUtf8(text.toUtf8(), scratch), expected)
+          << search.toStdString() << " in " << text.toStdString();
+    }
+  }
 }
 
 // A character that CP932 has no bytes for is still found in a UTF-8 file,

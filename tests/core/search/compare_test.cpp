@@ -52,7 +52,16 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{u"ｶﾞ", u"カ", 1, BinaryCompare, {}},
         FindCase{u"ｶﾞ", u"ｶ", 1, BinaryCompare, {1, 1}},  // the exact mode sees units only
         FindCase{u"ｱﾞ", u"あ", 1, TextCompare, {1, 1}},  // ｱﾞ stands for no kana
-        FindCase{u"カ゛", u"ｶﾞ", 1, TextCompare, {}},  // only the half-width mark composes
+        // a full-width kana and ゛ or ゜, or the combining marks of decomposed
+        // text, are the one voiced kana too, and no match splits them
+        FindCase{u"カ゛", u"ｶﾞ", 1, TextCompare, {1, 2}},
+        FindCase{u"カ゛", u"が", 1, TextCompare, {1, 2}},
+        FindCase{u"ハ゜ス", u"パス", 1, TextCompare, {1, 3}},
+        FindCase{u"か\u3099す", u"ガス", 1, TextCompare, {1, 3}},
+        FindCase{u"ひ\u309Aよ", u"ぴ", 1, TextCompare, {1, 2}},
+        FindCase{u"か\u3099", u"か", 1, TextCompare, {}},
+        FindCase{u"か゛", u"゛", 1, TextCompare, {}},
+        FindCase{u"か\u3099", u"が", 1, BinaryCompare, {}},
         // The look-alikes the file's code page writes to the same bytes.
         FindCase{u"1〜2", u"～", 1, TextCompare, {2, 1}},
         FindCase{u"1〜2", u"～", 1, BinaryCompare, {}},
@@ -139,7 +148,7 @@ TEST(FindInText, TakesEveryHalfwidthKanaWithItsMarkAsOne) {
     const std::string name = reference::charName(pair.kana) + " + " + reference::charName(pair.mark);
     const struct {
       QString before, after;
-    } places[] = {{u""_qs, u"えき"_qs}, {u"え"_qs, u"き"_qs}, {u"えき"_qs, u""_qs}};
+    } places[] = {{u""_qs, u"えん"_qs}, {u"え"_qs, u"ん"_qs}, {u"えん"_qs, u""_qs}};
     for (const auto &place : places) {
       for (bool halfwidthInDocument : {true, false}) {
         const QString inDocument = halfwidthInDocument ? halfwidth : fullwidth;

@@ -1,8 +1,9 @@
 #pragma once
 // An account of TextCompare for the tests, apart from the search code: which
-// half-width kana and sound mark stand for which voiced kana, taken from the
-// canonical decompositions and the character names of the Unicode data, and
-// the fold units a text shows under that rule.
+// kana and sound mark stand for which voiced kana (half-width or full-width
+// kana, with the half-width, the spacing or the combining mark), taken from
+// the canonical decompositions and the character names of the Unicode data,
+// and the fold units a text shows under that rule.
 
 #include "core/search/compare.h"
 #include "core/search/fold.h"
@@ -73,10 +74,35 @@ inline const std::vector<HalfwidthPair> &everyHalfwidthPair() {
   return pairs;
 }
 
-inline char16_t composedOf(char16_t kana, char16_t mark) {
-  for (const HalfwidthPair &pair : everyHalfwidthPair())
-    if (pair.kana == kana && pair.mark == mark) return pair.composed;
+// The combining mark that a sound mark stands for, by its name; 0 for none.
+inline char16_t combiningMarkOf(char16_t mark) {
+  std::string name = charName(mark);
+  if (name.rfind("HALFWIDTH ", 0) == 0) name = name.substr(10);
+  if (name.rfind("COMBINING ", 0) == 0) name = name.substr(10);
+  if (name == "KATAKANA-HIRAGANA VOICED SOUND MARK" || name == "KATAKANA VOICED SOUND MARK")
+    return charNamed("COMBINING KATAKANA-HIRAGANA VOICED SOUND MARK");
+  if (name == "KATAKANA-HIRAGANA SEMI-VOICED SOUND MARK" || name == "KATAKANA SEMI-VOICED SOUND MARK")
+    return charNamed("COMBINING KATAKANA-HIRAGANA SEMI-VOICED SOUND MARK");
   return 0;
+}
+
+inline char16_t composedOf(char16_t kana, char16_t mark) {
+  static const std::map<std::pair<char16_t, char16_t>, char16_t> composed = [] {
+    std::map<std::pair<char16_t, char16_t>, char16_t> all;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2 *nfd = icu::Normalizer2::getNFDInstance(status);
+    for (char16_t unit = 0x3000; unit < 0x3100; ++unit) {
+      icu::UnicodeString parts;
+      if (nfd->getRawDecomposition(unit, parts) && parts.length() == 2) all[{parts.charAt(0), parts.charAt(1)}] = unit;
+    }
+    return all;
+  }();
+  const char16_t combining = combiningMarkOf(mark);
+  if (!combining) return 0;
+  const std::string name = charName(kana);
+  const char16_t fullwidth = name.rfind("HALFWIDTH KATAKANA LETTER ", 0) == 0 ? charNamed(name.substr(10)) : kana;
+  const auto found = composed.find({fullwidth, combining});
+  return found == composed.end() ? 0 : found->second;
 }
 
 struct Unit {
