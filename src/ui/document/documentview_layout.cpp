@@ -156,8 +156,16 @@ DocumentView::Line DocumentView::lineAt(qsizetype pos, int preeditShift) {
   return {para, k, line.isValid() ? line.lineNumber() : l->lineCount() - 1};
 }
 
+// A caret that End put at a wrap point stands at the end of the line before.
 DocumentView::Line DocumentView::caretLine() {
-  return lineAt(caret_, preedit_.isEmpty() ? 0 : preeditCursor_);
+  Line l = lineAt(caret_, preedit_.isEmpty() ? 0 : preeditCursor_);
+  if (caretAtLineEnd_ && preedit_.isEmpty() && wrapsAt(caret_)) previousLine(l);
+  return l;
+}
+
+bool DocumentView::wrapsAt(qsizetype pos) {
+  const Line l = lineOf(pos);
+  return (l.line > 0 || l.piece > 0) && pieceStart(l) + layout(l)->lineAt(l.line).textStart() == pos;
 }
 
 DocumentView::Line DocumentView::lastLine() {
@@ -212,7 +220,7 @@ qreal DocumentView::lineY(Line target) {
   return y;
 }
 
-qsizetype DocumentView::positionAt(QPointF point) {
+qsizetype DocumentView::positionAt(QPointF point, bool *atLineEnd) {
   Line l = top_;
   qreal y = TopInset;
   while (y + lineHeight(l) <= point.y()) {
@@ -222,7 +230,9 @@ qsizetype DocumentView::positionAt(QPointF point) {
     l = next;
   }
   const QTextLine line = layout(l)->lineAt(l.line);
-  return inText(pieceStart(l) + line.xToCursor(point.x() - Margin));
+  const qsizetype pos = inText(pieceStart(l) + line.xToCursor(point.x() - Margin));
+  if (atLineEnd) *atLineEnd = lineOf(pos) != l;
+  return pos;
 }
 
 // Where the caret stands in its piece's layout, inside a composition too.
@@ -237,6 +247,17 @@ QRectF DocumentView::caretRect() {
   const QTextLine line = layout(l)->lineAt(l.line);
   const qreal x = line.cursorToX(caretColumn(pieceStart(l)));
   return {Margin + x, y, 1, line.height()};
+}
+
+QRectF DocumentView::characterRect(qsizetype from, qsizetype to) {
+  const Line l = lineOf(from);
+  const qreal y = lineY(l);
+  if (!std::isfinite(y)) return {};
+  const QTextLine line = layout(l)->lineAt(l.line);
+  const int column = int(from - pieceStart(l));
+  const int next = std::min(int(to - pieceStart(l)), line.textStart() + line.textLength());
+  const qreal x = line.cursorToX(column), behind = next > column ? line.cursorToX(next) : x;
+  return {Margin + x, y, std::max<qreal>(behind - x, 1), line.height()};
 }
 
 // The selected part of a piece [start, end), in its layout's positions.
@@ -257,7 +278,6 @@ void DocumentView::paintEvent(QPaintEvent *e) {
   p.fillRect(e->rect(), palette().brush(QPalette::Base));
   p.setClipRect(QRectF(0, TopInset, viewport()->width(), viewport()->height()));  // not the lines above
   p.setPen(palette().color(QPalette::Text));
-  const Line caret = caretLine();
   const QRectF clip = e->rect();
   qreal y = TopInset - layout(top_)->lineAt(top_.line).y();
   for (Line l{top_.para, top_.piece, 0}; y < viewport()->height();) {
@@ -266,14 +286,21 @@ void DocumentView::paintEvent(QPaintEvent *e) {
     if (y + shown->boundingRect().height() > clip.top() && y < clip.bottom()) {
       shown->draw(&p, QPointF(Margin, y), selectionIn(start, start + piece(l).end - piece(l).start),
                   clip);
-      if (l.para == caret.para && l.piece == caret.piece && hasFocus() && caretShown_)
-        shown->drawCursor(&p, QPointF(Margin, y), caretColumn(start),
-                          style()->pixelMetric(QStyle::PM_TextCursorWidth));
     }
     y += shown->boundingRect().height();
     l.line = lineCount(l) - 1;
     if (!nextLine(l)) break;
   }
+  if (hasFocus() && caretShown_) paintCaret(p);
+}
+
+// Drawn on the line caretLine tells, which at a wrap point may be the line
+// that the layout would not choose.
+void DocumentView::paintCaret(QPainter &p) {
+  QRectF caret = caretRect();
+  if (caret.isNull()) return;
+  caret.setWidth(style()->pixelMetric(QStyle::PM_TextCursorWidth));
+  p.fillRect(caret, palette().brush(QPalette::Text));
 }
 
 // ---- repainting only what changed

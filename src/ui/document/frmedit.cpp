@@ -42,10 +42,6 @@ frmEdit::frmEdit(app::frmMain &frame, QWidget *parent) : QWidget(parent), frame_
   connect(txtEdit, &TextBox::Change, this, &frmEdit::Change);
   connect(txtEdit, &TextBox::rightButtonPressed, this, &frmEdit::popUpContextMenu);
   connect(txtEdit, &TextBox::contextMenuKeyPressed, this, &frmEdit::popUpContextMenu);
-  // Queued: a message about a file must not hold the drop, and its source, open.
-  connect(txtEdit->view(), &DocumentView::filesDropped, this, [this](const QStringList &paths) {
-    for (const QString &path : paths) frame_.edit().OpenFile(path);
-  }, Qt::QueuedConnection);
 }
 
 void frmEdit::buildMenus() {

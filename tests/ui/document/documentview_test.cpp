@@ -356,29 +356,44 @@ void compose(DocumentView *view, const QString &preedit,
   QApplication::sendEvent(view, &composing);
 }
 
-TEST(InputMethod, AClickDuringACompositionCommitsItWhereItWas) {
+// What the input method sends when it is asked to commit: here a moment
+// later, as fcitx5 answers over its bus.
+void commitLater(DocumentView *view, const QString &text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(view, &commit);
+}
+
+// A click, a command or the focus leaving ends a composition: the view asks
+// the input method to commit and drops what was composed, so the input
+// method's commit is the only one, and it goes in where the composition stood.
+TEST(InputMethod, AClickDuringACompositionLeavesTheOneCommitToTheInputMethod) {
   Box b(QStringLiteral("abc def\r\nxyz"));
   b.box.setSelStart(3);
   compose(b.view(), QStringLiteral("かな"));
   ASSERT_EQ(b.box.preeditText(), QStringLiteral("かな"));
-  b.box.setSelStart(11);  // after "xy"
-  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxyz"));  // the move committed it
-  compose(b.view(), QStringLiteral("漢"));
   QTest::mouseClick(b.view()->viewport(), Qt::LeftButton, {}, QPoint(1, 5));
-  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxy漢z"));
-  EXPECT_EQ(b.box.SelStart(), 0);
+  EXPECT_EQ(b.box.Text(), QStringLiteral("abc def\r\nxyz"));  // never the view's own insertion
   EXPECT_TRUE(b.box.preeditText().isEmpty());
+  EXPECT_EQ(b.box.SelStart(), 0);
+  commitLater(b.view(), QStringLiteral("かな"));
+  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxyz"));
+  EXPECT_EQ(b.box.SelStart(), 0);  // the caret stays where the click put it
+  commitLater(b.view(), QStringLiteral("x"));  // typed later: at the caret
+  EXPECT_EQ(b.box.Text(), QStringLiteral("xabcかな def\r\nxyz"));
 }
 
-TEST(InputMethod, ACommandEditCommitsFirstAndKeepsItsPlace) {
+TEST(InputMethod, ACommandEditDuringACompositionKeepsItsPlaceForTheCommit) {
   Box b(QStringLiteral("one two"));
   b.box.setSelStart(3);
   compose(b.view(), QStringLiteral("か"));
-  b.box.replaceRange(4, 7, QStringLiteral("2"));  // "two", as the command saw the text
-  EXPECT_EQ(b.box.Text(), QStringLiteral("oneか 2"));
+  b.box.replaceRange(0, 3, QStringLiteral("1"));  // "one", as the command saw the text
+  EXPECT_EQ(b.box.Text(), QStringLiteral("1 two"));
+  commitLater(b.view(), QStringLiteral("か"));
+  EXPECT_EQ(b.box.Text(), QStringLiteral("1か two"));
 }
 
-TEST(InputMethod, LockingOrUndoCancelsAndFocusLeavingCommits) {
+TEST(InputMethod, LockingOrUndoCancelsAndFocusLeavingAsksForTheCommit) {
   Box b(QStringLiteral("ab"));
   b.box.setSelStart(1);
   compose(b.view(), QStringLiteral("か"));
@@ -390,6 +405,8 @@ TEST(InputMethod, LockingOrUndoCancelsAndFocusLeavingCommits) {
   compose(c.view(), QStringLiteral("か"));
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(c.view(), &out);
+  EXPECT_EQ(c.box.Text(), QStringLiteral("ab"));
+  commitLater(c.view(), QStringLiteral("か"));
   EXPECT_EQ(c.box.Text(), QStringLiteral("aかb"));
   compose(c.view(), QStringLiteral("な"));
   c.box.Undo();
@@ -522,10 +539,22 @@ TEST(LongLine, DownAndUpWalkEveryVisualLine) {
       ASSERT_GT(next, lineStart);
       ASSERT_LT(next - lineStart, 200);  // one line of a 300-pixel view
       b.key(Qt::Key_Up);
+      const qreal aboveY = b.caretRect().y();
+      const qsizetype aboveStart = b.box.SelStart();
       b.key(Qt::Key_End);  // the end of the line above is where this one starts
       const qsizetype aboveEnd = b.box.SelStart();
       ASSERT_TRUE(aboveEnd == next || (aboveEnd + 1 == next && text[aboveEnd] == u' '))
           << aboveEnd << " " << next;
+      // The caret stays on the line it went to the end of, and so does a second End.
+      ASSERT_EQ(b.caretRect().y(), aboveY) << aboveEnd;
+      b.key(Qt::Key_End);
+      ASSERT_EQ(b.box.SelStart(), aboveEnd);
+      ASSERT_EQ(b.caretRect().y(), aboveY) << aboveEnd;
+      b.key(Qt::Key_Home);
+      ASSERT_EQ(b.box.SelStart(), aboveStart);
+      b.key(Qt::Key_End, Qt::ShiftModifier);
+      ASSERT_EQ(b.box.SelStart() + b.box.SelLength(), aboveEnd);
+      ASSERT_EQ(b.caretRect().y(), aboveY) << aboveEnd;
       lineStart = next;
     }
     EXPECT_GT(lines, text.size() / 200);
