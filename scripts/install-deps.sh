@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   desktop-file-utils appstream lintian
   xvfb xdotool xclip x11-utils imagemagick poppler-utils strace util-linux
+  # end-to-end: the screen-reader bus and its client, fcitx5 with Mozc in a private session
+  at-spi2-core python3-gi gir1.2-atspi-2.0 dbus-x11 fcitx5 fcitx5-mozc fcitx5-frontend-qt6
 )
 
 missing=()

@@ -124,3 +124,12 @@ wait_for_file() { wait_until "${2:-60}" test -s "$1"; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 
 screenshot() { import -window root "$1"; }
+
+# start_session_bus: a private D-Bus session for the test alone, ended with it.
+start_session_bus() {
+  local address
+  address=$(dbus-daemon --session --fork --print-address=1 --print-pid=2 2>"$E2E_TMP/dbus.pid") ||
+    fail "no D-Bus session bus"
+  export DBUS_SESSION_BUS_ADDRESS=$address
+  E2E_PIDS+=($(cat "$E2E_TMP/dbus.pid"))
+}
