@@ -125,11 +125,21 @@ clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 
 screenshot() { import -window root "$1"; }
 
-# start_session_bus: a private D-Bus session for the test alone, ended with it.
+# start_session_bus: a private D-Bus session for the test alone, ended with it
+# (E2E_BUS_CONFIG, when set, names the bus's configuration file).
 start_session_bus() {
   local address
-  address=$(dbus-daemon --session --fork --print-address=1 --print-pid=2 2>"$E2E_TMP/dbus.pid") ||
+  local config=--session
+  [ -z "${E2E_BUS_CONFIG:-}" ] || config=--config-file=$E2E_BUS_CONFIG
+  address=$(dbus-daemon "$config" --fork --print-address=1 --print-pid=2 2>"$E2E_TMP/dbus.pid") ||
     fail "no D-Bus session bus"
   export DBUS_SESSION_BUS_ADDRESS=$address
   E2E_PIDS+=($(cat "$E2E_TMP/dbus.pid"))
+}
+
+# bus_name_owned NAME: someone owns NAME on the session bus (asked without
+# starting the service that the bus would start for it).
+bus_name_owned() {
+  dbus-send --session --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
 }
