@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
@@ -290,6 +291,36 @@ TEST_F(Drops, DroppedFilesOpenEachInAWindowAndAFailureIsToldAsOpenTellsIt) {
   ASSERT_EQ(told.size(), 1u);
   EXPECT_TRUE(told.front().text.startsWith(QStringLiteral("ファイルを開けませんでした。")));
   EXPECT_TRUE(told.front().text.contains(path(QStringLiteral("missing.txt"))));
+}
+
+// No drag source can be scripted on the offscreen platform, so the drop is
+// sent as the platform delivers it: to the widget under the pointer, here
+// the frame's empty workspace with no document open.
+TEST_F(Drops, FilesDroppedOnTheEmptyWorkspaceOpenAsOpenOpensThem) {
+  writeFile(path(QStringLiteral("c.txt")), "third\r\n");
+  frame->activeDocument()->close();
+  settle();
+  ASSERT_TRUE(frame->documents().isEmpty());
+  QWidget *workspace = frame->mdiArea()->viewport();
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(path(QStringLiteral("c.txt")))});
+  const QPoint at = workspace->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, {});
+  QApplication::sendEvent(workspace, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent release(at, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, {});
+  QApplication::sendEvent(workspace, &release);
+  EXPECT_EQ(release.dropAction(), Qt::CopyAction);  // the file stays where it is
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frame->documents().size() == 1; }, 5000));
+  settle();
+  ASSERT_TRUE(active());
+  EXPECT_EQ(active()->Caption(), path(QStringLiteral("c.txt")));
+  EXPECT_EQ(active()->txtEdit->Text(), QStringLiteral("third\r\n"));
+  QMimeData text;
+  text.setText(QStringLiteral("no file"));
+  QDragEnterEvent textEnter(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+  QApplication::sendEvent(workspace, &textEnter);
+  EXPECT_FALSE(textEnter.isAccepted());  // text has no document to go into here
 }
 
 TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {
