@@ -92,6 +92,7 @@ void DocumentView::load(const QString &text, std::vector<cp932::AltForm> altForm
   anchor_ = caret_ = 0;
   top_ = {};
   dropLayouts();
+  forgetWraps();
   verticalScrollBar()->setValue(0);
   updateScrollBar();
   viewport()->update();
@@ -114,6 +115,7 @@ DocumentView::EditShown DocumentView::shownBefore(qsizetype pos, qsizetype remov
 // Follows an edit the buffer has made.
 void DocumentView::apply(TextChange change, const EditShown &shown) {
   const qsizetype added = change.paragraphsGained;
+  forgetWrapsAfter(change.pos, shown.first, shown.last, added);
   dropLayouts(shown.first, shown.last, added);
   keepTopInText();
   updateScrollBar();
@@ -632,6 +634,8 @@ void DocumentView::timerEvent(QTimerEvent *e) {
   if (e->timerId() == blink_.timerId()) {
     caretShown_ = !caretShown_;
     viewport()->update(caretRect().toAlignedRect().adjusted(-2, 0, 2, 0));
+  } else if (e->timerId() == extendWraps_.timerId()) {
+    extendWraps();
   } else if (e->timerId() == offerSelection_.timerId()) {
     offerSelection();
   } else if (e->timerId() == lateCommit_.timerId()) {

@@ -146,6 +146,14 @@ class DocumentView : public QAbstractScrollArea {
   // Pieces and their layouts.
   qsizetype pieceCount(qsizetype para) const;
   qsizetype cutAt(qsizetype para, qsizetype piece) const;  // where a piece starts
+  qsizetype gridCut(qsizetype para, qsizetype j) const;    // near j pieces' length
+  qsizetype gridCount(qsizetype para) const;
+  qsizetype firstGridBehindWraps(qsizetype para, const std::vector<qsizetype> &wraps) const;
+  const std::vector<qsizetype> *wrapsOf(qsizetype para) const;
+  void extendWrap(qsizetype para, std::vector<qsizetype> &wraps);
+  void extendWraps();  // one slice of the job
+  void forgetWraps();
+  void forgetWrapsAfter(qsizetype pos, qsizetype first, qsizetype last, qsizetype added);
   qsizetype pieceOf(qsizetype para, qsizetype offset);
   Piece &piece(qsizetype para, qsizetype k);
   Piece &piece(Line l) { return piece(l.para, l.piece); }
@@ -228,6 +236,12 @@ class DocumentView : public QAbstractScrollArea {
   const GapText &text_ = buffer_.text();
   const ParagraphIndex &paragraphs_ = buffer_.paragraphs();
   std::map<std::pair<qsizetype, qsizetype>, Piece> pieces_;  // by paragraph and piece
+  // Where the pieces of a long paragraph start, from its start as far as the
+  // job on the event loop has come: each where the line after the last of
+  // the piece before starts, so lines wrap across them as in one layout.
+  // Beyond, pieces start at cuts of a fixed grid until the job gets there.
+  // The last entry is the paragraph's length once all are known.
+  std::map<qsizetype, std::vector<qsizetype>> wraps_;
   qsizetype laidOutUnits_ = 0;
   qsizetype anchor_ = 0, caret_ = 0;
   qreal preferredX_ = -1;  // kept by Up and Down
@@ -247,7 +261,7 @@ class DocumentView : public QAbstractScrollArea {
   qsizetype lateCommitAt_ = -1;
   qreal wheelPixels_ = 0;  // wheel turns too small for a line yet
   QPointF lastMouse_;
-  QBasicTimer blink_, autoScroll_, offerSelection_, lateCommit_;
+  QBasicTimer blink_, autoScroll_, offerSelection_, lateCommit_, extendWraps_;
   friend class DocumentViewAccessible;
 };
 

@@ -10,6 +10,7 @@
 #include "ui/document/documentview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputMethod>
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -19,6 +20,7 @@
 #include <QTextBoundaryFinder>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -59,32 +61,158 @@ int DocumentView::linesPerPage() const {
 
 // ---- pieces
 
-qsizetype DocumentView::pieceCount(qsizetype para) const {
+qsizetype DocumentView::gridCount(qsizetype para) const {
   const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
   return length <= PieceLength ? 1 : (length + PieceLength - 1) / PieceLength;
 }
 
-qsizetype DocumentView::cutAt(qsizetype para, qsizetype k) const {
+qsizetype DocumentView::gridCut(qsizetype para, qsizetype j) const {
   const qsizetype start = paragraphs_.start(para), length = paragraphEnd(para) - start;
-  if (k <= 0) return 0;
-  if (k >= pieceCount(para)) return length;
-  const qsizetype nominal = k * PieceLength;
+  if (j <= 0) return 0;
+  if (j >= gridCount(para)) return length;
+  const qsizetype nominal = j * PieceLength;
   const qsizetype from = nominal - CutReach - CutContext;
   const qsizetype to = std::min(length, nominal + CutContext);
   return from + pieceCut(text_.mid(start + from, to - from), nominal - from);
 }
 
+const std::vector<qsizetype> *DocumentView::wrapsOf(qsizetype para) const {
+  const auto found = wraps_.find(para);
+  return found == wraps_.end() ? nullptr : &found->second;
+}
+
+// The first grid cut behind the last known wrap, where the next piece starts.
+qsizetype DocumentView::firstGridBehindWraps(qsizetype para, const std::vector<qsizetype> &wraps) const {
+  qsizetype j = wraps.back() / PieceLength + 1;
+  while (j < gridCount(para) && gridCut(para, j) <= wraps.back()) ++j;
+  return j;
+}
+
+qsizetype DocumentView::pieceCount(qsizetype para) const {
+  const std::vector<qsizetype> *wraps = wrapsOf(para);
+  if (!wraps || wraps->size() == 1) return gridCount(para);
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  const qsizetype known = qsizetype(wraps->size());
+  if (wraps->back() == length) return known - 1;
+  return known + std::max<qsizetype>(0, gridCount(para) - firstGridBehindWraps(para, *wraps));
+}
+
+qsizetype DocumentView::cutAt(qsizetype para, qsizetype k) const {
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  if (k <= 0) return 0;
+  if (k >= pieceCount(para)) return length;
+  const std::vector<qsizetype> *wraps = wrapsOf(para);
+  if (!wraps || wraps->size() == 1) return gridCut(para, k);
+  const qsizetype known = qsizetype(wraps->size());
+  if (k < known) return (*wraps)[size_t(k)];
+  return gridCut(para, firstGridBehindWraps(para, *wraps) + (k - known));
+}
+
 // The piece that holds an offset of the paragraph; its end belongs to the next.
 qsizetype DocumentView::pieceOf(qsizetype para, qsizetype offset) {
   const qsizetype count = pieceCount(para);
-  const qsizetype k = std::min(offset / PieceLength, count - 1);
-  return k + 1 < count && offset >= cutAt(para, k + 1) ? k + 1 : k;
+  const std::vector<qsizetype> *wraps = wrapsOf(para);
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  if (wraps && wraps->size() > 1 && (offset < wraps->back() || wraps->back() == length)) {
+    const auto behind = std::upper_bound(wraps->begin(), wraps->end(), offset);
+    return std::min<qsizetype>(behind - wraps->begin() - 1, count - 1);
+  }
+  const qsizetype known = wraps && wraps->size() > 1 ? qsizetype(wraps->size()) - 1 : 0;
+  const qsizetype firstGrid = known > 0 ? firstGridBehindWraps(para, *wraps) : 1;
+  // The grid cuts from firstGrid on start the pieces from known + 1 on.
+  qsizetype j = offset / PieceLength;
+  if (j + 1 < gridCount(para) && gridCut(para, j + 1) <= offset) ++j;
+  else if (j >= 1 && gridCut(para, j) > offset) --j;
+  return std::min(count - 1, known + std::max<qsizetype>(0, j - firstGrid + 1));
+}
+
+// ---- wrapping across pieces
+
+void DocumentView::forgetWraps() {
+  wraps_.clear();
+  extendWraps_.stop();
+}
+
+// The next wrap: where the line after the last that starts within a piece's
+// length would start, laid out from the last known wrap.
+void DocumentView::extendWrap(qsizetype para, std::vector<qsizetype> &wraps) {
+  const qsizetype start = paragraphs_.start(para), length = paragraphEnd(para) - start;
+  const qsizetype from = wraps.back();
+  if (length - from <= PieceLength) {
+    wraps.push_back(length);
+    return;
+  }
+  QTextLayout probe(text_.mid(start + from, PieceLength + CutContext), font(), viewport());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(u' '));
+  probe.setTextOption(option);
+  qsizetype next = 0;
+  probe.beginLayout();
+  for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine()) {
+    line.setLineWidth(availableWidth());
+    if (line.textStart() > PieceLength) break;
+    if (line.textStart() > 0) next = line.textStart();
+  }
+  probe.endLayout();
+  // A line longer than a piece (a window wider than thousands of
+  // characters) wraps nowhere near: the grid's cut serves.
+  wraps.push_back(next > 0 ? from + next : gridCut(para, from / PieceLength + 1));
+}
+
+// A slice of the job: wraps for the paragraphs shown or moved through, then
+// their layouts again where the new wraps changed them.
+void DocumentView::extendWraps() {
+  QElapsedTimer slice;
+  slice.start();
+  bool pending = false;
+  for (auto &[para, wraps] : wraps_) {
+    const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+    if (wraps.back() == length) continue;
+    const qsizetype before = qsizetype(wraps.size());
+    const qsizetype topPos = pieceStart(top_) + layout(top_)->lineAt(top_.line).textStart();
+    while (wraps.back() != length && slice.elapsed() < 8) extendWrap(para, wraps);
+    pending = pending || wraps.back() != length;
+    const auto from = pieces_.lower_bound({para, before - 1}), to = pieces_.lower_bound({para + 1, 0});
+    for (auto it = from; it != to; ++it) laidOutUnits_ -= it->second.end - it->second.start;
+    pieces_.erase(from, to);
+    if (top_.para == para) top_ = lineOf(topPos);
+    updateScrollBar();
+    viewport()->update();
+    if (slice.elapsed() >= 8) break;
+  }
+  if (!pending && slice.elapsed() < 8) extendWraps_.stop();
+}
+
+// After an edit at `pos` of paragraphs [first, last], which gained `added`:
+// the wraps before the edit stand, those behind it are found again.
+void DocumentView::forgetWrapsAfter(qsizetype pos, qsizetype first, qsizetype last, qsizetype added) {
+  if (wraps_.empty()) return;
+  const qsizetype offset = pos - paragraphs_.start(first);
+  if (auto found = wraps_.find(first); found != wraps_.end()) {
+    std::vector<qsizetype> &wraps = found->second;
+    wraps.erase(std::lower_bound(wraps.begin() + 1, wraps.end(), std::max<qsizetype>(1, offset - CutContext)),
+                wraps.end());
+    if (wraps.empty()) wraps.push_back(0);
+  }
+  wraps_.erase(wraps_.upper_bound(first), wraps_.upper_bound(last));
+  if (added != 0) {
+    std::vector<decltype(wraps_)::node_type> moved;
+    for (auto behind = wraps_.upper_bound(last); behind != wraps_.end();) moved.push_back(wraps_.extract(behind++));
+    for (auto &node : moved) {
+      node.key() += added;
+      wraps_.insert(std::move(node));
+    }
+  }
+  extendWraps_.start(0, this);
 }
 
 DocumentView::Piece &DocumentView::piece(qsizetype para, qsizetype k) {
   const auto key = std::pair(para, k);
   if (auto found = pieces_.find(key); found != pieces_.end()) return found->second;
   const qsizetype start = paragraphs_.start(para);
+  if (gridCount(para) > 1 && wraps_.try_emplace(para, std::vector<qsizetype>{0}).second)
+    extendWraps_.start(0, this);
   Piece p;
   p.start = cutAt(para, k);
   p.end = cutAt(para, k + 1);
@@ -429,6 +557,7 @@ void DocumentView::ensureCaretVisible() {
 void DocumentView::resizeEvent(QResizeEvent *e) {
   QAbstractScrollArea::resizeEvent(e);
   dropLayouts();
+  if (e->size().width() != e->oldSize().width()) forgetWraps();
   top_.line = 0;
   updateScrollBar();
 }
@@ -437,6 +566,7 @@ void DocumentView::changeEvent(QEvent *e) {
   QAbstractScrollArea::changeEvent(e);
   if (e->type() == QEvent::FontChange) {
     dropLayouts();
+    forgetWraps();
     top_.line = 0;
     updateScrollBar();
     viewport()->update();

@@ -18,6 +18,7 @@
 #include <QTextCharFormat>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 #include <sys/resource.h>
@@ -595,6 +596,44 @@ TEST(LongLine, DownAndUpWalkEveryVisualLine) {
       b.key(Qt::Key_Up);
       ASSERT_LT(b.box.SelStart(), last);
     }
+  }
+}
+
+// The lengths of the visual lines, walked with Down and Home from the start.
+std::vector<qsizetype> lineLengths(Box &b) {
+  std::vector<qsizetype> lengths;
+  b.box.setSelStart(0);
+  for (qsizetype start = 0;;) {
+    b.key(Qt::Key_Down);
+    b.key(Qt::Key_Home);
+    const qsizetype next = b.box.SelStart();
+    if (next == start) break;
+    lengths.push_back(next - start);
+    start = next;
+  }
+  return lengths;
+}
+
+// A run of one character wraps into lines of one length, the last aside, as
+// one layout of the whole paragraph would wrap it: no line ends early where
+// the paragraph is cut into pieces, once the view has found where the lines
+// of the pieces before begin (it does so on the event loop).
+TEST(LongLine, WrapsAtTheRightEdgeAcrossItsPieces) {
+  for (const QString &text : {QString(30000, u'あ'), QString(30000, u'x')}) {
+    Box b(text);
+    b.key(Qt::Key_End, Qt::ControlModifier);  // the pieces at the end first
+    b.key(Qt::Key_Home, Qt::ControlModifier);
+    const auto even = [&] {
+      const std::vector<qsizetype> lengths = lineLengths(b);
+      return std::all_of(lengths.begin(), lengths.end(), [&](qsizetype n) { return n == lengths.front(); });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(even, 10000));
+    const std::vector<qsizetype> lengths = lineLengths(b);
+    ASSERT_GT(lengths.size(), 100u);
+    b.box.replaceRange(5000, 5000, text.left(2));  // an edit moves every line behind it
+    EXPECT_TRUE(QTest::qWaitFor(even, 10000));
+    b.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(b.box.SelStart(), text.size() + 2);
   }
 }
 
