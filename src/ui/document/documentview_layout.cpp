@@ -3,10 +3,14 @@
 // Qt lays a run without break opportunities out in time that grows with the
 // square of its length, and a layout's memory grows with its text. So a
 // paragraph longer than PieceLength is laid out in pieces of about that
-// length, each cut at a line-break opportunity near its nominal end, or at a
-// grapheme boundary where there is none; where a piece starts depends only on
-// the text around its nominal start, so any piece can be laid out without
-// the ones before it. Only the pieces shown or moved through are laid out.
+// length. At first each is cut at a line-break opportunity near its nominal
+// end, or at a grapheme boundary where there is none: such a cut depends
+// only on the text around it, so any piece can be laid out at once without
+// the ones before it, but a line ends early there. A job on the event loop
+// then finds, from the paragraph's start, where each piece's last line would
+// be followed by the next, and the pieces start there instead: the lines
+// wrap as in one layout of the whole paragraph. Only the pieces shown or
+// moved through are laid out.
 #include "ui/document/documentview.h"
 
 #include <QApplication>
@@ -178,7 +182,7 @@ void DocumentView::extendWraps() {
     pieces_.erase(from, to);
     if (top_.para == para) top_ = lineOf(topPos);
     updateScrollBar();
-    viewport()->update();
+    if (shownSpan(para, para).shown) viewport()->update();
     if (slice.elapsed() >= 8) break;
   }
   if (!pending && slice.elapsed() < 8) extendWraps_.stop();
