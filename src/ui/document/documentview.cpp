@@ -474,6 +474,7 @@ bool DocumentView::event(QEvent *e) {
 }
 
 void DocumentView::keyPressEvent(QKeyEvent *e) {
+  deferWraps();
   trimLayouts();
   if (isClipboardKey(e)) {
     e->ignore();
@@ -494,6 +495,7 @@ void DocumentView::keyPressEvent(QKeyEvent *e) {
 // ---- mouse and drops
 
 void DocumentView::mousePressEvent(QMouseEvent *e) {
+  deferWraps();
   commitComposition();  // where it was, before the click moves the caret
   if (e->button() == Qt::RightButton) {
     e->accept();
@@ -663,6 +665,7 @@ void DocumentView::focusOutEvent(QFocusEvent *e) {
 }
 
 void DocumentView::inputMethodEvent(QInputMethodEvent *e) {
+  deferWraps();
   const QString commit = e->commitString();
   if (locked_ && !commit.isEmpty()) {
     e->ignore();

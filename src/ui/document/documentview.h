@@ -152,6 +152,8 @@ class DocumentView : public QAbstractScrollArea {
   const std::vector<qsizetype> *wrapsOf(qsizetype para) const;
   void extendWrap(qsizetype para, std::vector<qsizetype> &wraps);
   void extendWraps();  // one slice of the job
+  void deferWraps();
+  void renumberPieces(qsizetype para, qsizetype before, qsizetype gridBefore);
   void forgetWraps();
   void forgetWrapsAfter(qsizetype pos, qsizetype first, qsizetype last, qsizetype added);
   qsizetype pieceOf(qsizetype para, qsizetype offset);

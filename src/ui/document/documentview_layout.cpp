@@ -38,6 +38,8 @@ constexpr qsizetype CutReach = 512;   // how far back a cut looks for a break op
 constexpr qsizetype CutContext = 16;  // text around a cut that its boundaries depend on
 constexpr size_t MaxLayouts = 4000;
 constexpr qsizetype MaxLaidOutUnits = 1 << 20;
+constexpr qint64 SliceMs = 3;  // of the wrap job, so that keys wait no longer
+constexpr int InputPauseMs = 50;
 
 // Where to cut a window of text that starts CutReach + CutContext before its
 // nominal cut `at`: at the last line-break opportunity before `at`, else at the
@@ -174,18 +176,45 @@ void DocumentView::extendWraps() {
     const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
     if (wraps.back() == length) continue;
     const qsizetype before = qsizetype(wraps.size());
+    const qsizetype gridBefore = firstGridBehindWraps(para, wraps);
     const qsizetype topPos = pieceStart(top_) + layout(top_)->lineAt(top_.line).textStart();
-    while (wraps.back() != length && slice.elapsed() < 8) extendWrap(para, wraps);
+    while (wraps.back() != length && slice.elapsed() < SliceMs) extendWrap(para, wraps);
     pending = pending || wraps.back() != length;
-    const auto from = pieces_.lower_bound({para, before - 1}), to = pieces_.lower_bound({para + 1, 0});
-    for (auto it = from; it != to; ++it) laidOutUnits_ -= it->second.end - it->second.start;
-    pieces_.erase(from, to);
+    renumberPieces(para, before, gridBefore);
     if (top_.para == para) top_ = lineOf(topPos);
     updateScrollBar();
     if (shownSpan(para, para).shown) viewport()->update();
-    if (slice.elapsed() >= 8) break;
+    if (slice.elapsed() >= SliceMs) break;
   }
-  if (!pending && slice.elapsed() < 8) extendWraps_.stop();
+  if (!pending && slice.elapsed() < SliceMs) extendWraps_.stop();
+  else extendWraps_.start(0, this);  // on at once after a pause for input
+}
+
+// Keys, clicks and turns of the wheel go first: the job waits until they pause.
+void DocumentView::deferWraps() {
+  if (extendWraps_.isActive()) extendWraps_.start(InputPauseMs, this);
+}
+
+// The wraps of `para` have grown from `before` entries: the pieces from the
+// last of those on are cut anew, while a piece that starts at a grid cut
+// beyond the new wraps keeps its layout under its new number.
+void DocumentView::renumberPieces(qsizetype para, qsizetype before, qsizetype gridBefore) {
+  const std::vector<qsizetype> &wraps = *wrapsOf(para);
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  const qsizetype known = qsizetype(wraps.size());
+  const qsizetype gridNow = wraps.back() == length ? gridCount(para) : firstGridBehindWraps(para, wraps);
+  std::vector<decltype(pieces_)::node_type> kept;
+  for (auto it = pieces_.lower_bound({para, before - 1}); it != pieces_.end() && it->first.first == para;) {
+    auto node = pieces_.extract(it++);
+    const qsizetype j = gridBefore + (node.key().second - before);  // its grid cut
+    if (node.key().second >= before && j >= gridNow) {
+      node.key().second = known + (j - gridNow);
+      kept.push_back(std::move(node));
+    } else {
+      laidOutUnits_ -= node.mapped().end - node.mapped().start;
+    }
+  }
+  for (auto &node : kept) pieces_.insert(std::move(node));
 }
 
 // After an edit at `pos` of paragraphs [first, last], which gained `added`:
@@ -581,6 +610,7 @@ void DocumentView::changeEvent(QEvent *e) {
 // and touchpads in small parts of one, and some devices give pixels: all add
 // up until they make a line.
 void DocumentView::wheelEvent(QWheelEvent *e) {
+  deferWraps();
   e->accept();
   const qreal lineSpacing = QFontMetricsF(font()).height();
   const qreal pixels = e->pixelDelta().isNull()

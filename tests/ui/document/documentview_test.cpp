@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMdiArea>
 #include <QMimeData>
@@ -623,15 +624,21 @@ TEST(LongLine, WrapsAtTheRightEdgeAcrossItsPieces) {
     Box b(text);
     b.key(Qt::Key_End, Qt::ControlModifier);  // the pieces at the end first
     b.key(Qt::Key_Home, Qt::ControlModifier);
+    // Keys put the job off until they pause, so the check pauses between tries.
     const auto even = [&] {
-      const std::vector<qsizetype> lengths = lineLengths(b);
-      return std::all_of(lengths.begin(), lengths.end(), [&](qsizetype n) { return n == lengths.front(); });
+      for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+        QTest::qWait(200);
+        const std::vector<qsizetype> lengths = lineLengths(b);
+        if (std::all_of(lengths.begin(), lengths.end(), [&](qsizetype n) { return n == lengths.front(); }))
+          return true;
+      }
+      return false;
     };
-    EXPECT_TRUE(QTest::qWaitFor(even, 10000));
+    EXPECT_TRUE(even());
     const std::vector<qsizetype> lengths = lineLengths(b);
     ASSERT_GT(lengths.size(), 100u);
     b.box.replaceRange(5000, 5000, text.left(2));  // an edit moves every line behind it
-    EXPECT_TRUE(QTest::qWaitFor(even, 10000));
+    EXPECT_TRUE(even());
     b.key(Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(b.box.SelStart(), text.size() + 2);
   }
