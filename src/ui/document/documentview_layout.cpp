@@ -237,7 +237,7 @@ void DocumentView::forgetWrapsAfter(qsizetype pos, qsizetype first, qsizetype la
       wraps_.insert(std::move(node));
     }
   }
-  extendWraps_.start(0, this);
+  extendWraps_.start(InputPauseMs, this);  // an edit is input too
 }
 
 DocumentView::Piece &DocumentView::piece(qsizetype para, qsizetype k) {
