@@ -44,6 +44,10 @@ start_x() {
   read -r -t 20 n <&"$fd" || fail "Xvfb did not start"
   export DISPLAY=":$n"
   wait_until 20 xdpyinfo || fail "X server :$n not answering"
+  # A desktop always has a session bus; without one of the test's own, the
+  # program would reach the developer's (portal, screen reader) or have
+  # libdbus start one behind its back that outlives the test.
+  [ -n "${E2E_BUS_STARTED:-}" ] || start_session_bus
 }
 
 # start_koromi: the program with Japanese locale settings; waits for its frame.
@@ -124,3 +128,23 @@ wait_for_file() { wait_until "${2:-60}" test -s "$1"; }
 clipboard() { xclip -selection clipboard -o 2>/dev/null; }
 
 screenshot() { import -window root "$1"; }
+
+# start_session_bus: a private D-Bus session for the test alone, ended with it
+# (E2E_BUS_CONFIG, when set, names the bus's configuration file).
+start_session_bus() {
+  local address
+  local config=--session
+  [ -z "${E2E_BUS_CONFIG:-}" ] || config=--config-file=$E2E_BUS_CONFIG
+  address=$(dbus-daemon "$config" --fork --print-address=1 --print-pid=2 2>"$E2E_TMP/dbus.pid") ||
+    fail "no D-Bus session bus"
+  export DBUS_SESSION_BUS_ADDRESS=$address
+  E2E_BUS_STARTED=1
+  E2E_PIDS+=($(cat "$E2E_TMP/dbus.pid"))
+}
+
+# bus_name_owned NAME: someone owns NAME on the session bus (asked without
+# starting the service that the bus would start for it).
+bus_name_owned() {
+  dbus-send --session --dest=org.freedesktop.DBus --print-reply /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}

@@ -48,6 +48,7 @@ mapfile -t bus < <(dbus-daemon --session --fork --print-address=1 --print-pid=1)
 [ ${#bus[@]} -eq 2 ] || fail "no private session bus"
 E2E_PIDS+=("${bus[1]}")
 export DBUS_SESSION_BUS_ADDRESS=${bus[0]}
+E2E_BUS_STARTED=1
 log="$E2E_TMP/portal.log"
 /usr/bin/python3 "$E2E_TMP/portal.py" "$log" &
 E2E_PIDS+=($!)

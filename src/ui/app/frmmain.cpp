@@ -2,6 +2,7 @@
 
 #include "ui/app/appconstants.h"
 #include "ui/app/cascade.h"
+#include "ui/app/filedrops.h"
 #include "ui/app/statuspanels.h"
 #include "ui/app/toolbaricons.h"
 #include "ui/app/twips.h"
@@ -42,6 +43,7 @@ frmMain::frmMain(DialogService &dialogs, QWidget *parent)
   statusBar()->setSizeGripEnabled(true);
   panels_ = new StatusPanels(statusBar());
   connect(mdiArea_, &QMdiArea::subWindowActivated, this, &frmMain::subWindowActivated);
+  new FileDrops(this, [this](const QString &path) { edit_.OpenFile(path); });
   // Wider than designed where the status bar's panels need it.
   resize(twipsSize(4680, 3195, this).expandedTo(QSize(statusBar()->minimumWidth(), 0)) +
          QSize(0, menuBar()->sizeHint().height() + toolbar_->sizeHint().height() +

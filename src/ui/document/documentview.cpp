@@ -1,8 +1,12 @@
 #include "ui/document/documentview.h"
 
+#include "ui/document/documentviewaccessible.h"
 #include "ui/editing/mimetext.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
+#include <QDrag>
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
@@ -26,6 +30,8 @@ namespace {
 constexpr qsizetype WordReach = 1024, MaxWordReach = 1 << 20;
 constexpr qsizetype WordContext = 16;  // text before and behind that its boundaries depend on
 constexpr qsizetype SurroundingReach = 1024;  // for the input method, on each side of the caret
+// How long an input method that was asked to commit may take to answer.
+constexpr int LateCommitMs = 1000;
 
 // Cut, copy and paste keys belong to the window's menu commands, which must
 // run from every route (and still work on a locked document), so the view
@@ -58,6 +64,7 @@ QStringList droppedFiles(const QMimeData *mime) {
 }  // namespace
 
 DocumentView::DocumentView(QWidget *parent) : QAbstractScrollArea(parent) {
+  DocumentViewAccessible::install();
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
@@ -79,33 +86,60 @@ DocumentView::~DocumentView() = default;
 
 void DocumentView::load(const QString &text, std::vector<cp932::AltForm> altForms) {
   cancelComposition();
+  const QString before =
+      QAccessible::isActive() ? DocumentViewAccessible::eventText(text_, 0, text_.size()) : QString();
   buffer_.load(text, std::move(altForms));
   anchor_ = caret_ = 0;
   top_ = {};
   dropLayouts();
+  forgetWraps();
   verticalScrollBar()->setValue(0);
   updateScrollBar();
   viewport()->update();
+  if (QAccessible::isActive()) {
+    QAccessibleTextUpdateEvent loaded(this, 0, before, DocumentViewAccessible::eventText(text_, 0, text_.size()));
+    QAccessible::updateAccessibility(&loaded);
+  }
   emit contentsChanged(0, 0, text_.size());
 }
 
 // What the lines of [pos, pos + removed) showed before an edit of them, so
 // that after it only what changed is painted again.
 DocumentView::EditShown DocumentView::shownBefore(qsizetype pos, qsizetype removed) {
-  EditShown shown{paragraphs_.find(pos), paragraphs_.find(pos + removed), {}, top_};
+  EditShown shown{paragraphs_.find(pos), paragraphs_.find(pos + removed), {}, top_, {}, pos};
   shown.before = shownSpan(shown.first, shown.last);
+  if (QAccessible::isActive()) shown.removed = DocumentViewAccessible::eventText(text_, pos, removed);
   return shown;
 }
 
 // Follows an edit the buffer has made.
 void DocumentView::apply(TextChange change, const EditShown &shown) {
   const qsizetype added = change.paragraphsGained;
+  forgetWrapsAfter(change.pos, shown.first, shown.last, added);
   dropLayouts(shown.first, shown.last, added);
   keepTopInText();
   updateScrollBar();
   repaintEdit(shown.before, shownSpan(shown.first, shown.last + added), added != 0,
               shown.first < shown.top.para || top_ != shown.top);
+  if (lateCommitAt_ >= 0) lateCommitAt_ = moved(lateCommitAt_, change.pos, change.pos + change.removed, change.added);
+  notifyEdit(change, shown);
   emit contentsChanged(change.pos, change.removed, change.added);
+}
+
+// Screen readers hear of every edit from here, and of every caret move from
+// notifySelection.
+void DocumentView::notifyEdit(const TextChange &change, const EditShown &shown) {
+  if (!QAccessible::isActive()) return;
+  if (change.removed > 0) {
+    QAccessibleTextRemoveEvent removed(this, int(change.pos),
+                                       shown.removed.mid(change.pos - shown.removedFrom, change.removed));
+    QAccessible::updateAccessibility(&removed);
+  }
+  if (change.added > 0) {
+    QAccessibleTextInsertEvent inserted(this, int(change.pos),
+                                        DocumentViewAccessible::eventText(text_, change.pos, change.added));
+    QAccessible::updateAccessibility(&inserted);
+  }
 }
 
 void DocumentView::edit(qsizetype from, qsizetype to, const QString &text, bool typing) {
@@ -160,6 +194,8 @@ void DocumentView::setLocked(bool locked) {
 // An edit by the user's own hand: refused while locked, caret behind it.
 void DocumentView::userEdit(qsizetype from, qsizetype to, const QString &text, bool typing) {
   if (locked_ || (from == to && text.isEmpty())) return;
+  lateCommit_.stop();
+  lateCommitAt_ = -1;
   edit(from, to, text, typing);
   select(from + text.size(), from + text.size());
 }
@@ -198,12 +234,16 @@ qsizetype DocumentView::inText(qsizetype pos) const {
   return pos;
 }
 
-void DocumentView::select(qsizetype anchor, qsizetype caret) {
+void DocumentView::select(qsizetype anchor, qsizetype caret) { setSelection(anchor, caret, false); }
+
+void DocumentView::setSelection(qsizetype anchor, qsizetype caret, bool atLineEnd) {
   endComposition(anchor, caret);
   const QRect oldCaret = caretRect().toAlignedRect();
   const qsizetype oldStart = inText(selectionStart()), oldEnd = inText(selectionEnd());
+  const qsizetype oldAnchor = anchor_, oldCaret_ = caret_;
   anchor_ = inText(anchor);
   caret_ = inText(caret);
+  caretAtLineEnd_ = atLineEnd && wrapsAt(caret_);
   preferredX_ = -1;
   ensureCaretVisible();
   restartBlink();
@@ -211,6 +251,20 @@ void DocumentView::select(qsizetype anchor, qsizetype caret) {
   repaintLines(oldStart, oldEnd);
   repaintLines(selectionStart(), selectionEnd());
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryInput);
+  notifySelection(oldAnchor, oldCaret_);
+}
+
+void DocumentView::notifySelection(qsizetype oldAnchor, qsizetype oldCaret) {
+  if (!QAccessible::isActive()) return;
+  if (caret_ != oldCaret) {
+    QAccessibleTextCursorEvent moved(this, int(caret_));
+    QAccessible::updateAccessibility(&moved);
+  }
+  if ((anchor_ != caret_ || oldAnchor != oldCaret) && (anchor_ != oldAnchor || caret_ != oldCaret)) {
+    QAccessibleTextSelectionEvent selected(this, int(selectionStart()), int(selectionEnd()));
+    selected.setCursorPosition(int(caret_));
+    QAccessible::updateAccessibility(&selected);
+  }
 }
 
 // ---- moving
@@ -325,10 +379,11 @@ qsizetype DocumentView::target(Motion m) {
   return caret_;
 }
 
-void DocumentView::moveTo(qsizetype pos, bool extend, bool keepX) {
+void DocumentView::moveTo(qsizetype pos, bool extend, bool keepX, bool atLineEnd) {
   const qreal x = preferredX_;
-  select(extend ? anchor_ : pos, pos);
+  setSelection(extend ? anchor_ : pos, pos, atLineEnd);
   if (keepX) preferredX_ = x;
+  if (extend) offerSelection_.start(0, this);  // once for a burst of keys
 }
 
 bool DocumentView::handleMotion(QKeyEvent *e) {
@@ -361,11 +416,12 @@ bool DocumentView::handleMotion(QKeyEvent *e) {
       moveTo(k.motion == Motion::NextChar ? selectionEnd() : selectionStart(), false);
       return true;
     }
-    moveTo(target(k.motion), extend, vertical);
+    moveTo(target(k.motion), extend, vertical, k.motion == Motion::LineEnd);
     return true;
   }
   if (e->matches(QKeySequence::SelectAll)) {
     select(0, text_.size());
+    offerSelection();
     return true;
   }
   return false;
@@ -431,6 +487,7 @@ bool DocumentView::event(QEvent *e) {
 }
 
 void DocumentView::keyPressEvent(QKeyEvent *e) {
+  deferWraps();
   trimLayouts();
   if (isClipboardKey(e)) {
     e->ignore();
@@ -441,6 +498,8 @@ void DocumentView::keyPressEvent(QKeyEvent *e) {
     if (!locked_) redo();
   } else if (isUndoKey(e)) {
     if (!locked_) undo();
+  } else if (e->key() == Qt::Key_F10 && e->modifiers() == Qt::ShiftModifier) {
+    emit contextMenuKeyPressed(viewport()->mapToGlobal(caretRect().bottomLeft().toPoint()));
   } else if (!handleMotion(e) && !handleEditing(e)) {
     e->ignore();
   }
@@ -449,20 +508,35 @@ void DocumentView::keyPressEvent(QKeyEvent *e) {
 // ---- mouse and drops
 
 void DocumentView::mousePressEvent(QMouseEvent *e) {
+  deferWraps();
   commitComposition();  // where it was, before the click moves the caret
   if (e->button() == Qt::RightButton) {
     e->accept();
     emit rightButtonPressed(e->globalPosition().toPoint());
     return;
   }
+  if (e->button() == Qt::MiddleButton) return pasteSelectionAt(e->position());
   if (e->button() != Qt::LeftButton) return;
-  const qsizetype pos = positionAt(e->position());
-  select((e->modifiers() & Qt::ShiftModifier) ? anchor_ : pos, pos);
-  selecting_ = true;
+  bool atLineEnd = false;
+  const qsizetype pos = positionAt(e->position(), &atLineEnd);
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
   lastMouse_ = e->position();
+  if (!shift && anchor_ != caret_ && pos >= selectionStart() && pos < selectionEnd()) {
+    dragFrom_ = e->position();  // a drag of the selection, or a click on release
+    return;
+  }
+  setSelection(shift ? anchor_ : pos, pos, atLineEnd);
+  selecting_ = true;
 }
 
 void DocumentView::mouseMoveEvent(QMouseEvent *e) {
+  if (dragFrom_ && (e->buttons() & Qt::LeftButton)) {
+    if ((e->position() - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+      dragFrom_.reset();
+      startDrag();
+    }
+    return;
+  }
   if (!selecting_ || !(e->buttons() & Qt::LeftButton)) return;
   lastMouse_ = e->position();
   const bool outside = lastMouse_.y() < 0 || lastMouse_.y() > viewport()->height();
@@ -472,7 +546,14 @@ void DocumentView::mouseMoveEvent(QMouseEvent *e) {
   select(anchor_, positionAt(inside));
 }
 
-void DocumentView::mouseReleaseEvent(QMouseEvent *) {
+void DocumentView::mouseReleaseEvent(QMouseEvent *e) {
+  if (dragFrom_) {  // no drag came of it: a click in the selection
+    dragFrom_.reset();
+    bool atLineEnd = false;
+    const qsizetype pos = positionAt(e->position(), &atLineEnd);
+    setSelection(pos, pos, atLineEnd);
+  }
+  if (selecting_) offerSelection();
   selecting_ = false;
   autoScroll_.stop();
 }
@@ -483,6 +564,37 @@ void DocumentView::mouseDoubleClickEvent(QMouseEvent *e) {
   const qsizetype para = paragraphs_.find(pos);
   const qsizetype end = pos < paragraphEnd(para) ? wordEnd(pos) : pos;
   select(end > pos ? wordStart(end) : pos, end);
+  offerSelection();
+}
+
+// ---- the X11 selection and dragging out
+
+// A selection made with the mouse or Shift and a key is offered to other
+// programs as the X11 selection, which a middle click pastes.
+void DocumentView::offerSelection() {
+  offerSelection_.stop();
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  if (anchor_ == caret_ || !clipboard->supportsSelection()) return;
+  clipboard->setMimeData(editing::mimeForDocumentText(textRange(selectionStart(), selectionEnd() - selectionStart())),
+                         QClipboard::Selection);
+}
+
+// What the X11 selection holds goes in at the point clicked, as Paste puts
+// it; a locked view takes nothing.
+void DocumentView::pasteSelectionAt(QPointF point) {
+  QClipboard *clipboard = QGuiApplication::clipboard();
+  const QMimeData *mime = clipboard->supportsSelection() ? clipboard->mimeData(QClipboard::Selection) : nullptr;
+  if (locked_ || !mime) return;
+  const QString text = editing::documentTextFrom(*mime, lineBreak_);
+  const qsizetype at = positionAt(point);
+  userEdit(at, at, text);
+}
+
+// The selection goes out as a copy; the view keeps its text.
+void DocumentView::startDrag() {
+  auto *drag = new QDrag(this);
+  drag->setMimeData(editing::mimeForDocumentText(textRange(selectionStart(), selectionEnd() - selectionStart())));
+  drag->exec(Qt::CopyAction, Qt::CopyAction);
 }
 
 void DocumentView::contextMenuEvent(QContextMenuEvent *e) {
@@ -493,12 +605,12 @@ void DocumentView::contextMenuEvent(QContextMenuEvent *e) {
     emit contextMenuKeyPressed(viewport()->mapToGlobal(caretRect().bottomLeft().toPoint()));
 }
 
-// Files dropped from a file manager are opened, also on a locked view, since
-// opening does not change its text; text goes in as Paste puts it. The view
-// never starts a drag itself, so every drop is a copy from elsewhere, never
-// a move that would take the text away from its source.
+// Files dropped from a file manager are left to the frame, which opens them;
+// text goes in as Paste puts it. Every drop is a copy, never a move that
+// would take the text away from its source, a drag of the view's own
+// selection included.
 bool DocumentView::takesDrop(const QMimeData *mime) const {
-  return !droppedFiles(mime).isEmpty() || (!locked_ && mime->hasText());
+  return droppedFiles(mime).isEmpty() && !locked_ && mime->hasText();
 }
 
 void DocumentView::dragEnterEvent(QDragEnterEvent *e) {
@@ -517,11 +629,8 @@ void DocumentView::dropEvent(QDropEvent *e) {
   if (!takesDrop(e->mimeData())) return e->ignore();
   e->setDropAction(Qt::CopyAction);
   e->accept();
-  if (const QStringList files = droppedFiles(e->mimeData()); !files.isEmpty()) {
-    emit filesDropped(files);
-    return;
-  }
   const qsizetype at = positionAt(e->position());
+  if (e->source() == this && at >= selectionStart() && at <= selectionEnd()) return;  // back where it was
   userEdit(at, at, editing::documentTextFrom(*e->mimeData(), lineBreak_));
   setFocus(Qt::MouseFocusReason);
 }
@@ -540,6 +649,13 @@ void DocumentView::timerEvent(QTimerEvent *e) {
   if (e->timerId() == blink_.timerId()) {
     caretShown_ = !caretShown_;
     viewport()->update(caretRect().toAlignedRect().adjusted(-2, 0, 2, 0));
+  } else if (e->timerId() == extendWraps_.timerId()) {
+    extendWraps();
+  } else if (e->timerId() == offerSelection_.timerId()) {
+    offerSelection();
+  } else if (e->timerId() == lateCommit_.timerId()) {
+    lateCommit_.stop();
+    lateCommitAt_ = -1;
   } else if (e->timerId() == autoScroll_.timerId()) {
     scrollByLines(lastMouse_.y() < 0 ? -1 : 1);
     const QPointF inside(lastMouse_.x(), std::clamp<qreal>(lastMouse_.y(), 0, viewport()->height() - 1));
@@ -562,12 +678,15 @@ void DocumentView::focusOutEvent(QFocusEvent *e) {
 }
 
 void DocumentView::inputMethodEvent(QInputMethodEvent *e) {
+  deferWraps();
   const QString commit = e->commitString();
   if (locked_ && !commit.isEmpty()) {
     e->ignore();
     return;
   }
-  if (!commit.isEmpty() || e->replacementLength() > 0) {
+  if (lateCommitAt_ >= 0 && preedit_.isEmpty() && !commit.isEmpty() && e->replacementLength() == 0) {
+    insertLateCommit(commit);
+  } else if (!commit.isEmpty() || e->replacementLength() > 0) {
     qsizetype from = selectionStart(), to = selectionEnd();
     if (e->replacementLength() > 0 || e->replacementStart() != 0) {
       from = inText(caret_ + e->replacementStart());
@@ -592,16 +711,27 @@ void DocumentView::inputMethodEvent(QInputMethodEvent *e) {
   e->accept();
 }
 
-// The input method is asked to commit; when it does not answer (or there is
-// none), what it composed goes in as it stands, as if committed.
+// The input method is asked to commit, and what it still shows composed is
+// dropped: the commit is the input method's own, and one that answers over
+// its bus (fcitx5) sends it a moment later. It goes in where the
+// composition stood, whatever the click or command did meanwhile.
 void DocumentView::commitComposition() {
   if (preedit_.isEmpty()) return;
+  const qsizetype at = caret_;
   QGuiApplication::inputMethod()->commit();
-  if (preedit_.isEmpty()) return;
-  QInputMethodEvent commit;
-  commit.setCommitString(preedit_);
-  inputMethodEvent(&commit);
-  QGuiApplication::inputMethod()->reset();
+  if (preedit_.isEmpty()) return;  // committed at once
+  cancelComposition();
+  lateCommitAt_ = at;
+  lateCommit_.start(LateCommitMs, this);
+}
+
+// The selection stays where the user has put it since.
+void DocumentView::insertLateCommit(const QString &commit) {
+  const qsizetype at = inText(lateCommitAt_), anchor = anchor_, caret = caret_;
+  lateCommit_.stop();
+  lateCommitAt_ = -1;
+  edit(at, at, commit, false);
+  select(moved(anchor, at, at, commit.size()), moved(caret, at, at, commit.size()));
 }
 
 void DocumentView::cancelComposition() {
@@ -609,6 +739,7 @@ void DocumentView::cancelComposition() {
   preedit_.clear();
   preeditFormats_.clear();
   QGuiApplication::inputMethod()->reset();
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
   dropLayouts(paragraphs_.find(caret_), paragraphs_.find(caret_), 0);
   viewport()->update();
 }

@@ -14,8 +14,8 @@
 #include <QTextLayout>
 
 #include <functional>
-#include <memory>
 #include <map>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -52,6 +52,9 @@ class DocumentView : public QAbstractScrollArea {
   qsizetype selectionStart() const { return std::min(anchor_, caret_); }
   qsizetype selectionEnd() const { return std::max(anchor_, caret_); }
   void select(qsizetype anchor, qsizetype caret);  // positions are brought into the text
+  // Whether a caret at a wrap point stands at the end of the line before
+  // (End put it there) rather than at the start of the next.
+  bool caretAtLineEnd() const { return caretAtLineEnd_; }
 
   void undo();
   void redo();
@@ -77,8 +80,6 @@ class DocumentView : public QAbstractScrollArea {
   void rightButtonPressed(const QPoint &globalPos);
   // The keyboard asked for the context menu (Menu key, Shift+F10).
   void contextMenuKeyPressed(const QPoint &globalPos);
-  // Files were dropped on the view, from a file manager: the window opens them.
-  void filesDropped(const QStringList &paths);
 
  protected:
   bool event(QEvent *e) override;
@@ -131,6 +132,10 @@ class DocumentView : public QAbstractScrollArea {
     qsizetype first = 0, last = 0;
     Span before;
     Line top;
+    // The text the edit may remove, from `removedFrom`, kept for screen
+    // readers only while one listens.
+    QString removed;
+    qsizetype removedFrom = 0;
   };
 
   // Text and edits.
@@ -147,6 +152,16 @@ class DocumentView : public QAbstractScrollArea {
   // Pieces and their layouts.
   qsizetype pieceCount(qsizetype para) const;
   qsizetype cutAt(qsizetype para, qsizetype piece) const;  // where a piece starts
+  qsizetype gridCut(qsizetype para, qsizetype j) const;    // near j pieces' length
+  qsizetype gridCount(qsizetype para) const;
+  qsizetype firstGridBehindWraps(qsizetype para, const std::vector<qsizetype> &wraps) const;
+  const std::vector<qsizetype> *wrapsOf(qsizetype para) const;
+  void extendWrap(qsizetype para, std::vector<qsizetype> &wraps);
+  void extendWraps();  // one slice of the job
+  void deferWraps();
+  void renumberPieces(qsizetype para, qsizetype before, qsizetype gridBefore);
+  void forgetWraps();
+  void forgetWrapsAfter(qsizetype pos, qsizetype first, qsizetype last, qsizetype added);
   qsizetype pieceOf(qsizetype para, qsizetype offset);
   Piece &piece(qsizetype para, qsizetype k);
   Piece &piece(Line l) { return piece(l.para, l.piece); }
@@ -168,14 +183,18 @@ class DocumentView : public QAbstractScrollArea {
   bool previousLine(Line &l);
   bool isLastOfParagraph(Line l);
   qreal lineY(Line target);  // from the viewport top, +inf below it
-  qsizetype positionAt(QPointF point);
+  // `atLineEnd`, when given, tells whether the point lies behind the end of
+  // a wrapped line, whose end is where the next line starts.
+  qsizetype positionAt(QPointF point, bool *atLineEnd = nullptr);
   QRectF caretRect();
+  QRectF characterRect(qsizetype from, qsizetype to);  // from the viewport top; null when not shown
   QList<QTextLayout::FormatRange> selectionIn(qsizetype start, qsizetype end) const;
   int caretColumn(qsizetype pieceStart) const;
   qreal availableWidth() const;
 
   // Repainting.
   Span shownSpan(qsizetype first, qsizetype last);
+  void paintCaret(QPainter &p);
   void repaintEdit(Span before, Span after, bool countChanged, bool aboveTop);
   void repaintLines(qsizetype from, qsizetype to);
 
@@ -199,14 +218,24 @@ class DocumentView : public QAbstractScrollArea {
   qsizetype wordStart(qsizetype pos);
   qsizetype wordEnd(qsizetype pos);
   qsizetype characterBefore(qsizetype pos) const;
-  void moveTo(qsizetype pos, bool extend, bool keepX = false);
+  void moveTo(qsizetype pos, bool extend, bool keepX = false, bool atLineEnd = false);
+  void setSelection(qsizetype anchor, qsizetype caret, bool atLineEnd);
+  bool wrapsAt(qsizetype pos);  // a wrapped line's end, where the next begins
+  void notifySelection(qsizetype oldAnchor, qsizetype oldCaret);
+  void notifyEdit(const TextChange &change, const EditShown &shown);
   bool handleMotion(QKeyEvent *e);
   bool handleEditing(QKeyEvent *e);
   void restartBlink();
   bool takesDrop(const QMimeData *mime) const;
 
+  // The X11 selection and dragging out.
+  void offerSelection();
+  void pasteSelectionAt(QPointF point);
+  void startDrag();
+
   // Input methods: a composition ends committed where it stands or cancelled.
   void commitComposition();
+  void insertLateCommit(const QString &commit);
   void cancelComposition();
   void endComposition(qsizetype &a, qsizetype &b);
 
@@ -215,6 +244,12 @@ class DocumentView : public QAbstractScrollArea {
   const GapText &text_ = buffer_.text();
   const ParagraphIndex &paragraphs_ = buffer_.paragraphs();
   std::map<std::pair<qsizetype, qsizetype>, Piece> pieces_;  // by paragraph and piece
+  // Where the pieces of a long paragraph start, from its start as far as the
+  // job on the event loop has come: each where the line after the last of
+  // the piece before starts, so lines wrap across them as in one layout.
+  // Beyond, pieces start at cuts of a fixed grid until the job gets there.
+  // The last entry is the paragraph's length once all are known.
+  std::map<qsizetype, std::vector<qsizetype>> wraps_;
   qsizetype laidOutUnits_ = 0;
   qsizetype anchor_ = 0, caret_ = 0;
   qreal preferredX_ = -1;  // kept by Up and Down
@@ -226,9 +261,16 @@ class DocumentView : public QAbstractScrollArea {
   QString lineBreak_ = QStringLiteral("\r\n");
   bool caretShown_ = true;
   bool selecting_ = false;
+  bool caretAtLineEnd_ = false;
+  // A press inside the selection may start a drag of it, from here.
+  std::optional<QPointF> dragFrom_;
+  // Where a composition stood that the input method was asked to commit,
+  // while its answer may still come.
+  qsizetype lateCommitAt_ = -1;
   qreal wheelPixels_ = 0;  // wheel turns too small for a line yet
   QPointF lastMouse_;
-  QBasicTimer blink_, autoScroll_;
+  QBasicTimer blink_, autoScroll_, offerSelection_, lateCommit_, extendWraps_;
+  friend class DocumentViewAccessible;
 };
 
 }  // namespace koromi::document

@@ -3,13 +3,18 @@
 // Qt lays a run without break opportunities out in time that grows with the
 // square of its length, and a layout's memory grows with its text. So a
 // paragraph longer than PieceLength is laid out in pieces of about that
-// length, each cut at a line-break opportunity near its nominal end, or at a
-// grapheme boundary where there is none; where a piece starts depends only on
-// the text around its nominal start, so any piece can be laid out without
-// the ones before it. Only the pieces shown or moved through are laid out.
+// length. At first each is cut at a line-break opportunity near its nominal
+// end, or at a grapheme boundary where there is none: such a cut depends
+// only on the text around it, so any piece can be laid out at once without
+// the ones before it, but a line ends early there. A job on the event loop
+// then finds, from the paragraph's start, where each piece's last line would
+// be followed by the next, and the pieces start there instead: the lines
+// wrap as in one layout of the whole paragraph. Only the pieces shown or
+// moved through are laid out.
 #include "ui/document/documentview.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QInputMethod>
 #include <QFontMetricsF>
 #include <QPaintEvent>
@@ -19,6 +24,7 @@
 #include <QTextBoundaryFinder>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -32,6 +38,8 @@ constexpr qsizetype CutReach = 512;   // how far back a cut looks for a break op
 constexpr qsizetype CutContext = 16;  // text around a cut that its boundaries depend on
 constexpr size_t MaxLayouts = 4000;
 constexpr qsizetype MaxLaidOutUnits = 1 << 20;
+constexpr qint64 SliceMs = 3;  // of the wrap job, so that keys wait no longer
+constexpr int InputPauseMs = 50;
 
 // Where to cut a window of text that starts CutReach + CutContext before its
 // nominal cut `at`: at the last line-break opportunity before `at`, else at the
@@ -59,32 +67,185 @@ int DocumentView::linesPerPage() const {
 
 // ---- pieces
 
-qsizetype DocumentView::pieceCount(qsizetype para) const {
+qsizetype DocumentView::gridCount(qsizetype para) const {
   const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
   return length <= PieceLength ? 1 : (length + PieceLength - 1) / PieceLength;
 }
 
-qsizetype DocumentView::cutAt(qsizetype para, qsizetype k) const {
+qsizetype DocumentView::gridCut(qsizetype para, qsizetype j) const {
   const qsizetype start = paragraphs_.start(para), length = paragraphEnd(para) - start;
-  if (k <= 0) return 0;
-  if (k >= pieceCount(para)) return length;
-  const qsizetype nominal = k * PieceLength;
+  if (j <= 0) return 0;
+  if (j >= gridCount(para)) return length;
+  const qsizetype nominal = j * PieceLength;
   const qsizetype from = nominal - CutReach - CutContext;
   const qsizetype to = std::min(length, nominal + CutContext);
   return from + pieceCut(text_.mid(start + from, to - from), nominal - from);
 }
 
+const std::vector<qsizetype> *DocumentView::wrapsOf(qsizetype para) const {
+  const auto found = wraps_.find(para);
+  return found == wraps_.end() ? nullptr : &found->second;
+}
+
+// The first grid cut behind the last known wrap, where the next piece starts.
+qsizetype DocumentView::firstGridBehindWraps(qsizetype para, const std::vector<qsizetype> &wraps) const {
+  qsizetype j = wraps.back() / PieceLength + 1;
+  while (j < gridCount(para) && gridCut(para, j) <= wraps.back()) ++j;
+  return j;
+}
+
+qsizetype DocumentView::pieceCount(qsizetype para) const {
+  const std::vector<qsizetype> *wraps = wrapsOf(para);
+  if (!wraps || wraps->size() == 1) return gridCount(para);
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  const qsizetype known = qsizetype(wraps->size());
+  if (wraps->back() == length) return known - 1;
+  return known + std::max<qsizetype>(0, gridCount(para) - firstGridBehindWraps(para, *wraps));
+}
+
+qsizetype DocumentView::cutAt(qsizetype para, qsizetype k) const {
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  if (k <= 0) return 0;
+  if (k >= pieceCount(para)) return length;
+  const std::vector<qsizetype> *wraps = wrapsOf(para);
+  if (!wraps || wraps->size() == 1) return gridCut(para, k);
+  const qsizetype known = qsizetype(wraps->size());
+  if (k < known) return (*wraps)[size_t(k)];
+  return gridCut(para, firstGridBehindWraps(para, *wraps) + (k - known));
+}
+
 // The piece that holds an offset of the paragraph; its end belongs to the next.
 qsizetype DocumentView::pieceOf(qsizetype para, qsizetype offset) {
   const qsizetype count = pieceCount(para);
-  const qsizetype k = std::min(offset / PieceLength, count - 1);
-  return k + 1 < count && offset >= cutAt(para, k + 1) ? k + 1 : k;
+  const std::vector<qsizetype> *wraps = wrapsOf(para);
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  if (wraps && wraps->size() > 1 && (offset < wraps->back() || wraps->back() == length)) {
+    const auto behind = std::upper_bound(wraps->begin(), wraps->end(), offset);
+    return std::min<qsizetype>(behind - wraps->begin() - 1, count - 1);
+  }
+  const qsizetype known = wraps && wraps->size() > 1 ? qsizetype(wraps->size()) - 1 : 0;
+  const qsizetype firstGrid = known > 0 ? firstGridBehindWraps(para, *wraps) : 1;
+  // The grid cuts from firstGrid on start the pieces from known + 1 on.
+  qsizetype j = offset / PieceLength;
+  if (j + 1 < gridCount(para) && gridCut(para, j + 1) <= offset) ++j;
+  else if (j >= 1 && gridCut(para, j) > offset) --j;
+  return std::min(count - 1, known + std::max<qsizetype>(0, j - firstGrid + 1));
+}
+
+// ---- wrapping across pieces
+
+void DocumentView::forgetWraps() {
+  wraps_.clear();
+  extendWraps_.stop();
+}
+
+// The next wrap: where the line after the last that starts within a piece's
+// length would start, laid out from the last known wrap.
+void DocumentView::extendWrap(qsizetype para, std::vector<qsizetype> &wraps) {
+  const qsizetype start = paragraphs_.start(para), length = paragraphEnd(para) - start;
+  const qsizetype from = wraps.back();
+  if (length - from <= PieceLength) {
+    wraps.push_back(length);
+    return;
+  }
+  QTextLayout probe(text_.mid(start + from, PieceLength + CutContext), font(), viewport());
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  option.setTabStopDistance(8 * QFontMetricsF(font()).horizontalAdvance(u' '));
+  probe.setTextOption(option);
+  qsizetype next = 0;
+  probe.beginLayout();
+  for (QTextLine line = probe.createLine(); line.isValid(); line = probe.createLine()) {
+    line.setLineWidth(availableWidth());
+    if (line.textStart() > PieceLength) break;
+    if (line.textStart() > 0) next = line.textStart();
+  }
+  probe.endLayout();
+  // A line longer than a piece (a window wider than thousands of
+  // characters) wraps nowhere near: the grid's cut serves.
+  wraps.push_back(next > 0 ? from + next : gridCut(para, from / PieceLength + 1));
+}
+
+// A slice of the job: wraps for the paragraphs shown or moved through, then
+// their layouts again where the new wraps changed them.
+void DocumentView::extendWraps() {
+  QElapsedTimer slice;
+  slice.start();
+  bool pending = false;
+  for (auto &[para, wraps] : wraps_) {
+    const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+    if (wraps.back() == length) continue;
+    const qsizetype before = qsizetype(wraps.size());
+    const qsizetype gridBefore = firstGridBehindWraps(para, wraps);
+    const qsizetype topPos = pieceStart(top_) + layout(top_)->lineAt(top_.line).textStart();
+    while (wraps.back() != length && slice.elapsed() < SliceMs) extendWrap(para, wraps);
+    pending = pending || wraps.back() != length;
+    renumberPieces(para, before, gridBefore);
+    if (top_.para == para) top_ = lineOf(topPos);
+    updateScrollBar();
+    if (shownSpan(para, para).shown) viewport()->update();
+    if (slice.elapsed() >= SliceMs) break;
+  }
+  if (!pending && slice.elapsed() < SliceMs) extendWraps_.stop();
+  else extendWraps_.start(0, this);  // on at once after a pause for input
+}
+
+// Keys, clicks and turns of the wheel go first: the job waits until they pause.
+void DocumentView::deferWraps() {
+  if (extendWraps_.isActive()) extendWraps_.start(InputPauseMs, this);
+}
+
+// The wraps of `para` have grown from `before` entries: the pieces from the
+// last of those on are cut anew, while a piece that starts at a grid cut
+// beyond the new wraps keeps its layout under its new number.
+void DocumentView::renumberPieces(qsizetype para, qsizetype before, qsizetype gridBefore) {
+  const std::vector<qsizetype> &wraps = *wrapsOf(para);
+  const qsizetype length = paragraphEnd(para) - paragraphs_.start(para);
+  const qsizetype known = qsizetype(wraps.size());
+  const qsizetype gridNow = wraps.back() == length ? gridCount(para) : firstGridBehindWraps(para, wraps);
+  std::vector<decltype(pieces_)::node_type> kept;
+  for (auto it = pieces_.lower_bound({para, before - 1}); it != pieces_.end() && it->first.first == para;) {
+    auto node = pieces_.extract(it++);
+    const qsizetype j = gridBefore + (node.key().second - before);  // its grid cut
+    if (node.key().second >= before && j >= gridNow) {
+      node.key().second = known + (j - gridNow);
+      kept.push_back(std::move(node));
+    } else {
+      laidOutUnits_ -= node.mapped().end - node.mapped().start;
+    }
+  }
+  for (auto &node : kept) pieces_.insert(std::move(node));
+}
+
+// After an edit at `pos` of paragraphs [first, last], which gained `added`:
+// the wraps before the edit stand, those behind it are found again.
+void DocumentView::forgetWrapsAfter(qsizetype pos, qsizetype first, qsizetype last, qsizetype added) {
+  if (wraps_.empty()) return;
+  const qsizetype offset = pos - paragraphs_.start(first);
+  if (auto found = wraps_.find(first); found != wraps_.end()) {
+    std::vector<qsizetype> &wraps = found->second;
+    wraps.erase(std::lower_bound(wraps.begin() + 1, wraps.end(), std::max<qsizetype>(1, offset - CutContext)),
+                wraps.end());
+    if (wraps.empty()) wraps.push_back(0);
+  }
+  wraps_.erase(wraps_.upper_bound(first), wraps_.upper_bound(last));
+  if (added != 0) {
+    std::vector<decltype(wraps_)::node_type> moved;
+    for (auto behind = wraps_.upper_bound(last); behind != wraps_.end();) moved.push_back(wraps_.extract(behind++));
+    for (auto &node : moved) {
+      node.key() += added;
+      wraps_.insert(std::move(node));
+    }
+  }
+  extendWraps_.start(InputPauseMs, this);  // an edit is input too
 }
 
 DocumentView::Piece &DocumentView::piece(qsizetype para, qsizetype k) {
   const auto key = std::pair(para, k);
   if (auto found = pieces_.find(key); found != pieces_.end()) return found->second;
   const qsizetype start = paragraphs_.start(para);
+  if (gridCount(para) > 1 && wraps_.try_emplace(para, std::vector<qsizetype>{0}).second)
+    extendWraps_.start(0, this);
   Piece p;
   p.start = cutAt(para, k);
   p.end = cutAt(para, k + 1);
@@ -156,8 +317,16 @@ DocumentView::Line DocumentView::lineAt(qsizetype pos, int preeditShift) {
   return {para, k, line.isValid() ? line.lineNumber() : l->lineCount() - 1};
 }
 
+// A caret that End put at a wrap point stands at the end of the line before.
 DocumentView::Line DocumentView::caretLine() {
-  return lineAt(caret_, preedit_.isEmpty() ? 0 : preeditCursor_);
+  Line l = lineAt(caret_, preedit_.isEmpty() ? 0 : preeditCursor_);
+  if (caretAtLineEnd_ && preedit_.isEmpty() && wrapsAt(caret_)) previousLine(l);
+  return l;
+}
+
+bool DocumentView::wrapsAt(qsizetype pos) {
+  const Line l = lineOf(pos);
+  return (l.line > 0 || l.piece > 0) && pieceStart(l) + layout(l)->lineAt(l.line).textStart() == pos;
 }
 
 DocumentView::Line DocumentView::lastLine() {
@@ -212,7 +381,7 @@ qreal DocumentView::lineY(Line target) {
   return y;
 }
 
-qsizetype DocumentView::positionAt(QPointF point) {
+qsizetype DocumentView::positionAt(QPointF point, bool *atLineEnd) {
   Line l = top_;
   qreal y = TopInset;
   while (y + lineHeight(l) <= point.y()) {
@@ -222,7 +391,9 @@ qsizetype DocumentView::positionAt(QPointF point) {
     l = next;
   }
   const QTextLine line = layout(l)->lineAt(l.line);
-  return inText(pieceStart(l) + line.xToCursor(point.x() - Margin));
+  const qsizetype pos = inText(pieceStart(l) + line.xToCursor(point.x() - Margin));
+  if (atLineEnd) *atLineEnd = lineOf(pos) != l;
+  return pos;
 }
 
 // Where the caret stands in its piece's layout, inside a composition too.
@@ -237,6 +408,17 @@ QRectF DocumentView::caretRect() {
   const QTextLine line = layout(l)->lineAt(l.line);
   const qreal x = line.cursorToX(caretColumn(pieceStart(l)));
   return {Margin + x, y, 1, line.height()};
+}
+
+QRectF DocumentView::characterRect(qsizetype from, qsizetype to) {
+  const Line l = lineOf(from);
+  const qreal y = lineY(l);
+  if (!std::isfinite(y)) return {};
+  const QTextLine line = layout(l)->lineAt(l.line);
+  const int column = int(from - pieceStart(l));
+  const int next = std::min(int(to - pieceStart(l)), line.textStart() + line.textLength());
+  const qreal x = line.cursorToX(column), behind = next > column ? line.cursorToX(next) : x;
+  return {Margin + x, y, std::max<qreal>(behind - x, 1), line.height()};
 }
 
 // The selected part of a piece [start, end), in its layout's positions.
@@ -257,7 +439,6 @@ void DocumentView::paintEvent(QPaintEvent *e) {
   p.fillRect(e->rect(), palette().brush(QPalette::Base));
   p.setClipRect(QRectF(0, TopInset, viewport()->width(), viewport()->height()));  // not the lines above
   p.setPen(palette().color(QPalette::Text));
-  const Line caret = caretLine();
   const QRectF clip = e->rect();
   qreal y = TopInset - layout(top_)->lineAt(top_.line).y();
   for (Line l{top_.para, top_.piece, 0}; y < viewport()->height();) {
@@ -266,14 +447,21 @@ void DocumentView::paintEvent(QPaintEvent *e) {
     if (y + shown->boundingRect().height() > clip.top() && y < clip.bottom()) {
       shown->draw(&p, QPointF(Margin, y), selectionIn(start, start + piece(l).end - piece(l).start),
                   clip);
-      if (l.para == caret.para && l.piece == caret.piece && hasFocus() && caretShown_)
-        shown->drawCursor(&p, QPointF(Margin, y), caretColumn(start),
-                          style()->pixelMetric(QStyle::PM_TextCursorWidth));
     }
     y += shown->boundingRect().height();
     l.line = lineCount(l) - 1;
     if (!nextLine(l)) break;
   }
+  if (hasFocus() && caretShown_) paintCaret(p);
+}
+
+// Drawn on the line caretLine tells, which at a wrap point may be the line
+// that the layout would not choose.
+void DocumentView::paintCaret(QPainter &p) {
+  QRectF caret = caretRect();
+  if (caret.isNull()) return;
+  caret.setWidth(style()->pixelMetric(QStyle::PM_TextCursorWidth));
+  p.fillRect(caret, palette().brush(QPalette::Text));
 }
 
 // ---- repainting only what changed
@@ -402,6 +590,7 @@ void DocumentView::ensureCaretVisible() {
 void DocumentView::resizeEvent(QResizeEvent *e) {
   QAbstractScrollArea::resizeEvent(e);
   dropLayouts();
+  if (e->size().width() != e->oldSize().width()) forgetWraps();
   top_.line = 0;
   updateScrollBar();
 }
@@ -410,6 +599,7 @@ void DocumentView::changeEvent(QEvent *e) {
   QAbstractScrollArea::changeEvent(e);
   if (e->type() == QEvent::FontChange) {
     dropLayouts();
+    forgetWraps();
     top_.line = 0;
     updateScrollBar();
     viewport()->update();
@@ -420,6 +610,7 @@ void DocumentView::changeEvent(QEvent *e) {
 // and touchpads in small parts of one, and some devices give pixels: all add
 // up until they make a line.
 void DocumentView::wheelEvent(QWheelEvent *e) {
+  deferWraps();
   e->accept();
   const qreal lineSpacing = QFontMetricsF(font()).height();
   const qreal pixels = e->pixelDelta().isNull()

@@ -57,10 +57,6 @@ frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
   connect(txtEdit, &TextBox::Change, this, &frmEdit::Change);
   connect(txtEdit, &TextBox::rightButtonPressed, this, &frmEdit::popUpContextMenu);
   connect(txtEdit, &TextBox::contextMenuKeyPressed, this, &frmEdit::popUpContextMenu);
-  // Queued: a message about a file must not hold the drop, and its source, open.
-  connect(txtEdit->view(), &DocumentView::filesDropped, this, [this](const QStringList &paths) {
-    for (const QString &path : paths) frame_.edit().OpenFile(path);
-  }, Qt::QueuedConnection);
   showDocumentState();
 }
 
@@ -215,7 +211,9 @@ void frmEdit::showDocumentState() {
   const bool modified = document_.isModified();
   const bool changed = modified != isWindowModified();
   txtEdit->Tag = modified ? app::MODIFIED_TAG : QString();
-  setWindowTitle(literalTitle(findopen::displayPath(Caption())) + QStringLiteral("[*]"));
+  const QString shown = findopen::displayPath(Caption());
+  setWindowTitle(literalTitle(shown) + QStringLiteral("[*]"));
+  txtEdit->view()->setAccessibleName(shown);  // what a screen reader calls the document
   setWindowModified(modified);
   if (changed) emit modifiedChanged(modified);
 }

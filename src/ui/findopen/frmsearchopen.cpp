@@ -93,6 +93,12 @@ void frmSearchOpen::createControls() {
       {chkKubetu, "chkKubetu"}, {chkFolder, "chkFolder"}, {cmdSearch, "cmdSearch"},
       {cmdCancel, "cmdCancel"}};
   for (const auto &[control, name] : names) control->setObjectName(QString::fromLatin1(name));
+  // Screen readers name the controls that have no caption of their own.
+  Drive1->setAccessibleName(QStringLiteral("ドライブ"));
+  Dir1->setAccessibleName(QStringLiteral("フォルダ"));
+  File1->setAccessibleName(QStringLiteral("ファイル"));
+  cboPattern->setAccessibleName(QStringLiteral("ファイルの種類"));
+  txtSearch->setAccessibleName(Frame1->title());
 }
 
 // Positions and sizes in twips; the three check and text controls count

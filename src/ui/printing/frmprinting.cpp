@@ -2,6 +2,7 @@
 
 #include "ui/app/frmmain.h"
 #include "ui/app/twips.h"
+#include "ui/printing/progressaccessible.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -31,6 +32,8 @@ frmPrinting::frmPrinting(app::frmMain &frame)
   Label1->adjustSize();
 
   txtProgress->setObjectName(QStringLiteral("txtProgress"));
+  txtProgress->setAccessibleName(QStringLiteral("印刷の進行状況"));
+  showAsProgressBar(txtProgress, 25);
   txtProgress->setReadOnly(true);
   txtProgress->setFocusPolicy(Qt::NoFocus);
   txtProgress->setGeometry(QRect(QPoint(app::twips(120, this), app::twips(600, this)),

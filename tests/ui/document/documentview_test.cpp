@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QMdiArea>
 #include <QMimeData>
 #include <QProcess>
 #include <QScreen>
@@ -17,6 +19,7 @@
 #include <QTextCharFormat>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <vector>
 
 #include <sys/resource.h>
@@ -292,6 +295,36 @@ TEST_F(Drops, DroppedFilesOpenEachInAWindowAndAFailureIsToldAsOpenTellsIt) {
   EXPECT_TRUE(told.front().text.contains(path(QStringLiteral("missing.txt"))));
 }
 
+// No drag source can be scripted on the offscreen platform, so the drop is
+// sent as the platform delivers it: to the widget under the pointer, here
+// the frame's empty workspace with no document open.
+TEST_F(Drops, FilesDroppedOnTheEmptyWorkspaceOpenAsOpenOpensThem) {
+  writeFile(path(QStringLiteral("c.txt")), "third\r\n");
+  frame->activeDocument()->close();
+  settle();
+  ASSERT_TRUE(frame->documents().isEmpty());
+  QWidget *workspace = frame->mdiArea()->viewport();
+  QMimeData dropped;
+  dropped.setUrls({QUrl::fromLocalFile(path(QStringLiteral("c.txt")))});
+  const QPoint at = workspace->rect().center();
+  QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, {});
+  QApplication::sendEvent(workspace, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent release(at, Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, {});
+  QApplication::sendEvent(workspace, &release);
+  EXPECT_EQ(release.dropAction(), Qt::CopyAction);  // the file stays where it is
+  EXPECT_TRUE(QTest::qWaitFor([&] { return frame->documents().size() == 1; }, 5000));
+  settle();
+  ASSERT_TRUE(active());
+  EXPECT_EQ(active()->Caption(), path(QStringLiteral("c.txt")));
+  EXPECT_EQ(active()->txtEdit->Text(), QStringLiteral("third\r\n"));
+  QMimeData text;
+  text.setText(QStringLiteral("no file"));
+  QDragEnterEvent textEnter(at, Qt::CopyAction, &text, Qt::LeftButton, {});
+  QApplication::sendEvent(workspace, &textEnter);
+  EXPECT_FALSE(textEnter.isAccepted());  // text has no document to go into here
+}
+
 TEST(DocumentView, InputMethodReplacementRangeIsReplaced) {
   Box b(QStringLiteral("かんじ"));
   b.box.setSelStart(3);
@@ -356,29 +389,44 @@ void compose(DocumentView *view, const QString &preedit,
   QApplication::sendEvent(view, &composing);
 }
 
-TEST(InputMethod, AClickDuringACompositionCommitsItWhereItWas) {
+// What the input method sends when it is asked to commit: here a moment
+// later, as fcitx5 answers over its bus.
+void commitLater(DocumentView *view, const QString &text) {
+  QInputMethodEvent commit;
+  commit.setCommitString(text);
+  QApplication::sendEvent(view, &commit);
+}
+
+// A click, a command or the focus leaving ends a composition: the view asks
+// the input method to commit and drops what was composed, so the input
+// method's commit is the only one, and it goes in where the composition stood.
+TEST(InputMethod, AClickDuringACompositionLeavesTheOneCommitToTheInputMethod) {
   Box b(QStringLiteral("abc def\r\nxyz"));
   b.box.setSelStart(3);
   compose(b.view(), QStringLiteral("かな"));
   ASSERT_EQ(b.box.preeditText(), QStringLiteral("かな"));
-  b.box.setSelStart(11);  // after "xy"
-  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxyz"));  // the move committed it
-  compose(b.view(), QStringLiteral("漢"));
   QTest::mouseClick(b.view()->viewport(), Qt::LeftButton, {}, QPoint(1, 5));
-  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxy漢z"));
-  EXPECT_EQ(b.box.SelStart(), 0);
+  EXPECT_EQ(b.box.Text(), QStringLiteral("abc def\r\nxyz"));  // never the view's own insertion
   EXPECT_TRUE(b.box.preeditText().isEmpty());
+  EXPECT_EQ(b.box.SelStart(), 0);
+  commitLater(b.view(), QStringLiteral("かな"));
+  EXPECT_EQ(b.box.Text(), QStringLiteral("abcかな def\r\nxyz"));
+  EXPECT_EQ(b.box.SelStart(), 0);  // the caret stays where the click put it
+  commitLater(b.view(), QStringLiteral("x"));  // typed later: at the caret
+  EXPECT_EQ(b.box.Text(), QStringLiteral("xabcかな def\r\nxyz"));
 }
 
-TEST(InputMethod, ACommandEditCommitsFirstAndKeepsItsPlace) {
+TEST(InputMethod, ACommandEditDuringACompositionKeepsItsPlaceForTheCommit) {
   Box b(QStringLiteral("one two"));
   b.box.setSelStart(3);
   compose(b.view(), QStringLiteral("か"));
-  b.box.replaceRange(4, 7, QStringLiteral("2"));  // "two", as the command saw the text
-  EXPECT_EQ(b.box.Text(), QStringLiteral("oneか 2"));
+  b.box.replaceRange(0, 3, QStringLiteral("1"));  // "one", as the command saw the text
+  EXPECT_EQ(b.box.Text(), QStringLiteral("1 two"));
+  commitLater(b.view(), QStringLiteral("か"));
+  EXPECT_EQ(b.box.Text(), QStringLiteral("1か two"));
 }
 
-TEST(InputMethod, LockingOrUndoCancelsAndFocusLeavingCommits) {
+TEST(InputMethod, LockingOrUndoCancelsAndFocusLeavingAsksForTheCommit) {
   Box b(QStringLiteral("ab"));
   b.box.setSelStart(1);
   compose(b.view(), QStringLiteral("か"));
@@ -390,6 +438,8 @@ TEST(InputMethod, LockingOrUndoCancelsAndFocusLeavingCommits) {
   compose(c.view(), QStringLiteral("か"));
   QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
   QApplication::sendEvent(c.view(), &out);
+  EXPECT_EQ(c.box.Text(), QStringLiteral("ab"));
+  commitLater(c.view(), QStringLiteral("か"));
   EXPECT_EQ(c.box.Text(), QStringLiteral("aかb"));
   compose(c.view(), QStringLiteral("な"));
   c.box.Undo();
@@ -522,10 +572,22 @@ TEST(LongLine, DownAndUpWalkEveryVisualLine) {
       ASSERT_GT(next, lineStart);
       ASSERT_LT(next - lineStart, 200);  // one line of a 300-pixel view
       b.key(Qt::Key_Up);
+      const qreal aboveY = b.caretRect().y();
+      const qsizetype aboveStart = b.box.SelStart();
       b.key(Qt::Key_End);  // the end of the line above is where this one starts
       const qsizetype aboveEnd = b.box.SelStart();
       ASSERT_TRUE(aboveEnd == next || (aboveEnd + 1 == next && text[aboveEnd] == u' '))
           << aboveEnd << " " << next;
+      // The caret stays on the line it went to the end of, and so does a second End.
+      ASSERT_EQ(b.caretRect().y(), aboveY) << aboveEnd;
+      b.key(Qt::Key_End);
+      ASSERT_EQ(b.box.SelStart(), aboveEnd);
+      ASSERT_EQ(b.caretRect().y(), aboveY) << aboveEnd;
+      b.key(Qt::Key_Home);
+      ASSERT_EQ(b.box.SelStart(), aboveStart);
+      b.key(Qt::Key_End, Qt::ShiftModifier);
+      ASSERT_EQ(b.box.SelStart() + b.box.SelLength(), aboveEnd);
+      ASSERT_EQ(b.caretRect().y(), aboveY) << aboveEnd;
       lineStart = next;
     }
     EXPECT_GT(lines, text.size() / 200);
@@ -535,6 +597,50 @@ TEST(LongLine, DownAndUpWalkEveryVisualLine) {
       b.key(Qt::Key_Up);
       ASSERT_LT(b.box.SelStart(), last);
     }
+  }
+}
+
+// The lengths of the visual lines, walked with Down and Home from the start.
+std::vector<qsizetype> lineLengths(Box &b) {
+  std::vector<qsizetype> lengths;
+  b.box.setSelStart(0);
+  for (qsizetype start = 0;;) {
+    b.key(Qt::Key_Down);
+    b.key(Qt::Key_Home);
+    const qsizetype next = b.box.SelStart();
+    if (next == start) break;
+    lengths.push_back(next - start);
+    start = next;
+  }
+  return lengths;
+}
+
+// A run of one character wraps into lines of one length, the last aside, as
+// one layout of the whole paragraph would wrap it: no line ends early where
+// the paragraph is cut into pieces, once the view has found where the lines
+// of the pieces before begin (it does so on the event loop).
+TEST(LongLine, WrapsAtTheRightEdgeAcrossItsPieces) {
+  for (const QString &text : {QString(30000, u'あ'), QString(30000, u'x')}) {
+    Box b(text);
+    b.key(Qt::Key_End, Qt::ControlModifier);  // the pieces at the end first
+    b.key(Qt::Key_Home, Qt::ControlModifier);
+    // Keys put the job off until they pause, so the check pauses between tries.
+    const auto even = [&] {
+      for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+        QTest::qWait(200);
+        const std::vector<qsizetype> lengths = lineLengths(b);
+        if (std::all_of(lengths.begin(), lengths.end(), [&](qsizetype n) { return n == lengths.front(); }))
+          return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(even());
+    const std::vector<qsizetype> lengths = lineLengths(b);
+    ASSERT_GT(lengths.size(), 100u);
+    b.box.replaceRange(5000, 5000, text.left(2));  // an edit moves every line behind it
+    EXPECT_TRUE(even());
+    b.key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(b.box.SelStart(), text.size() + 2);
   }
 }
 

@@ -1,0 +1,29 @@
+#pragma once
+// Files dropped anywhere on a window, from a file manager: each is opened as
+// Open opens it, also where no document takes the drop (the empty workspace,
+// the toolbar, a frame with no document open). Text drops are left to the
+// document view they fall on.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace koromi::app {
+
+class FileDrops : public QObject {
+  Q_OBJECT
+ public:
+  // Watches `window`'s drops for as long as it lives; `open` opens one file.
+  FileDrops(QWidget *window, std::function<void(const QString &path)> open);
+
+ protected:
+  bool eventFilter(QObject *watched, QEvent *e) override;
+
+ private:
+  std::function<void(const QString &)> open_;
+};
+
+}  // namespace koromi::app
