@@ -83,7 +83,9 @@ bool FileCommands::WriteDocumentFile(frmEdit &document, const QString &path) {
                   placeRefusesWrite(saved.error.code)
                       ? QStringLiteral("「名前を付けて保存」で、別の場所に保存できます。")
                       : QString());
-  return saved.outcome == Document::SaveOutcome::Saved;
+  if (saved.outcome != Document::SaveOutcome::Saved) return false;
+  document.findInvalidBytes();  // what the file holds now
+  return true;
 }
 
 void FileCommands::tellFileError(const QString &what, const FileError &error, const QString &advice) {
