@@ -83,9 +83,7 @@ bool FileCommands::WriteDocumentFile(frmEdit &document, const QString &path) {
                   placeRefusesWrite(saved.error.code)
                       ? QStringLiteral("「名前を付けて保存」で、別の場所に保存できます。")
                       : QString());
-  if (saved.outcome != Document::SaveOutcome::Saved) return false;
-  document.findInvalidBytes();  // what the file holds now
-  return true;
+  return saved.outcome == Document::SaveOutcome::Saved;
 }
 
 void FileCommands::tellFileError(const QString &what, const FileError &error, const QString &advice) {

@@ -1,10 +1,8 @@
 #pragma once
 // Where the first byte that a document's form could not read stands in its
-// text, kept in step with the edits. Only an edit that replaces that byte
-// looks through the text again, and only from the edit on, since nothing in
-// front of it was unreadable; edits in front of it move it, edits behind it
-// leave it. A byte an edit brings in is found on the next full look (after
-// a load or a save).
+// text, kept in step with the edits at the cost of each edit's own size:
+// only an edit that replaces that byte looks through the text again, and
+// only from the edit on, since nothing in front of it was unreadable.
 
 #include <QtGlobal>
 
@@ -14,14 +12,14 @@ class TextBuffer;
 
 class FirstInvalidByte {
  public:
-  // Looks through the whole text; true when whether there is one changed.
+  // Looks through the whole text, as after a load; true when whether there
+  // is one changed.
   bool find(const TextBuffer &buffer);
   // [pos, pos + removed) of the text became [pos, pos + added); true when
   // whether there is one changed.
   bool edited(const TextBuffer &buffer, qsizetype pos, qsizetype removed, qsizetype added);
 
   bool found() const { return pos_ >= 0; }
-  qsizetype position() const { return pos_; }
 
   // Line and column from 1, as the view shows them: the column counts
   // characters, a surrogate pair as one.

@@ -214,7 +214,8 @@ Document::LoadResult frmEdit::Load(const QString &path, DocumentQuestions &quest
   for (const QString &key : app::DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, true);
   document_.markSaved();
   showDocumentState();
-  findInvalidBytes();
+  // A binary file's text stands for bytes that are not text at all.
+  if (!document_.isBinary()) invalid_.find(document_.buffer());
   if (!path.isEmpty() && document_.isBinary()) {
     txtEdit->setLocked(true);
     app::MessagePrompt prompt;
@@ -289,13 +290,6 @@ QString frmEdit::formToolTip() const {
   if (document_.path().isEmpty() || !invalid_.found()) return QString();
   const FirstInvalidByte::Place where = invalid_.place(document_.buffer());
   return QStringLiteral("最初の不正なバイト：%1 行目、%2 文字目").arg(where.line).arg(where.column);
-}
-
-// A binary file's text stands for bytes it holds as they are; none of them
-// is an unreadable byte of a text form.
-void frmEdit::findInvalidBytes() {
-  if (document_.isBinary()) return;
-  if (invalid_.find(document_.buffer())) emit formNameChanged();
 }
 
 void frmEdit::Change() {

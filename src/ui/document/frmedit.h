@@ -56,9 +56,6 @@ class frmEdit : public QWidget {
   // could not read, and its tooltip then says where the first one stands.
   QString formName() const;
   QString formToolTip() const;
-  // Looks through the whole text for such bytes again, as after a load or a
-  // save; between them only edits of the first one are looked at.
-  void findInvalidBytes();
 
   // The window's menu bar, shown in the frame while it is the active one.
   QList<QMenu *> menus() const { return menuBar_; }
@@ -83,7 +80,7 @@ class frmEdit : public QWidget {
 
  signals:
   void modifiedChanged(bool modified);
-  // formName() changed by an edit or a save.
+  // formName() changed by an edit.
   void formNameChanged();
 
  protected:
