@@ -1,8 +1,9 @@
 #pragma once
 // Where the first byte that a document's form could not read stands in its
-// text, kept in step with the edits at the cost of each edit's own size:
-// only an edit that replaces that byte looks through the text again, and
-// only from the edit on, since nothing in front of it was unreadable.
+// text, kept in step with the edits (the load of a file being the first) at
+// the cost of each edit's own size: only an edit that replaces that byte
+// looks through the text again, and only from the edit on, since nothing in
+// front of it was unreadable.
 
 #include <QtGlobal>
 
@@ -12,9 +13,6 @@ class TextBuffer;
 
 class FirstInvalidByte {
  public:
-  // Looks through the whole text, as after a load; true when whether there
-  // is one changed.
-  bool find(const TextBuffer &buffer);
   // [pos, pos + removed) of the text became [pos, pos + added); true when
   // whether there is one changed.
   bool edited(const TextBuffer &buffer, qsizetype pos, qsizetype removed, qsizetype added);

@@ -81,6 +81,7 @@ frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
     for (const QString &path : paths) frame_.edit().OpenFile(path);
   }, Qt::QueuedConnection);
   txtEdit->view()->viewport()->installEventFilter(this);
+  // The file's text comes in as one edit too.
   connect(txtEdit->view(), &DocumentView::contentsChanged, this,
           [this](qsizetype pos, qsizetype removed, qsizetype added) {
             if (invalid_.edited(document_.buffer(), pos, removed, added)) emit formNameChanged();
@@ -214,8 +215,6 @@ Document::LoadResult frmEdit::Load(const QString &path, DocumentQuestions &quest
   for (const QString &key : app::DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, true);
   document_.markSaved();
   showDocumentState();
-  // A binary file's text stands for bytes that are not text at all.
-  if (!document_.isBinary()) invalid_.find(document_.buffer());
   if (!path.isEmpty() && document_.isBinary()) {
     txtEdit->setLocked(true);
     app::MessagePrompt prompt;
@@ -283,14 +282,17 @@ bool frmEdit::eventFilter(QObject *watched, QEvent *event) {
 QString frmEdit::formName() const {
   if (document_.path().isEmpty()) return QString();
   const QString name = document::formatName(document_.format());
-  return invalid_.found() ? name + QStringLiteral("・不正なバイトあり") : name;
+  return holdsInvalidBytes() ? name + QStringLiteral("・不正なバイトあり") : name;
 }
 
 QString frmEdit::formToolTip() const {
-  if (document_.path().isEmpty() || !invalid_.found()) return QString();
+  if (document_.path().isEmpty() || !holdsInvalidBytes()) return QString();
   const FirstInvalidByte::Place where = invalid_.place(document_.buffer());
   return QStringLiteral("最初の不正なバイト：%1 行目、%2 文字目").arg(where.line).arg(where.column);
 }
+
+// A binary file's text stands for bytes that are not text at all.
+bool frmEdit::holdsInvalidBytes() const { return !document_.isBinary() && invalid_.found(); }
 
 void frmEdit::Change() {
   const bool hasText = !txtEdit->isEmpty();

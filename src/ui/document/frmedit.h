@@ -94,6 +94,7 @@ class frmEdit : public QWidget {
   void Change();
   void popUpContextMenu(const QPoint &globalPos);
   void tellChangeRefused();
+  bool holdsInvalidBytes() const;
 
   app::frmMain &frame_;
   DocumentSet &documents_;
