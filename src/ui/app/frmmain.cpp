@@ -22,6 +22,17 @@
 #include <algorithm>
 
 namespace koromi::app {
+namespace {
+
+// The form of a document's file after panel 1, its tooltip asked of the
+// document while it is there.
+void showFormOf(StatusPanels &panels, document::frmEdit *document) {
+  panels.setPanel1Form(document->formName(), [document = QPointer<document::frmEdit>(document)] {
+    return document ? document->formToolTip() : QString();
+  });
+}
+
+}  // namespace
 
 frmMain::frmMain(DialogService &dialogs, QWidget *parent)
     : QMainWindow(parent),
@@ -189,6 +200,9 @@ void frmMain::addDocument(document::frmEdit *document) {
   documents_ << document;
   connect(document, &QObject::destroyed, this, &frmMain::documentGone, Qt::QueuedConnection);
   connect(document, &document::frmEdit::modifiedChanged, this, &frmMain::noteModifiedMarks);
+  connect(document, &document::frmEdit::formNameChanged, this, [this, document] {
+    if (document == lastActivated_) showFormOf(*panels_, document);
+  });
   window->show();
   mdiArea_->setActiveSubWindow(window);
 }
@@ -207,7 +221,7 @@ void frmMain::subWindowActivated(QMdiSubWindow *window) {
   if (document != lastActivated_) {
     lastActivated_ = document;
     setPanel1(document->Caption());
-    panels_->setPanel1Form(document->formName());
+    showFormOf(*panels_, document);
   }
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #ifdef KOROMI_HAVE_X11
 // Xlib's macros (None, Bool, KeyPress...) clash with Qt names: include it last.
@@ -104,6 +105,7 @@ StatusPanels::StatusPanels(QStatusBar *bar) : QObject(bar), bar_(bar) {
   small.setPointSizeF(small.pointSizeF() * 0.85);
   form_->setFont(small);
   form_->setContentsMargins(padding, 0, padding, 0);
+  form_->installEventFilter(this);
   bar->addWidget(form_);
 
   caps_ = addSelfSizedPanel(bar, QStringLiteral("CAPS"));
@@ -146,6 +148,9 @@ QString StatusPanels::panel1Text() const { return panel1Text_; }
 
 bool StatusPanels::eventFilter(QObject *watched, QEvent *event) {
   if (watched == text_ && event->type() == QEvent::Resize) showPanel1();
+  // The label then shows the tooltip as it stands now.
+  if (watched == form_ && event->type() == QEvent::ToolTip)
+    form_->setToolTip(formToolTip_ ? formToolTip_() : QString());
   // On Wayland a key event goes to the focused widget, not to the
   // application object; the application's filter sees it on its way there.
   if (watched != text_ && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease))
@@ -172,8 +177,10 @@ void StatusPanels::showPanel1() {
 }
 
 // The form is shown whole beside the path, which gives way to it.
-void StatusPanels::setPanel1Form(const QString &form) {
+void StatusPanels::setPanel1Form(const QString &form, std::function<QString()> toolTip) {
   form_->setText(form);
+  formToolTip_ = std::move(toolTip);
+  form_->setToolTip(formToolTip_ ? formToolTip_() : QString());
   keepWholeText(form_, 0);
   keepBarWholeWidth(bar_);
 }

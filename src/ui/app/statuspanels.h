@@ -8,6 +8,8 @@
 #include <QTime>
 #include <QTimer>
 
+#include <functional>
+
 class QKeyEvent;
 class QLabel;
 class QStatusBar;
@@ -33,8 +35,9 @@ class StatusPanels : public QObject {
   void setPanel1Text(const QString &text);
   QString panel1Text() const;
   // The form of the active document's file, shown small after panel 1's
-  // text ("UTF-8・LF"); empty for none.
-  void setPanel1Form(const QString &form);
+  // text ("UTF-8・LF"); empty for none. `toolTip` gives the form's tooltip
+  // each time it is about to show, so that it follows the text's edits.
+  void setPanel1Form(const QString &form, std::function<QString()> toolTip = {});
   QString panel1Form() const;
 
   // Each lock word shows normally while its lock is on and dimmed while off.
@@ -63,6 +66,7 @@ class StatusPanels : public QObject {
   QString panel1Text_;
   QLabel *text_;
   QLabel *form_;
+  std::function<QString()> formToolTip_;
   QLabel *caps_;
   QLabel *num_;
   QLabel *date_;

@@ -14,10 +14,15 @@
 #include "core/document/textfile.h"
 
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace koromi::document {
 namespace {
@@ -33,6 +38,20 @@ QString literalCaption(QString caption) { return caption.replace(QLatin1Char('&'
 
 // A caption shows literally: "[*]" in a path is no modified-mark place.
 QString literalTitle(QString caption) { return caption.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")); }
+
+const QString CHANGE_REFUSED = QStringLiteral(
+    "このファイルはテキストファイルではないため、読み取り専用で開いています。変更できません。");
+
+// Text dragged in, as against files, which are opened rather than inserted.
+bool isTextDrop(const QMimeData *mime) {
+  return mime && mime->hasText() &&
+         std::ranges::none_of(mime->urls(), [](const QUrl &url) { return url.isLocalFile(); });
+}
+
+bool isDragEvent(const QEvent *event) {
+  return event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove ||
+         event->type() == QEvent::Drop;
+}
 
 }  // namespace
 
@@ -57,6 +76,12 @@ frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
   connect(txtEdit, &TextBox::Change, this, &frmEdit::Change);
   connect(txtEdit, &TextBox::rightButtonPressed, this, &frmEdit::popUpContextMenu);
   connect(txtEdit, &TextBox::contextMenuKeyPressed, this, &frmEdit::popUpContextMenu);
+  txtEdit->view()->viewport()->installEventFilter(this);
+  // The file's text comes in as one edit too.
+  connect(txtEdit->view(), &DocumentView::contentsChanged, this,
+          [this](qsizetype pos, qsizetype removed, qsizetype added) {
+            if (invalid_.edited(document_.buffer(), pos, removed, added)) emit formNameChanged();
+          });
   showDocumentState();
 }
 
@@ -223,9 +248,49 @@ void frmEdit::discardChanges() {
   showDocumentState();
 }
 
-QString frmEdit::formName() const {
-  return document_.path().isEmpty() ? QString() : document::formatName(document_.format());
+bool frmEdit::mayChange() {
+  if (!document_.isBinary()) return true;
+  tellChangeRefused();
+  return false;
 }
+
+void frmEdit::tellChangeRefused() {
+  app::MessagePrompt prompt;
+  prompt.text = CHANGE_REFUSED;
+  prompt.title = app::APP_TITLE;
+  prompt.icon = app::MsgIcon::Information;
+  frame_.dialogs().message(&frame_, prompt);
+}
+
+// The view of a binary file refuses dropped text as it refuses typing; the
+// drop is taken here instead, so that the user learns why. Queued: the
+// message must not hold the drop, and its source, open.
+bool frmEdit::eventFilter(QObject *watched, QEvent *event) {
+  if (watched != txtEdit->view()->viewport() || !isDragEvent(event) || !document_.isBinary())
+    return false;
+  auto *drop = static_cast<QDropEvent *>(event);
+  if (!isTextDrop(drop->mimeData())) return false;
+  drop->setDropAction(Qt::CopyAction);
+  drop->accept();
+  if (event->type() == QEvent::Drop)
+    QMetaObject::invokeMethod(this, &frmEdit::tellChangeRefused, Qt::QueuedConnection);
+  return true;
+}
+
+QString frmEdit::formName() const {
+  if (document_.path().isEmpty()) return QString();
+  const QString name = document::formatName(document_.format());
+  return holdsInvalidBytes() ? name + QStringLiteral("・不正なバイトあり") : name;
+}
+
+QString frmEdit::formToolTip() const {
+  if (document_.path().isEmpty() || !holdsInvalidBytes()) return QString();
+  const FirstInvalidByte::Place where = invalid_.place(document_.buffer());
+  return QStringLiteral("最初の不正なバイト：%1 行目、%2 文字目").arg(where.line).arg(where.column);
+}
+
+// A binary file's text stands for bytes that are not text at all.
+bool frmEdit::holdsInvalidBytes() const { return !document_.isBinary() && invalid_.found(); }
 
 void frmEdit::Change() {
   const bool hasText = !txtEdit->isEmpty();

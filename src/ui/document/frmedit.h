@@ -3,6 +3,7 @@
 // the document's full path (or "(無題)") and follows its modified mark; its
 // text box `txtEdit` shows and edits the document's text.
 
+#include "ui/document/firstinvalidbyte.h"
 #include "core/document/document.h"
 
 #include <QList>
@@ -45,8 +46,16 @@ class frmEdit : public QWidget {
 
   TextBox *txtEdit;
 
-  // How panel 1 shows the form after the caption; empty when untitled.
+  // Whether a command may change the text. A binary file's text only
+  // stands for its bytes, so it takes no change from any route; the user is
+  // then told why, once for each attempt.
+  bool mayChange();
+
+  // How panel 1 shows the form after the caption; empty when untitled. It
+  // ends in "不正なバイトあり" while the text holds a byte that the form
+  // could not read, and its tooltip then says where the first one stands.
   QString formName() const;
+  QString formToolTip() const;
 
   // The window's menu bar, shown in the frame while it is the active one.
   QList<QMenu *> menus() const { return menuBar_; }
@@ -71,9 +80,12 @@ class frmEdit : public QWidget {
 
  signals:
   void modifiedChanged(bool modified);
+  // formName() changed by an edit.
+  void formNameChanged();
 
  protected:
   void closeEvent(QCloseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
  private:
   void buildMenus();
@@ -81,6 +93,8 @@ class frmEdit : public QWidget {
   void listWindows();
   void Change();
   void popUpContextMenu(const QPoint &globalPos);
+  void tellChangeRefused();
+  bool holdsInvalidBytes() const;
 
   app::frmMain &frame_;
   DocumentSet &documents_;
@@ -88,6 +102,7 @@ class frmEdit : public QWidget {
   QList<QMenu *> menuBar_;
   QAction *windowListStart_ = nullptr;
   bool closed_ = false;
+  FirstInvalidByte invalid_;
 };
 
 }  // namespace koromi::document

@@ -19,9 +19,11 @@ QString clipboardText(const QString &lineBreak) {
 
 }  // namespace
 
+// Cut changes the text, so a document that takes no change refuses it as a
+// whole: the clipboard keeps what it held. Copy stays open to it.
 void ClipboardCommands::CutText() {
   document::frmEdit *document = frame_.activeDocument();
-  if (!document || document->txtEdit->SelLength() <= 0) return;
+  if (!document || !document->mayChange() || document->txtEdit->SelLength() <= 0) return;
   QGuiApplication::clipboard()->setMimeData(mimeForDocumentText(document->txtEdit->SelText()));
   document->txtEdit->setSelText(QString());
 }
@@ -34,7 +36,7 @@ void ClipboardCommands::CopyText() {
 
 void ClipboardCommands::PasteText() {
   document::frmEdit *document = frame_.activeDocument();
-  if (!document) return;
+  if (!document || !document->mayChange()) return;
   const QString text = clipboardText(document->txtEdit->lineBreak());
   if (!text.isEmpty()) document->txtEdit->setSelText(text);
 }

@@ -6,6 +6,7 @@
 namespace koromi::editing {
 
 void ConversionCommands::convertText(document::frmEdit &document, Conversion conversion) {
+  if (!document.mayChange()) return;
   const document::TextForm form = document.document().format().form;
   document.txtEdit->transformText(
       [conversion, form](QStringView lines) { return editing::convertText(lines, conversion, form); });

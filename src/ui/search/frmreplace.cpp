@@ -56,7 +56,7 @@ void frmReplace::cmdNext_Click() {
 // then looked for from the selection start, or from the top once.
 void frmReplace::cmdReplace_Click() {
   document::frmEdit *active = document();
-  if (!active) return;
+  if (!active || !active->mayChange()) return;
   document::TextBox &box = *active->txtEdit;
   const QString search = txtSearch->text();
   const CompareMode compare = mode();
@@ -83,7 +83,7 @@ void frmReplace::cmdReplace_Click() {
 // occurrences.
 void frmReplace::cmdReplaceAll_Click() {
   document::frmEdit *active = document();
-  if (!active) return;
+  if (!active || !active->mayChange()) return;
   document::TextBox &box = *active->txtEdit;
   blnReplaceDone = false;
   ReplaceAllResult result =
