@@ -57,7 +57,10 @@ check_tsan() {
   configure tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread
   build tsan core_findopen_tests
   echo "== tsan: core_findopen_tests"
-  TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/core_findopen_tests" --gtest_brief=1
+  # The line matchers' agreement tests run on one thread over large random
+  # texts; the sanitizer finds nothing there and they take minutes under it.
+  TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/core_findopen_tests" --gtest_brief=1 \
+    --gtest_filter='-LongLinePieces.*:LineMatcher.*'
 }
 
 check_lto() {
