@@ -6,8 +6,12 @@ Document::Document(const TextBuffer &buffer, Fill fill)
     : buffer_(buffer), fill_(std::move(fill)), savedPosition_(buffer.undoPosition()) {}
 
 Document::LoadResult Document::load(const QString &path, DocumentQuestions &questions) {
+  return adopt(path, ReadDocumentFile(path), questions);
+}
+
+Document::LoadResult Document::adopt(const QString &path, ReadResult read,
+                                     DocumentQuestions &questions) {
   LoadResult result;
-  ReadResult read = ReadDocumentFile(path);
   if (!read.ok) {
     result.error = read.error;
     return result;

@@ -34,6 +34,8 @@ class Document {
   // Reads the file into the buffer; the document is then unmodified. On a
   // failure nothing of the document changes.
   LoadResult load(const QString &path, DocumentQuestions &questions);
+  // The same with the file already read (by a job on a worker).
+  LoadResult adopt(const QString &path, ReadResult read, DocumentQuestions &questions);
 
   enum class SaveOutcome { Saved, Refused, Failed };
   struct SaveResult {

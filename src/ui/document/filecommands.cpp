@@ -5,14 +5,23 @@
 #include "ui/app/dialogservice.h"
 #include "ui/app/frmmain.h"
 #include "ui/app/mdledit.h"
+#include "ui/document/filejob.h"
+#include "ui/document/fileprogressdialog.h"
 #include "ui/document/frmedit.h"
 #include "ui/document/saveprompts.h"
 #include "ui/document/textbox.h"
+#include "ui/findopen/displayname.h"
+
+#include <QFileInfo>
 
 #include <cerrno>
+#include <memory>
 
 namespace koromi::document {
 namespace {
+
+// Files this long are read by a job; a shorter one reads in a blink.
+constexpr qint64 kOpenJobSize = 2 * kProgressPiece;
 
 const QString FILE_TYPES = QStringLiteral(
     "ﾃｷｽﾄﾌｧｲﾙ(*.txt,*.ini)|*.txt;*.ini|HTMLﾌｧｲﾙ(*.htm)|*.htm|すべてのﾌｧｲﾙ(*.*)|*.*");
@@ -29,16 +38,48 @@ bool placeRefusesWrite(int code) {
 
 }  // namespace
 
-frmEdit *FileCommands::NewDocument(const QString &path) {
+FileCommands::~FileCommands() {
+  for (const QPointer<FileJob> &job : openJobs_)
+    if (job) job->cancel();
+}
+
+frmEdit *FileCommands::NewDocument(const QString &path, bool locked) {
+  if (!path.isEmpty() && QFileInfo(path).size() >= kOpenJobSize) {
+    startOpenJob(path, locked);
+    return nullptr;
+  }
+  return showDocument(path, path.isEmpty() ? ReadResult{} : ReadDocumentFile(path), locked);
+}
+
+// The file is read and decoded on a worker; the window comes once it is
+// read, none when the open was cancelled.
+void FileCommands::startOpenJob(const QString &path, bool locked) {
+  auto read = std::make_shared<ReadResult>();
+  const QPointer<app::frmMain> frame(&frame_);
+  FileJob *job = FileJob::start(
+      [path, read](FileProgress &progress) { *read = ReadDocumentFile(path, &progress); },
+      [this, frame, path, locked, read] {
+        if (!frame) return;
+        std::erase_if(openJobs_, [](const QPointer<FileJob> &job) { return !job; });
+        if (!read->ok && read->error.code == ECANCELED) return;
+        showDocument(path, std::move(*read), locked);
+      });
+  openJobs_.push_back(job);
+  new FileProgressDialog(*job, findopen::displayPath(path) + QStringLiteral(" を開いています…"),
+                         &frame_);
+}
+
+frmEdit *FileCommands::showDocument(const QString &path, ReadResult read, bool locked) {
   auto *document = new frmEdit(frame_, documents_);
   SavePrompts prompts(frame_.dialogs(), &frame_);
-  const Document::LoadResult loaded = document->Load(path, prompts);
+  const Document::LoadResult loaded = document->Load(path, std::move(read), prompts);
   if (!loaded.ok) {
     delete document;
     tellFileError(QStringLiteral("ファイルを開けませんでした。"), loaded.error);
     return nullptr;
   }
   frame_.addDocument(document);
+  if (locked) document->txtEdit->setLocked(true);
   for (const InterruptedSave &copy : loaded.copiesToOpen) frame_.edit().OpenFile(copy.copyPath);
   return document;
 }
@@ -51,8 +92,10 @@ void FileCommands::OpenDocument() {
   dialog.DialogTitle = QStringLiteral("テキストファイルを開く");
   dialog.FileName.clear();
   if (!dialog.ShowOpen()) return;
-  frmEdit *document = frame_.edit().OpenFile(dialog.FileName);
-  if (document && (dialog.Flags & app::cdl::ReadOnly)) document->txtEdit->setLocked(true);
+  app::mdlEdit &edit = frame_.edit();
+  edit.strOpenPath = dialog.FileName;
+  NewDocument(edit.strOpenPath, dialog.Flags & app::cdl::ReadOnly);
+  edit.strOpenPath.clear();
 }
 
 bool FileCommands::SaveDocument(frmEdit &document) {

@@ -178,11 +178,11 @@ void frmEdit::buildContextMenu() {
   mnuWideSC = twin(mnuStrConvertSC, mnuWide);
 }
 
-Document::LoadResult frmEdit::Load(const QString &path, DocumentQuestions &questions) {
+Document::LoadResult frmEdit::Load(const QString &path, ReadResult read, DocumentQuestions &questions) {
   Document::LoadResult loaded;
   loaded.ok = true;
   if (!path.isEmpty()) {
-    loaded = document_.load(path, questions);
+    loaded = document_.adopt(path, std::move(read), questions);
     if (!loaded.ok) return loaded;
   }
   Change();

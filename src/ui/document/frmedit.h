@@ -26,9 +26,10 @@ class frmEdit : public QWidget {
   frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent = nullptr);
   ~frmEdit() override;
 
-  // Reads the file at path into the window, or leaves it untitled when path
-  // is empty. On a failure the window shows nothing of the file.
-  Document::LoadResult Load(const QString &path, DocumentQuestions &questions);
+  // Puts what was read from the file at path (ReadDocumentFile) into the
+  // window, or leaves it untitled when path is empty. On a failure the
+  // window shows nothing of the file.
+  Document::LoadResult Load(const QString &path, ReadResult read, DocumentQuestions &questions);
 
   QString Caption() const;
   // Names the document without writing it ("(無題)": untitled again).

@@ -1,5 +1,9 @@
 #include "framefixture.h"
 
+#include "ui/document/filejob.h"
+
+#include <QThreadPool>
+
 #include <QApplication>
 #include <QFile>
 
@@ -23,6 +27,7 @@ void FrameTest::TearDown() {
 }
 
 void FrameTest::settle() {
+  document::FileJob::pool().waitForDone();  // a long open's window comes after its read
   for (int i = 0; i < 3; ++i) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
