@@ -8,6 +8,7 @@
 #include "ui/document/filejob.h"
 #include "ui/document/fileprogressdialog.h"
 #include "ui/document/frmedit.h"
+#include "ui/document/savejob.h"
 #include "ui/document/saveprompts.h"
 #include "ui/document/textbox.h"
 #include "ui/findopen/displayname.h"
@@ -19,9 +20,6 @@
 
 namespace koromi::document {
 namespace {
-
-// Files this long are read by a job; a shorter one reads in a blink.
-constexpr qint64 kOpenJobSize = 2 * kProgressPiece;
 
 const QString FILE_TYPES = QStringLiteral(
     "ﾃｷｽﾄﾌｧｲﾙ(*.txt,*.ini)|*.txt;*.ini|HTMLﾌｧｲﾙ(*.htm)|*.htm|すべてのﾌｧｲﾙ(*.*)|*.*");
@@ -44,7 +42,7 @@ FileCommands::~FileCommands() {
 }
 
 frmEdit *FileCommands::NewDocument(const QString &path, bool locked) {
-  if (!path.isEmpty() && QFileInfo(path).size() >= kOpenJobSize) {
+  if (!path.isEmpty() && QFileInfo(path).size() >= kFileJobSize) {
     startOpenJob(path, locked);
     return nullptr;
   }
@@ -115,17 +113,41 @@ bool FileCommands::SaveDocumentAs(frmEdit &document) {
 }
 
 // The questions come right before the write; the caption takes the path
-// once the file holds the text.
+// once the file holds the text. A long text is written by a job, and the
+// window's text is locked until it ends.
 bool FileCommands::WriteDocumentFile(frmEdit &document, const QString &path) {
+  if (document.isSaving()) return false;
+  if (document.document().buffer().whole().size() >= kFileJobSize) {
+    startSaveJob(document, path);
+    return false;
+  }
   SavePrompts prompts(frame_.dialogs(), &frame_);
   const Document::SaveResult saved = document.document().save(path, prompts);
   document.showDocumentState();
-  if (saved.outcome == Document::SaveOutcome::Failed)
-    tellFileError(QStringLiteral("ファイルを保存できませんでした。"), saved.error,
-                  placeRefusesWrite(saved.error.code)
-                      ? QStringLiteral("「名前を付けて保存」で、別の場所に保存できます。")
-                      : QString());
+  if (saved.outcome == Document::SaveOutcome::Failed) tellSaveFailure(saved.error);
   return saved.outcome == Document::SaveOutcome::Saved;
+}
+
+void FileCommands::startSaveJob(frmEdit &document, const QString &path) {
+  document.setSaving(true);
+  const QPointer<frmEdit> window(&document);
+  document::startSaveJob(frame_, document.document().saveWork(path),
+                         [this, window, path](const SaveJobEnd &end) {
+                           if (!window) return;
+                           window->setSaving(false);
+                           if (end.outcome == SaveJobEnd::Outcome::Saved)
+                             window->document().saved(path, end.written.stamp);
+                           window->showDocumentState();
+                           if (end.outcome == SaveJobEnd::Outcome::Failed)
+                             tellSaveFailure(end.written.error);
+                         });
+}
+
+void FileCommands::tellSaveFailure(const FileError &error) {
+  tellFileError(QStringLiteral("ファイルを保存できませんでした。"), error,
+                placeRefusesWrite(error.code)
+                    ? QStringLiteral("「名前を付けて保存」で、別の場所に保存できます。")
+                    : QString());
 }
 
 void FileCommands::tellFileError(const QString &what, const FileError &error, const QString &advice) {

@@ -32,11 +32,15 @@ class FileCommands {
   // Each returns whether the document was written.
   bool SaveDocument(frmEdit &document);
   bool SaveDocumentAs(frmEdit &document);
+  // A long text is written by a job: false until it has ended (the window
+  // then shows whether it was saved).
   bool WriteDocumentFile(frmEdit &document, const QString &path);
 
  private:
   void startOpenJob(const QString &path, bool locked);
   frmEdit *showDocument(const QString &path, ReadResult read, bool locked);
+  void startSaveJob(frmEdit &document, const QString &path);
+  void tellSaveFailure(const FileError &error);
   // `advice` follows the system's reason, when there is any.
   void tellFileError(const QString &what, const FileError &error, const QString &advice = {});
 

@@ -15,6 +15,10 @@ class QThreadPool;
 
 namespace koromi::document {
 
+// Files and texts this long are read and written by a job; shorter ones
+// take a blink.
+inline constexpr qint64 kFileJobSize = 2 * kProgressPiece;
+
 class FileJob : public QObject {
   Q_OBJECT
  public:

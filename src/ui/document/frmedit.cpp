@@ -256,7 +256,15 @@ void frmEdit::listWindows() {
   }
 }
 
+void frmEdit::setSaving(bool saving) {
+  if (saving == saving_) return;
+  saving_ = saving;
+  if (saving) lockedBeforeSaving_ = txtEdit->Locked();
+  txtEdit->setLocked(saving || lockedBeforeSaving_);
+}
+
 bool frmEdit::askToClose() {
+  if (saving_) return false;  // the save in progress ends first
   if (!isModified()) return true;
   app::MessagePrompt prompt;
   prompt.text = Caption() + QStringLiteral(" を保存しますか？");

@@ -64,6 +64,11 @@ class frmEdit : public QWidget {
   QAction *mnuCutSC, *mnuCopySC, *mnuPasteSC, *mnuFindOpenSC, *mnuSearchSC, *mnuReplaceSC;
   QAction *mnuLcaseSC, *mnuUcaseSC, *mnuHiraganaSC, *mnuKatakanaSC, *mnuNarrowSC, *mnuWideSC;
 
+  // While a job writes the text, the text is locked and the window does not
+  // close.
+  void setSaving(bool saving);
+  bool isSaving() const { return saving_; }
+
   // The save prompt: whether the window may close. Yes saves; the window
   // may close only when that save completed.
   bool askToClose();
@@ -89,6 +94,8 @@ class frmEdit : public QWidget {
   QList<QMenu *> menuBar_;
   QAction *windowListStart_ = nullptr;
   bool closed_ = false;
+  bool saving_ = false;
+  bool lockedBeforeSaving_ = false;
 };
 
 }  // namespace koromi::document

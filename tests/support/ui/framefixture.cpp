@@ -27,8 +27,9 @@ void FrameTest::TearDown() {
 }
 
 void FrameTest::settle() {
-  document::FileJob::pool().waitForDone();  // a long open's window comes after its read
   for (int i = 0; i < 3; ++i) {
+    // A long open's window comes after its read; a save may take steps.
+    document::FileJob::pool().waitForDone();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
   }

@@ -43,7 +43,8 @@ class Hold {
     });
   }
   ~Hold() { FileJob::setPieceHook({}); }
-  void waitUntilReached() { reached_.acquire(); }
+  // False when the job never came there (a minute is only a guard).
+  bool waitUntilReached() { return reached_.tryAcquire(1, 60000); }
   void letGo() { go_.release(); }
   int calls() const { return calls_; }
 
@@ -135,7 +136,7 @@ TEST_P(CancelledOpen, OpensNothingAndLeavesTheFrameUsable) {
   Hold hold(holdAt);
   dialogs.then(OpenAnswer{app::OpenFileAnswer{file, false}});
   frame->edit().OpenDocument();
-  hold.waitUntilReached();
+  ASSERT_TRUE(hold.waitUntilReached());
 
   // Meanwhile the frame paints and takes keys.
   QApplication::processEvents();
