@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -85,9 +86,24 @@ int main(int argc, char **argv) {
     if (mode == "open") {
       QApplication::processEvents();
       timer.start();
+      auto *since = new QElapsedTimer;  // the open's own call counts as a stall
+      since->start();
       frame->edit().strOpenPath = file;
       frame->edit().NewDocument();
       frame->edit().strOpenPath.clear();
+      // A long open comes as a job: the heartbeat shows how long the event
+      // loop stalls meanwhile, and the report waits for its window.
+      auto *beat = new QTimer(&app);
+      auto longest = std::make_shared<qint64>(0);
+      QObject::connect(beat, &QTimer::timeout, [&, beat, since, longest] {
+        *longest = std::max(*longest, since->restart());
+        if (frame->documents().size() < 2) return;
+        beat->stop();
+        std::printf("longest stall %lld ms\n", static_cast<long long>(*longest));
+        reportWhenIdle("open", &timer);
+      });
+      beat->start(5);
+      return app.exec();
     }
   } else {
     bare = std::make_unique<QMainWindow>();

@@ -7,6 +7,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <new>
@@ -20,11 +21,14 @@
 namespace koromi::document {
 namespace {
 
-int writeAll(int fd, QByteArrayView bytes) {
+// Writes all of bytes at the file position, a piece at a time when there is
+// progress to tell. Returns 0 or an errno (ECANCELED: stopped).
+int writeAll(int fd, QByteArrayView bytes, FileProgress *progress = nullptr) {
   const char *data = bytes.data();
   qsizetype left = bytes.size();
   while (left > 0) {
-    const ssize_t n = ::write(fd, data, size_t(left));
+    const qsizetype want = progress ? std::min(left, kProgressPiece) : left;
+    const ssize_t n = ::write(fd, data, size_t(want));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -32,21 +36,25 @@ int writeAll(int fd, QByteArrayView bytes) {
     if (n == 0) return EIO;  // a regular file that takes nothing would loop forever
     data += n;
     left -= n;
+    if (!mayProceed(progress, bytes.size() - left, bytes.size())) return ECANCELED;
   }
   return 0;
 }
 
 // Writes bytes at the start of fd and cuts the file there.
-int overwriteFrom0(int fd, QByteArrayView bytes) {
+int overwriteFrom0(int fd, QByteArrayView bytes, FileProgress *progress = nullptr) {
   qsizetype done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, size_t(bytes.size() - done), off_t(done));
+    const qsizetype left = bytes.size() - done;
+    const qsizetype want = progress ? std::min(left, kProgressPiece) : left;
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, size_t(want), off_t(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (n == 0) return EIO;
     done += n;
+    if (!mayProceed(progress, done, bytes.size())) return ECANCELED;
   }
   if (::ftruncate(fd, off_t(bytes.size())) != 0) return errno;
   return 0;
@@ -188,7 +196,7 @@ class TemporaryFile {
     return 0;
   }
 
-  int write(QByteArrayView bytes) { return writeAll(fd_.get(), bytes); }
+  int write(QByteArrayView bytes, FileProgress *progress) { return writeAll(fd_.get(), bytes, progress); }
   int copyFrom(int fd) { return copyContent(fd, fd_.get()); }
 
   // Flushes the bytes to the disk and closes the file; a network file
@@ -254,7 +262,7 @@ WriteResult stampedSuccess(const QByteArray &path, QByteArrayView bytes) {
 // The atomic replace; nullopt when the new file could not take the old one's
 // place (nothing has changed then).
 std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QString &path,
-                                             QByteArrayView bytes) {
+                                             QByteArrayView bytes, FileProgress *progress) {
   TemporaryFile file;
   if (const int code = file.create(copyNamesBeside(target.path, SaveCopyKind::NewContent), 0666)) {
     if (target.existing && cannotTakeThePlace(code)) return std::nullopt;
@@ -267,8 +275,9 @@ std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QS
                      QStringLiteral("元のファイルの所有者と属性を保てないため保存できません（%1）"));
     }
   }
-  if (const int code = file.write(bytes)) return failure(code, path);
+  if (const int code = file.write(bytes, progress)) return failure(code, path);
   if (const int code = file.syncAndClose()) return failure(code, path);
+  if (!mayProceed(progress, bytes.size(), bytes.size())) return failure(ECANCELED, path);
   if (const int code = file.renameOver(target)) return failure(code, path);
   if (const int code = syncDirectory(directoryOf(target.path)))
     return failure(
@@ -311,20 +320,25 @@ bool putBack(const QByteArray &copy, int fd) {
 
 // Writes the bytes into the existing file itself, which keeps its owner,
 // group, mode, attributes and hard links.
-WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteArrayView bytes) {
+WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteArrayView bytes,
+                         FileProgress *progress) {
   const FileDescriptor fd(::open(target.path.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY));
   if (!fd.isOpen()) return failure(errno, path);
   std::optional<TemporaryFile> copy;
   if (const int code = keepCopy(target, fd.get(), copy))
     return failure(code, path,
                    QStringLiteral("元の内容の控えを作れないため保存できません（%1）"));
-  int code = overwriteFrom0(fd.get(), bytes);
+  // Stopped before the first byte, the file is as it was.
+  if (!mayProceed(progress, 0, bytes.size())) return failure(ECANCELED, path);
+  int code = overwriteFrom0(fd.get(), bytes, progress);
   if (code == 0 && ::fsync(fd.get()) != 0) code = errno;
   struct stat info {};
   if (code == 0 && ::fstat(fd.get(), &info) != 0) code = errno;
   if (code == 0 && qint64(info.st_size) != bytes.size()) code = EIO;
   if (code == 0) return WriteResult{true, {}, stampOf(info, bytes)};  // the copy goes with `copy`
-  if (putBack(copy->name(), fd.get())) return failure(code, path, QStringLiteral("%1。元の内容に戻しました"));
+  if (putBack(copy->name(), fd.get()))
+    return code == ECANCELED ? failure(code, path)
+                             : failure(code, path, QStringLiteral("%1。元の内容に戻しました"));
   copy->keep();
   WriteResult result = failure(code, path);
   result.error.reason += QStringLiteral("。元の内容に戻せませんでした。元の内容の控えは次の場所にあります: ") +
@@ -334,15 +348,15 @@ WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteAr
 
 }  // namespace
 
-WriteResult writeFileSafely(const QString &path, QByteArrayView bytes) {
+WriteResult writeFileSafely(const QString &path, QByteArrayView bytes, FileProgress *progress) {
   WriteTarget target;
   if (const int code = resolveWriteTarget(pathToBytes(path), target))
     return failure(code, path);
   // Replacing one name of several would leave the others with the old text.
   if (!target.existing || target.existing->st_nlink <= 1)
-    if (std::optional<WriteResult> replaced = replaceAtomically(target, path, bytes))
+    if (std::optional<WriteResult> replaced = replaceAtomically(target, path, bytes, progress))
       return *replaced;
-  return writeInPlace(target, path, bytes);
+  return writeInPlace(target, path, bytes, progress);
 }
 
 }  // namespace koromi::document

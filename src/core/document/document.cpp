@@ -6,8 +6,12 @@ Document::Document(const TextBuffer &buffer, Fill fill)
     : buffer_(buffer), fill_(std::move(fill)), savedPosition_(buffer.undoPosition()) {}
 
 Document::LoadResult Document::load(const QString &path, DocumentQuestions &questions) {
+  return adopt(path, ReadDocumentFile(path), questions);
+}
+
+Document::LoadResult Document::adopt(const QString &path, ReadResult read,
+                                     DocumentQuestions &questions) {
   LoadResult result;
-  ReadResult read = ReadDocumentFile(path);
   if (!read.ok) {
     result.error = read.error;
     return result;
@@ -42,30 +46,42 @@ bool Document::mayOverwrite(const QString &path, DocumentQuestions &questions) {
   return true;
 }
 
-Document::SaveResult Document::save(const QString &path, DocumentQuestions &questions) {
-  // An unedited binary file goes back as it was read: its text stands for
-  // bytes that no encoding gives back (lone CRs gain an LF on reading).
-  const QByteArray asRead = binaryBytes();
-  const QString &text = buffer_.whole();
-  const cp932::EncodeResult encoded = !asRead.isEmpty()
-                                          ? cp932::EncodeResult{asRead}
-                                          : encodeDocumentText(text, format_, buffer_.altForms());
-  if (!mayOverwrite(path, questions)) return {};
-  if (encoded.unmappableCount > 0 || encoded.joiningCount > 0) {
-    if (!questions.writeDespiteEncoding(text, encoded, format_.form)) return {};
-    // The file may have changed while the question was up.
-    if (!mayOverwrite(path, questions)) return {};
-  }
-  const WriteResult written = writeFileSafely(path, encoded.bytes);
-  if (!written.ok) return {SaveOutcome::Failed, written.error};
+Document::SaveWork Document::saveWork(const QString &path) const {
+  // Only the file this document read or wrote can have been changed since.
+  std::optional<FileStamp> expected = path == stampedPath_ ? stamp_ : std::nullopt;
+  return {path, buffer_.whole(), format_, buffer_.altForms(), binaryBytes(), std::move(expected)};
+}
+
+// An unedited binary file goes back as it was read: its text stands for
+// bytes that no encoding gives back (lone CRs gain an LF on reading).
+cp932::EncodeResult Document::encode(const SaveWork &work) {
+  if (!work.asRead.isEmpty()) return cp932::EncodeResult{work.asRead};
+  return encodeDocumentText(work.text, work.format, work.altForms);
+}
+
+void Document::saved(const QString &path, const FileStamp &stamp) {
   path_ = path;
-  stamp_ = written.stamp;
+  stamp_ = stamp;
   stampedPath_ = path;
   markSaved();
   if (path == toldCopiesPath_) {
     for (const InterruptedSave &copy : toldCopies_) removeInterruptedSave(copy);
     toldCopies_.clear();
   }
+}
+
+Document::SaveResult Document::save(const QString &path, DocumentQuestions &questions) {
+  const SaveWork work = saveWork(path);
+  const cp932::EncodeResult encoded = encode(work);
+  if (!mayOverwrite(path, questions)) return {};
+  if (encoded.unmappableCount > 0 || encoded.joiningCount > 0) {
+    if (!questions.writeDespiteEncoding(work.text, encoded, format_.form)) return {};
+    // The file may have changed while the question was up.
+    if (!mayOverwrite(path, questions)) return {};
+  }
+  const WriteResult written = writeFileSafely(path, encoded.bytes);
+  if (!written.ok) return {SaveOutcome::Failed, written.error};
+  saved(path, written.stamp);
   return {SaveOutcome::Saved, {}};
 }
 

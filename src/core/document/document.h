@@ -34,6 +34,8 @@ class Document {
   // Reads the file into the buffer; the document is then unmodified. On a
   // failure nothing of the document changes.
   LoadResult load(const QString &path, DocumentQuestions &questions);
+  // The same with the file already read (by a job on a worker).
+  LoadResult adopt(const QString &path, ReadResult read, DocumentQuestions &questions);
 
   enum class SaveOutcome { Saved, Refused, Failed };
   struct SaveResult {
@@ -43,6 +45,21 @@ class Document {
   // Writes the text to path in the document's form, after the questions
   // (asked right before the write). Once written, path is the document's.
   SaveResult save(const QString &path, DocumentQuestions &questions);
+
+  // A save in steps, for a job that encodes and writes on a worker thread
+  // while the text stands still: what to write to path.
+  struct SaveWork {
+    QString path;
+    QString text;
+    FileFormat format;
+    std::vector<cp932::AltForm> altForms;
+    QByteArray asRead;                  // an unedited binary file's bytes
+    std::optional<FileStamp> expected;  // what the file must still be, if anything
+  };
+  SaveWork saveWork(const QString &path) const;
+  static cp932::EncodeResult encode(const SaveWork &work);
+  // The text is in the file at path, which now has `stamp`.
+  void saved(const QString &path, const FileStamp &stamp);
 
   const QString &path() const { return path_; }  // empty while untitled
   // Names the document after path without writing it; its stamp stays the

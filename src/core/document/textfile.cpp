@@ -6,6 +6,7 @@
 #include "core/document/iso2022jp.h"
 
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -171,27 +172,31 @@ void decodeByteForm(QByteArrayView body, DocumentText &document) {
   }
 }
 
-// Reads from fd until the end of the file; `expectedSize` is a first guess
-// (the file may grow or shrink while it is read). Returns 0 or an errno.
-int readToEnd(int fd, qsizetype expectedSize, QByteArray &bytes) {
+// Reads from fd until the end of the file, a piece at a time; `expectedSize`
+// is a first guess (the file may grow or shrink while it is read). Returns 0
+// or an errno.
+int readToEnd(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress *progress) {
   bytes.resize(expectedSize + 1);  // one spare byte shows the end without a resize
   qsizetype filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+    const size_t want = size_t(std::min(bytes.size() - filled, kProgressPiece));
+    const ssize_t n = ::read(fd, bytes.data() + filled, want);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
     if (n == 0) break;
     filled += n;
+    if (!mayProceed(progress, filled, expectedSize)) return ECANCELED;
   }
   bytes.truncate(filled);
   return 0;
 }
 
 // Reads a whole regular file (never blocks on a FIFO or device).
-bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, FileError &error) {
+bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, FileError &error,
+                   FileProgress *progress) {
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
   const FileDescriptor fd(
       ::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -207,7 +212,7 @@ bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, Fi
     error = fileError(S_ISDIR(info.st_mode) ? EISDIR : kErrorNotRegularFile, path);
     return false;
   }
-  if (const int code = readToEnd(fd.get(), qsizetype(info.st_size), bytes)) {
+  if (const int code = readToEnd(fd.get(), qsizetype(info.st_size), bytes, progress)) {
     error = fileError(code, path);
     return false;
   }
@@ -261,14 +266,24 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   return document;
 }
 
-ReadResult ReadDocumentFile(const QString &path) {
+ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
   ReadResult result;
   try {
     QByteArray bytes;
     struct stat info {};
-    if (!readWholeFile(path, bytes, info, result.error)) return result;
+    if (!readWholeFile(path, bytes, info, result.error, progress)) return result;
+    const qint64 size = bytes.size();
+    if (!mayProceed(progress, size, size)) {
+      result.error = fileError(ECANCELED, path);
+      return result;
+    }
     result.document = decodeDocumentBytes(bytes);
     result.document.stamp = stampOf(info, bytes);
+    if (!mayProceed(progress, size, size)) {
+      result.document = {};
+      result.error = fileError(ECANCELED, path);
+      return result;
+    }
   } catch (const std::bad_alloc &) {
     result.document = {};
     result.error = fileError(ENOMEM, path);

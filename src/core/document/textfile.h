@@ -11,6 +11,7 @@
 // writing adds LF only after a text that does not end with one.
 
 #include "core/document/cp932.h"
+#include "core/document/fileprogress.h"
 #include "core/document/filestamp.h"
 #include "core/document/textform.h"
 
@@ -56,8 +57,10 @@ struct ReadResult {
 // goes through this one function.
 DocumentText decodeDocumentBytes(QByteArrayView bytes);
 
-// Reads a whole regular file (never blocks on a FIFO or device).
-ReadResult ReadDocumentFile(const QString &path);
+// Reads a whole regular file (never blocks on a FIFO or device), telling
+// `progress` after every piece and before and after decoding. Stopped there,
+// it fails with ECANCELED and gives no text.
+ReadResult ReadDocumentFile(const QString &path, FileProgress *progress = nullptr);
 
 // Encodes a document text for writing in its form, with the rule for the
 // final line break.
@@ -86,7 +89,13 @@ struct WriteResult {
 // removed only once the new bytes are synced and the size checked. On a
 // failure the old content is put back; if even that fails, the error names
 // the copy.
-WriteResult writeFileSafely(const QString &path, QByteArrayView bytes);
+//
+// `progress` is told after every piece written and may stop the save there,
+// or right before the new file takes the old one's place: the save then
+// fails with ECANCELED and the old file is intact (written in place, its old
+// content is put back).
+WriteResult writeFileSafely(const QString &path, QByteArrayView bytes,
+                            FileProgress *progress = nullptr);
 
 // The Japanese text for a system error number.
 QString systemErrorText(int errnum);

@@ -5,12 +5,18 @@
 #include "ui/app/dialogservice.h"
 #include "ui/app/frmmain.h"
 #include "ui/app/mdledit.h"
+#include "ui/document/filejob.h"
+#include "ui/document/fileprogressdialog.h"
 #include "ui/document/frmedit.h"
+#include "ui/document/savejob.h"
 #include "ui/document/saveprompts.h"
 #include "ui/document/textbox.h"
 #include "ui/findopen/displayname.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
+#include <memory>
 
 namespace koromi::document {
 namespace {
@@ -30,16 +36,48 @@ bool placeRefusesWrite(int code) {
 
 }  // namespace
 
-frmEdit *FileCommands::NewDocument(const QString &path) {
+FileCommands::~FileCommands() {
+  for (const QPointer<FileJob> &job : openJobs_)
+    if (job) job->cancel();
+}
+
+frmEdit *FileCommands::NewDocument(const QString &path, bool locked) {
+  if (!path.isEmpty() && QFileInfo(path).size() >= kFileJobSize) {
+    startOpenJob(path, locked);
+    return nullptr;
+  }
+  return showDocument(path, path.isEmpty() ? ReadResult{} : ReadDocumentFile(path), locked);
+}
+
+// The file is read and decoded on a worker; the window comes once it is
+// read, none when the open was cancelled.
+void FileCommands::startOpenJob(const QString &path, bool locked) {
+  auto read = std::make_shared<ReadResult>();
+  const QPointer<app::frmMain> frame(&frame_);
+  FileJob *job = FileJob::start(
+      [path, read](FileProgress &progress) { *read = ReadDocumentFile(path, &progress); },
+      [this, frame, path, locked, read] {
+        if (!frame) return;
+        std::erase_if(openJobs_, [](const QPointer<FileJob> &job) { return !job; });
+        if (!read->ok && read->error.code == ECANCELED) return;
+        showDocument(path, std::move(*read), locked);
+      });
+  openJobs_.push_back(job);
+  new FileProgressDialog(*job, findopen::displayPath(path) + QStringLiteral(" を開いています…"),
+                         &frame_);
+}
+
+frmEdit *FileCommands::showDocument(const QString &path, ReadResult read, bool locked) {
   auto *document = new frmEdit(frame_, documents_);
   SavePrompts prompts(frame_.dialogs(), &frame_);
-  const Document::LoadResult loaded = document->Load(path, prompts);
+  const Document::LoadResult loaded = document->Load(path, std::move(read), prompts);
   if (!loaded.ok) {
     delete document;
     tellFileError(QStringLiteral("ファイルを開けませんでした。"), loaded.error);
     return nullptr;
   }
   frame_.addDocument(document);
+  if (locked) document->txtEdit->setLocked(true);
   for (const InterruptedSave &copy : loaded.copiesToOpen) frame_.edit().OpenFile(copy.copyPath);
   return document;
 }
@@ -52,8 +90,10 @@ void FileCommands::OpenDocument() {
   dialog.DialogTitle = QStringLiteral("テキストファイルを開く");
   dialog.FileName.clear();
   if (!dialog.ShowOpen()) return;
-  frmEdit *document = frame_.edit().OpenFile(dialog.FileName);
-  if (document && (dialog.Flags & app::cdl::ReadOnly)) document->txtEdit->setLocked(true);
+  app::mdlEdit &edit = frame_.edit();
+  edit.strOpenPath = dialog.FileName;
+  NewDocument(edit.strOpenPath, dialog.Flags & app::cdl::ReadOnly);
+  edit.strOpenPath.clear();
 }
 
 bool FileCommands::SaveDocument(frmEdit &document) {
@@ -73,17 +113,41 @@ bool FileCommands::SaveDocumentAs(frmEdit &document) {
 }
 
 // The questions come right before the write; the caption takes the path
-// once the file holds the text.
+// once the file holds the text. A long text is written by a job, and the
+// window's text is locked until it ends.
 bool FileCommands::WriteDocumentFile(frmEdit &document, const QString &path) {
+  if (document.isSaving()) return false;
+  if (document.document().buffer().whole().size() >= kFileJobSize) {
+    startSaveJob(document, path);
+    return false;
+  }
   SavePrompts prompts(frame_.dialogs(), &frame_);
   const Document::SaveResult saved = document.document().save(path, prompts);
   document.showDocumentState();
-  if (saved.outcome == Document::SaveOutcome::Failed)
-    tellFileError(QStringLiteral("ファイルを保存できませんでした。"), saved.error,
-                  placeRefusesWrite(saved.error.code)
-                      ? QStringLiteral("「名前を付けて保存」で、別の場所に保存できます。")
-                      : QString());
+  if (saved.outcome == Document::SaveOutcome::Failed) tellSaveFailure(saved.error);
   return saved.outcome == Document::SaveOutcome::Saved;
+}
+
+void FileCommands::startSaveJob(frmEdit &document, const QString &path) {
+  document.setSaving(true);
+  const QPointer<frmEdit> window(&document);
+  document::startSaveJob(frame_, document.document().saveWork(path),
+                         [this, window, path](const SaveJobEnd &end) {
+                           if (!window) return;
+                           window->setSaving(false);
+                           if (end.outcome == SaveJobEnd::Outcome::Saved)
+                             window->document().saved(path, end.written.stamp);
+                           window->showDocumentState();
+                           if (end.outcome == SaveJobEnd::Outcome::Failed)
+                             tellSaveFailure(end.written.error);
+                         });
+}
+
+void FileCommands::tellSaveFailure(const FileError &error) {
+  tellFileError(QStringLiteral("ファイルを保存できませんでした。"), error,
+                placeRefusesWrite(error.code)
+                    ? QStringLiteral("「名前を付けて保存」で、別の場所に保存できます。")
+                    : QString());
 }
 
 void FileCommands::tellFileError(const QString &what, const FileError &error, const QString &advice) {

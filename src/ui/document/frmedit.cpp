@@ -200,11 +200,11 @@ void frmEdit::buildContextMenu() {
   mnuWideSC = twin(mnuStrConvertSC, mnuWide);
 }
 
-Document::LoadResult frmEdit::Load(const QString &path, DocumentQuestions &questions) {
+Document::LoadResult frmEdit::Load(const QString &path, ReadResult read, DocumentQuestions &questions) {
   Document::LoadResult loaded;
   loaded.ok = true;
   if (!path.isEmpty()) {
-    loaded = document_.load(path, questions);
+    loaded = document_.adopt(path, std::move(read), questions);
     if (!loaded.ok) return loaded;
   }
   Change();
@@ -320,7 +320,15 @@ void frmEdit::listWindows() {
   }
 }
 
+void frmEdit::setSaving(bool saving) {
+  if (saving == saving_) return;
+  saving_ = saving;
+  if (saving) lockedBeforeSaving_ = txtEdit->Locked();
+  txtEdit->setLocked(saving || lockedBeforeSaving_);
+}
+
 bool frmEdit::askToClose() {
+  if (saving_) return false;  // the save in progress ends first
   if (!isModified()) return true;
   app::MessagePrompt prompt;
   prompt.text = findopen::displayPath(Caption()) + QStringLiteral(" を保存しますか？");

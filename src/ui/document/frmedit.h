@@ -27,9 +27,10 @@ class frmEdit : public QWidget {
   frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent = nullptr);
   ~frmEdit() override;
 
-  // Reads the file at path into the window, or leaves it untitled when path
-  // is empty. On a failure the window shows nothing of the file.
-  Document::LoadResult Load(const QString &path, DocumentQuestions &questions);
+  // Puts what was read from the file at path (ReadDocumentFile) into the
+  // window, or leaves it untitled when path is empty. On a failure the
+  // window shows nothing of the file.
+  Document::LoadResult Load(const QString &path, ReadResult read, DocumentQuestions &questions);
 
   QString Caption() const;
   // Names the document without writing it ("(無題)": untitled again).
@@ -72,6 +73,11 @@ class frmEdit : public QWidget {
   QAction *mnuCutSC, *mnuCopySC, *mnuPasteSC, *mnuFindOpenSC, *mnuSearchSC, *mnuReplaceSC;
   QAction *mnuLcaseSC, *mnuUcaseSC, *mnuHiraganaSC, *mnuKatakanaSC, *mnuNarrowSC, *mnuWideSC;
 
+  // While a job writes the text, the text is locked and the window does not
+  // close.
+  void setSaving(bool saving);
+  bool isSaving() const { return saving_; }
+
   // The save prompt: whether the window may close. Yes saves; the window
   // may close only when that save completed.
   bool askToClose();
@@ -103,6 +109,8 @@ class frmEdit : public QWidget {
   QAction *windowListStart_ = nullptr;
   bool closed_ = false;
   FirstInvalidByte invalid_;
+  bool saving_ = false;
+  bool lockedBeforeSaving_ = false;
 };
 
 }  // namespace koromi::document

@@ -1,5 +1,9 @@
 #include "framefixture.h"
 
+#include "ui/document/filejob.h"
+
+#include <QThreadPool>
+
 #include <QApplication>
 #include <QFile>
 
@@ -24,6 +28,8 @@ void FrameTest::TearDown() {
 
 void FrameTest::settle() {
   for (int i = 0; i < 3; ++i) {
+    // A long open's window comes after its read; a save may take steps.
+    document::FileJob::pool().waitForDone();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
   }

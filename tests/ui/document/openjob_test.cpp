@@ -1,0 +1,166 @@
+// A long open runs as a job: its window equals the one of a plain read on
+// every form, and Cancel at once, half-way or at the end opens nothing and
+// leaves the frame as it was and usable.
+#include "framefixture.h"
+
+#include "core/document/textfile.h"
+#include "ui/document/documentview.h"
+#include "ui/document/filejob.h"
+#include "ui/document/fileprogressdialog.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+
+#include <atomic>
+#include <cctype>
+
+namespace koromi::test {
+namespace {
+
+using document::FileJob;
+using document::FileProgressDialog;
+
+// Longer than a job's threshold: more than two pieces.
+QByteArray longBody(QByteArrayView line) {
+  QByteArray bytes;
+  const qsizetype size = 2 * document::kProgressPiece + 4096;
+  bytes.reserve(size + line.size());
+  while (bytes.size() < size) bytes.append(line);
+  return bytes;
+}
+
+// Holds the job on the worker at its safe point number `holdAt` until the
+// test lets it go; counts the safe points.
+class Hold {
+ public:
+  explicit Hold(int holdAt) : holdAt_(holdAt) {
+    FileJob::setPieceHook([this](qint64, qint64) {
+      if (++calls_ != holdAt_) return;
+      reached_.release();
+      go_.acquire();
+    });
+  }
+  ~Hold() { FileJob::setPieceHook({}); }
+  // False when the job never came there (a minute is only a guard).
+  bool waitUntilReached() { return reached_.tryAcquire(1, 60000); }
+  void letGo() { go_.release(); }
+  int calls() const { return calls_; }
+
+ private:
+  int holdAt_;
+  std::atomic<int> calls_{0};
+  QSemaphore reached_, go_;
+};
+
+struct Form {
+  const char *name;
+  QByteArray bytes;
+  bool told = false;  // a binary file is told to open read-only
+};
+
+void PrintTo(const Form &form, std::ostream *out) { *out << form.name; }
+
+class OpenJob : public FrameTest, public ::testing::WithParamInterface<Form> {};
+
+TEST_P(OpenJob, WindowEqualsAPlainRead) {
+  const QString file = path(u"長い.txt"_qs);
+  writeFile(file, GetParam().bytes);
+  const document::ReadResult plain = document::ReadDocumentFile(file);
+  ASSERT_TRUE(plain.ok);
+  dialogs.then(OpenAnswer{app::OpenFileAnswer{file, false}});
+  if (GetParam().told) dialogs.message(app::MsgAnswer::OK);
+  frame->edit().OpenDocument();
+  settle();
+  document::frmEdit *window = active();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->Caption(), file);
+  EXPECT_TRUE(window->txtEdit->Text() == plain.document.text);
+  EXPECT_EQ(window->document().format().form, plain.document.format.form);
+  EXPECT_EQ(window->document().format().lineBreak, plain.document.format.lineBreak);
+  EXPECT_FALSE(window->isModified());
+}
+
+QByteArray utf16(const QString &text, bool bigEndian) {
+  QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+  for (const QChar c : text) {
+    const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+    bytes.append(bigEndian ? hi : lo).append(bigEndian ? lo : hi);
+  }
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryForm, OpenJob,
+    ::testing::Values(
+        Form{"CP932", longBody("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\r\n")},
+        Form{"CP932 with LF", longBody("\x93\xfa\x96\x7b abc\n")},
+        Form{"lone CR", longBody("abc\rdef\r\n")},
+        Form{"UTF-8", longBody("日本語の文\r\n")},
+        Form{"UTF-8 with a mark", "\xEF\xBB\xBF" + longBody("日本語の文\n")},
+        Form{"UTF-16LE", utf16(QString::fromUtf8(longBody("日本語の文\r\n")).left(9'000'000), false)},
+        Form{"UTF-16BE", utf16(QString::fromUtf8(longBody("日本語の文\r\n")).left(9'000'000), true)},
+        Form{"binary", longBody(QByteArrayView("a\0b\r\n", 5)), true}),
+    [](const auto &info) {
+      std::string name;
+      for (const char c : std::string(info.param.name))
+        if (std::isalnum(uchar(c))) name += c;
+      return name;
+    });
+
+enum class When { AtOnce, HalfWay, AtTheEnd };
+
+class CancelledOpen : public FrameTest, public ::testing::WithParamInterface<When> {};
+
+// The number of safe points of a whole read of file.
+int safePointsOf(const QString &file) {
+  struct Counter : document::FileProgress {
+    int calls = 0;
+    bool proceed(qint64, qint64) override { return ++calls, true; }
+  } counter;
+  EXPECT_TRUE(document::ReadDocumentFile(file, &counter).ok);
+  return counter.calls;
+}
+
+TEST_P(CancelledOpen, OpensNothingAndLeavesTheFrameUsable) {
+  const QString file = path(u"長い.txt"_qs);
+  writeFile(file, longBody("\x93\xfa\x96\x7b\r\n"));
+  const int points = safePointsOf(file);
+  ASSERT_GE(points, 4);
+  const int holdAt = GetParam() == When::AtOnce ? 1 : GetParam() == When::HalfWay ? points / 2 : points;
+
+  document::frmEdit *before = active();
+  ASSERT_TRUE(before);
+  const qsizetype windows = frame->documents().size();
+  Hold hold(holdAt);
+  dialogs.then(OpenAnswer{app::OpenFileAnswer{file, false}});
+  frame->edit().OpenDocument();
+  ASSERT_TRUE(hold.waitUntilReached());
+
+  // Meanwhile the frame paints and takes keys.
+  QApplication::processEvents();
+  frame->repaint();
+  QTest::keyClicks(before->txtEdit->view(), u"ok"_qs);
+  EXPECT_TRUE(before->txtEdit->Text().startsWith(u"ok"_qs));
+
+  auto *progress = frame->findChild<FileProgressDialog *>();
+  ASSERT_TRUE(progress);
+  QPushButton *cancel = progress->findChild<QPushButton *>();
+  ASSERT_TRUE(cancel);
+  cancel->click();
+  hold.letGo();
+  settle();
+
+  EXPECT_EQ(frame->documents().size(), windows);
+  EXPECT_EQ(active(), before);
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_FALSE(frame->findChild<FileProgressDialog *>());
+  EXPECT_EQ(hold.calls(), holdAt);  // the job stopped where it was told
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CancelledOpen,
+                         ::testing::Values(When::AtOnce, When::HalfWay, When::AtTheEnd));
+
+}  // namespace
+}  // namespace koromi::test

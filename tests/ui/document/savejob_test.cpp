@@ -1,0 +1,172 @@
+// A long save runs as a job: the text is locked and the window stays while
+// it writes; Cancel at once, half-way or at the end leaves the old file as
+// it was, nothing beside it and the document modified, whichever way the
+// file is written; a file another program changed is asked about first.
+#include "framefixture.h"
+
+#include "ui/document/documentview.h"
+#include "ui/document/filejob.h"
+#include "ui/document/fileprogressdialog.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTest>
+
+#include <atomic>
+
+#include <unistd.h>
+
+namespace koromi::test {
+namespace {
+
+using document::FileJob;
+using document::FileProgressDialog;
+
+// As many characters as bytes, more than a job's threshold of either.
+QByteArray longText() {
+  QByteArray bytes;
+  const qsizetype size = 2 * document::kProgressPiece + 4096;
+  bytes.reserve(size + 16);
+  while (bytes.size() < size) bytes.append("abc def\r\n");
+  return bytes;
+}
+
+// Holds the job on the worker at its safe point number `holdAt` (never when
+// 0) until the test lets it go.
+class Hold {
+ public:
+  explicit Hold(int holdAt) : holdAt_(holdAt) {
+    FileJob::setPieceHook([this](qint64, qint64) {
+      if (++calls_ != holdAt_) return;
+      reached_.release();
+      go_.acquire();
+    });
+  }
+  ~Hold() { FileJob::setPieceHook({}); }
+  // False when the job never came there (a minute is only a guard).
+  bool waitUntilReached() { return reached_.tryAcquire(1, 60000); }
+  void letGo() { go_.release(); }
+  int calls() const { return calls_; }
+
+ private:
+  int holdAt_;
+  std::atomic<int> calls_{0};
+  QSemaphore reached_, go_;
+};
+
+QStringList namesIn(const QString &folder) {
+  return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+class LongSave : public FrameTest {
+ protected:
+  // A long file opened and edited at its start.
+  document::frmEdit *openEdited(const QString &file) {
+    writeFile(file, longText());
+    document::frmEdit *window = open(file);
+    EXPECT_TRUE(window);
+    if (!window) return nullptr;
+    QTest::keyClicks(window->txtEdit->view(), u"x"_qs);
+    EXPECT_TRUE(window->isModified());
+    return window;
+  }
+};
+
+TEST_F(LongSave, LocksTheTextUntilTheFileHoldsIt) {
+  const QString file = path(u"長い.txt"_qs);
+  document::frmEdit *window = openEdited(file);
+  ASSERT_TRUE(window);
+  Hold hold(1);
+  EXPECT_FALSE(frame->edit().SaveDocument(*window));  // not yet written
+  ASSERT_TRUE(hold.waitUntilReached());
+  QTest::keyClicks(window->txtEdit->view(), u"y"_qs);
+  EXPECT_TRUE(window->txtEdit->Text().startsWith(u"xa"_qs));  // no y
+  EXPECT_FALSE(window->askToClose());
+  EXPECT_FALSE(frame->edit().SaveDocument(*window));  // one save at a time
+  hold.letGo();
+  settle();
+  EXPECT_FALSE(window->isModified());
+  EXPECT_EQ(readFile(file), "x" + longText());
+  QTest::keyClicks(window->txtEdit->view(), u"z"_qs);
+  EXPECT_TRUE(window->txtEdit->Text().startsWith(u"xz"_qs));
+  EXPECT_TRUE(dialogs.messages().empty());
+}
+
+enum class When { AtOnce, HalfWay, AtTheEnd };
+
+struct Stop {
+  When when;
+  bool inPlace;  // a second name makes the save write in place
+};
+
+void PrintTo(const Stop &s, std::ostream *out) {
+  *out << (s.when == When::AtOnce ? "at once" : s.when == When::HalfWay ? "half-way" : "at the end")
+       << (s.inPlace ? ", in place" : ", replacing");
+}
+
+class CancelledSave : public LongSave, public ::testing::WithParamInterface<Stop> {};
+
+TEST_P(CancelledSave, LeavesTheOldFileAndTheDocumentModified) {
+  const QString file = path(u"長い.txt"_qs);
+  document::frmEdit *window = openEdited(file);
+  ASSERT_TRUE(window);
+  if (GetParam().inPlace) {
+    ASSERT_EQ(::link(QFile::encodeName(file).constData(),
+                     QFile::encodeName(path(u"second.txt"_qs)).constData()), 0);
+  }
+  const QStringList before = namesIn(dir.path());
+  // Three pieces and the moment before the new file takes the old one's
+  // place (in place: before the first byte).
+  constexpr int kSafePoints = 4;
+  const int holdAt = GetParam().when == When::AtOnce    ? 1
+                     : GetParam().when == When::HalfWay ? 2
+                                                         : kSafePoints;
+  Hold hold(holdAt);
+  frame->edit().SaveDocument(*window);
+  ASSERT_TRUE(hold.waitUntilReached());
+  auto *progress = frame->findChild<FileProgressDialog *>();
+  ASSERT_TRUE(progress);
+  progress->findChild<QPushButton *>()->click();
+  hold.letGo();
+  settle();
+
+  EXPECT_EQ(hold.calls(), holdAt);
+  EXPECT_EQ(readFile(file), longText());
+  EXPECT_EQ(namesIn(dir.path()), before);
+  EXPECT_TRUE(window->isModified());
+  EXPECT_FALSE(window->isSaving());
+  EXPECT_TRUE(dialogs.messages().empty());
+  QTest::keyClicks(window->txtEdit->view(), u"y"_qs);
+  EXPECT_TRUE(window->txtEdit->Text().startsWith(u"xy"_qs));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stops, CancelledSave,
+                         ::testing::Values(Stop{When::AtOnce, false}, Stop{When::HalfWay, false},
+                                           Stop{When::AtTheEnd, false}, Stop{When::AtOnce, true},
+                                           Stop{When::HalfWay, true}, Stop{When::AtTheEnd, true}));
+
+TEST_F(LongSave, AsksBeforeOverwritingWhatAnotherProgramWrote) {
+  const QString file = path(u"長い.txt"_qs);
+  document::frmEdit *window = openEdited(file);
+  ASSERT_TRUE(window);
+  QByteArray theirs = longText();
+  theirs[0] = 'T';  // as many bytes, other content
+  writeFile(file, theirs);
+  dialogs.message(app::MsgAnswer::No);
+  frame->edit().SaveDocument(*window);
+  settle();
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_TRUE(dialogs.messages()[0].text.contains(u"別のプログラム"_qs));
+  EXPECT_EQ(readFile(file), theirs);
+  EXPECT_TRUE(window->isModified());
+
+  dialogs.message(app::MsgAnswer::Yes);
+  frame->edit().SaveDocument(*window);
+  settle();
+  EXPECT_EQ(readFile(file), "x" + longText());
+  EXPECT_FALSE(window->isModified());
+}
+
+}  // namespace
+}  // namespace koromi::test
