@@ -65,10 +65,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Japanese multiple-document plain-text edi
 set(CPACK_PACKAGE_DESCRIPTION
   "KOROMI (ＫＯＲＯＭＩ) edits Japanese plain text, read and written in its
 own form (Shift_JIS, UTF-8, EUC-JP, ISO-2022-JP, UTF-16 or UTF-32), in any
-number of document windows inside one main window. It finds and replaces exactly or ignoring case, width and kana type,
-converts whole texts to hiragana, katakana, half-width or full-width,
-searches the text files of a folder and prints with a header and a footer on
-every page.")
+number of document windows inside one main window. It finds and replaces
+exactly or ignoring case, width and kana type, converts whole texts to
+hiragana, katakana, half-width or full-width, searches the text files of a
+folder and prints with a header and a footer on every page.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
