@@ -9,7 +9,8 @@
 // character held under two codes the standard form is the one encoding picks;
 // the generator stops if glibc's choice and the Windows order (JIS rows, then
 // NEC row 13, then IBM FA-FC, then NEC-selected IBM ED-EE) ever disagree.
-#include <iconv.h>
+#include "iconvconverter.h"
+
 
 #include <algorithm>
 #include <array>
@@ -22,39 +23,12 @@
 #include <string>
 #include <vector>
 
+const char *const kGeneratorName = "gen_cp932_tables";
+
 namespace {
 
 constexpr int kTrailFirst = 0x40, kTrailLast = 0xFC;
 constexpr int kTrailCount = kTrailLast - kTrailFirst + 1;
-
-[[noreturn]] void fail(const std::string &why) {
-  std::fprintf(stderr, "gen_cp932_tables: %s\n", why.c_str());
-  std::exit(1);
-}
-
-class Converter {
- public:
-  Converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) fail(std::string("iconv_open ") + from);
-  }
-  ~Converter() { iconv_close(cd_); }
-
-  // The whole input converted, or nothing when iconv rejects any of it.
-  std::optional<std::vector<uint8_t>> convert(const std::vector<uint8_t> &in) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::vector<uint8_t> out(16);
-    char *src = reinterpret_cast<char *>(const_cast<uint8_t *>(in.data()));
-    char *dst = reinterpret_cast<char *>(out.data());
-    size_t srcLeft = in.size(), dstLeft = out.size();
-    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1)) return std::nullopt;
-    out.resize(out.size() - dstLeft);
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 Converter &decoder() {
   static Converter c("UTF-16LE", "CP932");

@@ -12,7 +12,8 @@
 // used them writes back byte for byte. The C1 bytes that the converter
 // passes through alone stay invalid. ISO-2022-JP's JIS X 0208 set is read
 // the same way, after ESC $ B.
-#include <iconv.h>
+#include "iconvconverter.h"
+
 
 #include <algorithm>
 #include <array>
@@ -24,37 +25,11 @@
 #include <string>
 #include <vector>
 
+const char *const kGeneratorName = "gen_eucjp_tables";
+
 namespace {
 
 constexpr int kCells = 94;
-
-[[noreturn]] void fail(const std::string &why) {
-  std::fprintf(stderr, "gen_eucjp_tables: %s\n", why.c_str());
-  std::exit(1);
-}
-
-class Converter {
- public:
-  Converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) fail(std::string("iconv_open ") + from);
-  }
-  ~Converter() { iconv_close(cd_); }
-
-  std::optional<std::vector<uint8_t>> convert(const std::vector<uint8_t> &in) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::vector<uint8_t> out(32);
-    char *src = reinterpret_cast<char *>(const_cast<uint8_t *>(in.data()));
-    char *dst = reinterpret_cast<char *>(out.data());
-    size_t srcLeft = in.size(), dstLeft = out.size();
-    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == static_cast<size_t>(-1)) return std::nullopt;
-    out.resize(out.size() - dstLeft);
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-};
 
 std::optional<char16_t> decodeOne(Converter &decoder, const std::vector<uint8_t> &bytes) {
   auto out = decoder.convert(bytes);

@@ -1,7 +1,7 @@
 #include "core/document/cp932.h"
+#include "iconv_reference.h"
 
 #include <gtest/gtest.h>
-#include <iconv.h>
 
 #include <initializer_list>
 #include <optional>
@@ -11,34 +11,7 @@
 namespace koromi::cp932 {
 namespace {
 
-// glibc's converter, the reference for every assigned code.
-class Iconv {
- public:
-  Iconv(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
-  ~Iconv() {
-    if (ok()) iconv_close(cd_);
-  }
-  Iconv(const Iconv &) = delete;
-  Iconv &operator=(const Iconv &) = delete;
-
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-
-  // The converted bytes, or nothing when iconv rejects any of the input.
-  std::optional<QByteArray> convert(QByteArrayView in) {
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    QByteArray out(4 * in.size() + 16, '\0');
-    char *src = const_cast<char *>(in.data());
-    char *dst = out.data();
-    size_t srcLeft = in.size(), dstLeft = out.size();
-    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == size_t(-1)) return std::nullopt;
-    if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == size_t(-1)) return std::nullopt;
-    out.truncate(out.size() - qsizetype(dstLeft));
-    return out;
-  }
-
- private:
-  iconv_t cd_;
-};
+using test::Iconv;  // glibc's converter, the reference for every assigned code
 
 std::optional<QString> glibcDecode(Iconv &decoder, QByteArrayView bytes) {
   auto utf16 = decoder.convert(bytes);

@@ -2,6 +2,7 @@
 // every form, and Cancel at once, half-way or at the end opens nothing and
 // leaves the frame as it was and usable.
 #include "framefixture.h"
+#include "jobhold.h"
 
 #include "core/document/textfile.h"
 #include "ui/document/documentview.h"
@@ -10,10 +11,8 @@
 
 #include <QApplication>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTest>
 
-#include <atomic>
 #include <cctype>
 
 namespace koromi::test {
@@ -21,38 +20,6 @@ namespace {
 
 using document::FileJob;
 using document::FileProgressDialog;
-
-// Longer than a job's threshold: more than two pieces.
-QByteArray longBody(QByteArrayView line) {
-  QByteArray bytes;
-  const qsizetype size = 2 * document::kProgressPiece + 4096;
-  bytes.reserve(size + line.size());
-  while (bytes.size() < size) bytes.append(line);
-  return bytes;
-}
-
-// Holds the job on the worker at its safe point number `holdAt` until the
-// test lets it go; counts the safe points.
-class Hold {
- public:
-  explicit Hold(int holdAt) : holdAt_(holdAt) {
-    FileJob::setPieceHook([this](qint64, qint64) {
-      if (++calls_ != holdAt_) return;
-      reached_.release();
-      go_.acquire();
-    });
-  }
-  ~Hold() { FileJob::setPieceHook({}); }
-  // False when the job never came there (a minute is only a guard).
-  bool waitUntilReached() { return reached_.tryAcquire(1, 60000); }
-  void letGo() { go_.release(); }
-  int calls() const { return calls_; }
-
- private:
-  int holdAt_;
-  std::atomic<int> calls_{0};
-  QSemaphore reached_, go_;
-};
 
 struct Form {
   const char *name;

@@ -3,6 +3,7 @@
 // it was, nothing beside it and the document modified, whichever way the
 // file is written; a file another program changed is asked about first.
 #include "framefixture.h"
+#include "jobhold.h"
 
 #include "ui/document/documentview.h"
 #include "ui/document/filejob.h"
@@ -10,10 +11,8 @@
 
 #include <QDir>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTest>
 
-#include <atomic>
 
 #include <unistd.h>
 
@@ -24,36 +23,7 @@ using document::FileJob;
 using document::FileProgressDialog;
 
 // As many characters as bytes, more than a job's threshold of either.
-QByteArray longText() {
-  QByteArray bytes;
-  const qsizetype size = 2 * document::kProgressPiece + 4096;
-  bytes.reserve(size + 16);
-  while (bytes.size() < size) bytes.append("abc def\r\n");
-  return bytes;
-}
-
-// Holds the job on the worker at its safe point number `holdAt` (never when
-// 0) until the test lets it go.
-class Hold {
- public:
-  explicit Hold(int holdAt) : holdAt_(holdAt) {
-    FileJob::setPieceHook([this](qint64, qint64) {
-      if (++calls_ != holdAt_) return;
-      reached_.release();
-      go_.acquire();
-    });
-  }
-  ~Hold() { FileJob::setPieceHook({}); }
-  // False when the job never came there (a minute is only a guard).
-  bool waitUntilReached() { return reached_.tryAcquire(1, 60000); }
-  void letGo() { go_.release(); }
-  int calls() const { return calls_; }
-
- private:
-  int holdAt_;
-  std::atomic<int> calls_{0};
-  QSemaphore reached_, go_;
-};
+QByteArray longText() { return longBody("abc def\r\n"); }
 
 QStringList namesIn(const QString &folder) {
   return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
