@@ -7,16 +7,13 @@
 #include <QWidget>
 
 namespace koromi::app {
-namespace {
 
-QStringList localFiles(const QMimeData *mime) {
+QStringList droppedFiles(const QMimeData *mime) {
   QStringList paths;
   for (const QUrl &url : mime->urls())
     if (url.isLocalFile()) paths.append(url.toLocalFile());
   return paths;
 }
-
-}  // namespace
 
 FileDrops::FileDrops(QWidget *window, std::function<void(const QString &)> open)
     : QObject(window), open_(std::move(open)) {
@@ -29,7 +26,7 @@ bool FileDrops::eventFilter(QObject *watched, QEvent *e) {
   if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
     return QObject::eventFilter(watched, e);
   auto *drop = static_cast<QDropEvent *>(e);
-  const QStringList files = localFiles(drop->mimeData());
+  const QStringList files = droppedFiles(drop->mimeData());
   if (files.isEmpty()) {
     drop->ignore();
     return true;

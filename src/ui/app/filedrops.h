@@ -6,12 +6,17 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class QMimeData;
 class QWidget;
 
 namespace koromi::app {
+
+// The local files among a drop's URLs.
+QStringList droppedFiles(const QMimeData *mime);
 
 class FileDrops : public QObject {
   Q_OBJECT

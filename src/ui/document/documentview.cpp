@@ -1,5 +1,6 @@
 #include "ui/document/documentview.h"
 
+#include "ui/app/filedrops.h"
 #include "ui/document/documentviewaccessible.h"
 #include "ui/editing/mimetext.h"
 
@@ -17,7 +18,6 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextBoundaryFinder>
-#include <QUrl>
 
 #include <cmath>
 #include <limits>
@@ -51,14 +51,6 @@ qsizetype moved(qsizetype pos, qsizetype from, qsizetype to, qsizetype added) {
   if (pos < from) return pos;
   if (pos >= to) return pos + added - (to - from);
   return from + added;
-}
-
-// The local files among dropped URLs.
-QStringList droppedFiles(const QMimeData *mime) {
-  QStringList paths;
-  for (const QUrl &url : mime->urls())
-    if (url.isLocalFile()) paths.append(url.toLocalFile());
-  return paths;
 }
 
 }  // namespace
@@ -610,7 +602,7 @@ void DocumentView::contextMenuEvent(QContextMenuEvent *e) {
 // would take the text away from its source, a drag of the view's own
 // selection included.
 bool DocumentView::takesDrop(const QMimeData *mime) const {
-  return droppedFiles(mime).isEmpty() && !locked_ && mime->hasText();
+  return app::droppedFiles(mime).isEmpty() && !locked_ && mime->hasText();
 }
 
 void DocumentView::dragEnterEvent(QDragEnterEvent *e) {

@@ -2,6 +2,7 @@
 
 #include "ui/app/appconstants.h"
 #include "ui/app/dialogservice.h"
+#include "ui/app/filedrops.h"
 #include "ui/app/frmmain.h"
 #include "ui/document/documentview.h"
 #include "ui/document/textbox.h"
@@ -19,10 +20,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
 #include <QVBoxLayout>
 
-#include <algorithm>
 
 namespace koromi::document {
 namespace {
@@ -44,8 +43,7 @@ const QString CHANGE_REFUSED = QStringLiteral(
 
 // Text dragged in, as against files, which are opened rather than inserted.
 bool isTextDrop(const QMimeData *mime) {
-  return mime && mime->hasText() &&
-         std::ranges::none_of(mime->urls(), [](const QUrl &url) { return url.isLocalFile(); });
+  return mime && mime->hasText() && app::droppedFiles(mime).isEmpty();
 }
 
 bool isDragEvent(const QEvent *event) {
@@ -236,9 +234,14 @@ void frmEdit::showDocumentState() {
   const bool modified = document_.isModified();
   const bool changed = modified != isWindowModified();
   txtEdit->Tag = modified ? app::MODIFIED_TAG : QString();
-  const QString shown = findopen::displayPath(Caption());
-  setWindowTitle(literalTitle(shown) + QStringLiteral("[*]"));
-  txtEdit->view()->setAccessibleName(shown);  // what a screen reader calls the document
+  // Each edit comes here: the caption is drawn again only when it changed,
+  // so that a screen reader is not told of a new name at every key.
+  if (Caption() != shownCaption_) {
+    shownCaption_ = Caption();
+    const QString shown = findopen::displayPath(shownCaption_);
+    setWindowTitle(literalTitle(shown) + QStringLiteral("[*]"));
+    txtEdit->view()->setAccessibleName(shown);  // what a screen reader calls the document
+  }
   setWindowModified(modified);
   if (changed) emit modifiedChanged(modified);
 }

@@ -108,6 +108,7 @@ class frmEdit : public QWidget {
   QList<QMenu *> menuBar_;
   QAction *windowListStart_ = nullptr;
   bool closed_ = false;
+  QString shownCaption_;  // the caption the title bar shows, as drawn last
   FirstInvalidByte invalid_;
   bool saving_ = false;
   bool lockedBeforeSaving_ = false;
