@@ -14,6 +14,7 @@ packages=(
   dbus-daemon python3-dbus python3-gi  # a private session bus and a stand-in portal for the tests
   # end-to-end: the screen-reader bus and its client, fcitx5 with Mozc in a private session
   at-spi2-core gir1.2-atspi-2.0 dbus-x11 fcitx5 fcitx5-mozc fcitx5-frontend-qt6
+  libsm-dev  # the small X11 session manager that the log-out test runs the program under
 )
 
 missing=()

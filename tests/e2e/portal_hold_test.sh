@@ -72,11 +72,6 @@ wait_for_file "$E2E_TMP/hold.txt" || fail "nothing saved"
 wait_until 30 grep -qx "Close $handle" "$log" || fail "the hold was not given up: $(cat "$log")"
 
 kill -TERM "$KOROMI_PID"
-ended() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-  [ -z "$state" ] || [[ $state == Z* ]]
-}
 wait_until 30 ended "$KOROMI_PID" || fail "SIGTERM did not end the program"
 status=0
 wait "$KOROMI_PID" || status=$?

@@ -4,31 +4,6 @@
 # document the save prompt comes up, and the answer decides.
 source "$(dirname "$0")/lib.sh"
 
-# Whether the process has ended (a zombie counts: it waits for our wait).
-ended() {
-  local state
-  state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-  [ -z "$state" ] || [[ $state == Z* ]]
-}
-
-# exits_with PID STATUS: the program ends within 30 s with that status.
-exits_with() {
-  wait_until 30 ended "$1" || fail "the program did not end"
-  local status=0
-  wait "$1" || status=$?
-  [ "$status" -eq "$2" ] || fail "the program ended with status $status, not $2"
-}
-
-# The save prompt: a window titled like the frame that is not the frame.
-prompts() {
-  local id
-  for id in $(xwininfo -root -tree | awk -v t='"ＫＯＲＯＭＩ":' 'index($0, t) {print $1}'); do
-    [ $((id)) -eq $((FRAME)) ] && continue
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
-  done
-}
-prompt_shown() { [ -n "$(prompts)" ]; }
-no_prompt() { [ -z "$(prompts)" ]; }
 two_prompts() { [ "$(prompts | wc -l)" -ge 2 ]; }
 
 start_x
