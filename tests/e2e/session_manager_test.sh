@@ -78,11 +78,12 @@ bytes_are() {
     fail "$1 holds $(od -c "$1")"
 }
 
-# (a) Nothing modified: the program ends, asking nothing.
+# (a) Nothing modified: the program ends, asking nothing, not even the
+# manager's leave to ask (which would hold the others' log-out up).
 start_registered
 log_out
 ends_by_the_manager
-prompt_shown && fail "a prompt with nothing modified"
+manager_heard 'interact-request .*' && fail "asked to interact with nothing modified: $(heard)"
 
 # (b) Cancel calls the log-out off; the window and its text stay.
 start_registered
@@ -91,6 +92,10 @@ modified_file "$kept"
 log_out
 answer_prompt Escape
 wait_until 30 manager_heard 'interact-done cancel=1' || fail "the manager heard no cancel: $(heard)"
+# The interaction ends with the cancel: a manager told first that it ended
+# without one takes that as the program's yes to the log-out.
+[ "$(heard | grep -m 1 '^interact-done')" = 'interact-done cancel=1' ] ||
+  fail "the interaction ended without the cancel: $(heard)"
 wait_until 30 manager_heard 'save-yourself-done success=0' || fail "the save did not end: $(heard)"
 manager_heard 'sent shutdown-cancelled' || fail "the log-out was not called off: $(heard)"
 wait_until 30 no_prompt || fail "the prompt stayed after Cancel"

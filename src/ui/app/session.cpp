@@ -50,12 +50,14 @@ bool anyModified(const frmMain &frame) {
 }  // namespace
 
 void commitSessionData(frmMain &frame, SessionRequest &session) {
+  // Nothing to lose: not even the manager's leave to ask is sought, which
+  // would hold the other programs' log-out up.
+  if (!anyModified(frame)) return;
   if (!session.allowsInteraction()) return;
   if (promptsUp || QApplication::activeModalWidget()) {
     // The user is answering a dialog (the exit's prompts, a file dialog) and
-    // gets no prompts over it: the log-out waits where that can lose text.
-    if (anyModified(frame)) session.cancel();
-    session.release();
+    // gets no prompts over it: the log-out waits.
+    session.cancel();
     return;
   }
   PromptsUp up;
@@ -67,7 +69,6 @@ void commitSessionData(frmMain &frame, SessionRequest &session) {
     if (!document->askToClose()) {
       // Nothing answered No is thrown away: the session goes on as it was.
       session.cancel();
-      session.release();
       return;
     }
     if (document && document->isModified()) discarded << document;  // answered No

@@ -25,9 +25,11 @@ class SessionRequest {
   virtual ~SessionRequest() = default;
   // Whether the user may be asked now; true also claims the right to ask.
   virtual bool allowsInteraction() = 0;
-  // Calls the end of the session off.
+  // Calls the end of the session off; that also ends the asking (a release
+  // first would tell the manager that the asking ended without a cancel,
+  // which it takes for a yes to the log-out).
   virtual void cancel() = 0;
-  // Done asking.
+  // Done asking, and the end of the session may go on.
   virtual void release() = 0;
 };
 

@@ -68,7 +68,7 @@ TEST_F(SessionEnd, CancelCallsTheLogOutOffAndLeavesEveryDocumentAsItWas) {
   EXPECT_TRUE(dialogs.messages()[0].text.contains(path("C.txt")));
   EXPECT_TRUE(dialogs.messages()[1].text.contains(path("B.txt")));
   EXPECT_TRUE(session.cancelled);
-  EXPECT_TRUE(session.released);
+  EXPECT_FALSE(session.released);  // the cancel ends the asking
   EXPECT_EQ(programEnds, 0);
   // C, answered No before the Cancel, is not thrown away either.
   EXPECT_EQ(frame->documents(), docs);
@@ -187,13 +187,23 @@ TEST_F(SessionEnd, ALogOutWhileAnotherDialogIsUpAsksNothingOverIt) {
   app::commitSessionData(*frame, session);
   EXPECT_TRUE(dialogs.shown().empty());
   EXPECT_TRUE(session.cancelled);  // modified documents
-  EXPECT_TRUE(session.released);
+  EXPECT_FALSE(session.released);
 
   for (document::frmEdit *document : docs) document->discardChanges();
   TestSession nothingToLose(true);
   app::commitSessionData(*frame, nothingToLose);
+  EXPECT_FALSE(nothingToLose.asked);
   EXPECT_FALSE(nothingToLose.cancelled);
-  EXPECT_TRUE(nothingToLose.released);
+}
+
+TEST_F(SessionEnd, NothingModifiedAsksNotEvenForTheLeaveToAsk) {
+  for (document::frmEdit *document : docs) document->discardChanges();
+  TestSession session(true);
+  app::commitSessionData(*frame, session);
+  EXPECT_FALSE(session.asked);
+  EXPECT_FALSE(session.cancelled);
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_EQ(frame->documents(), docs);
 }
 
 using IgnoredSignal = ThreeModifiedDocuments;
@@ -283,7 +293,7 @@ TEST_F(SecondRequest, ALogOutWhileTheExitPromptsAreUpWaitsForThem) {
   FrameTest::settle();
   EXPECT_EQ(script.messages().size(), 1u);
   EXPECT_TRUE(session.cancelled);
-  EXPECT_TRUE(session.released);
+  EXPECT_FALSE(session.released);
   EXPECT_EQ(frame->documents().size(), 2);
 }
 
