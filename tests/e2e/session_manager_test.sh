@@ -3,7 +3,8 @@
 # manager on libSM, see xsmp_session_manager.cpp): with nothing modified the
 # program ends; with a modified document the save prompt comes up while the
 # manager waits, and Cancel calls the log-out off with the window and its
-# text still there, No ends it with the file as it was, Yes saves and ends.
+# text still there, No ends it with the file as it was, Yes saves and ends;
+# where the manager lets the program not ask, the log-out is called off.
 source "$(dirname "$0")/lib.sh"
 
 manager=${KOROMI_SESSION_MANAGER:-}
@@ -29,9 +30,10 @@ export SESSION_MANAGER
 mark() { mark=$(wc -l <"$log"); }
 heard() { tail -n "+$((mark + 1))" "$log"; }
 manager_heard() { heard | grep -qx -- "$1"; }
+# log_out [COMMAND]: the manager starts a log-out (see its commands).
 log_out() {
   mark
-  echo logout >&"$to_manager"
+  echo "${1:-logout}" >&"$to_manager"
 }
 
 # start_registered: the program, once it has joined the session.
@@ -65,6 +67,20 @@ answer_prompt() {
   keys "$1"
 }
 
+# called_off: the program told the manager that the log-out cannot go on,
+# never that an interaction ended without that cancel (a manager takes that
+# for the program's yes to the log-out); the program, its window and its
+# text stay.
+called_off() {
+  wait_until 30 manager_heard 'save-yourself-done success=0' || fail "the save did not end: $(heard)"
+  manager_heard 'sent shutdown-cancelled' || fail "the log-out was not called off: $(heard)"
+  manager_heard 'interact-done cancel=0' && fail "an interaction ended without the cancel: $(heard)"
+  manager_heard 'sent die' && fail "the manager ended the session: $(heard)"
+  ended "$KOROMI_PID" && fail "the program ended"
+  window_named 'ＫＯＲＯＭＩ' 0 >/dev/null || fail "the frame is gone"
+  wait_until 30 copied_document_holds 'saved then typed' || fail "the text is gone"
+}
+
 # ends_by_the_manager: the program saved, the manager told it to die, and it
 # ended with status 0.
 ends_by_the_manager() {
@@ -87,22 +103,21 @@ manager_heard 'interact-request .*' && fail "asked to interact with nothing modi
 
 # (b) Cancel calls the log-out off; the window and its text stay.
 start_registered
-kept=$E2E_TMP/保存済み.txt
+kept=$E2E_TMP/kept.txt
 modified_file "$kept"
 log_out
 answer_prompt Escape
-wait_until 30 manager_heard 'interact-done cancel=1' || fail "the manager heard no cancel: $(heard)"
-# The interaction ends with the cancel: a manager told first that it ended
-# without one takes that as the program's yes to the log-out.
-[ "$(heard | grep -m 1 '^interact-done')" = 'interact-done cancel=1' ] ||
-  fail "the interaction ended without the cancel: $(heard)"
-wait_until 30 manager_heard 'save-yourself-done success=0' || fail "the save did not end: $(heard)"
-manager_heard 'sent shutdown-cancelled' || fail "the log-out was not called off: $(heard)"
 wait_until 30 no_prompt || fail "the prompt stayed after Cancel"
-manager_heard 'sent die' && fail "the manager ended the session after Cancel"
-ended "$KOROMI_PID" && fail "Cancel did not keep the program"
-window_named 'ＫＯＲＯＭＩ' 0 >/dev/null || fail "the frame is gone after Cancel"
-wait_until 30 copied_document_holds 'saved then typed' || fail "the text is gone after Cancel"
+manager_heard 'interact-done cancel=1' || fail "the manager heard no cancel: $(heard)"
+called_off
+
+# A log-out that lets the program ask only about errors, or not at all, is
+# called off all the same while a document is modified; nothing is asked.
+for command in logout-errors-only logout-no-asking; do
+  log_out "$command"
+  called_off
+  prompt_shown && fail "a prompt where the manager lets no one ask: $(heard)"
+done
 
 # (c) A second log-out, answered No: the program ends, the file as saved.
 log_out
@@ -112,7 +127,7 @@ bytes_are "$kept" 'saved'
 
 # (d) Yes saves the named file, and the program ends.
 start_registered
-target=$E2E_TMP/上書き.txt
+target=$E2E_TMP/target.txt
 modified_file "$target"
 log_out
 answer_prompt Return

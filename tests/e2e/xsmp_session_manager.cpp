@@ -5,7 +5,10 @@
 // that $ICEAUTHORITY names (never the user's own), prints the value of
 // SESSION_MANAGER and then every message of the protocol, one line each, and
 // reads commands from standard input:
-//   logout   asks every client to save for a shutdown, letting it interact
+//   logout               asks every client to save for a shutdown, letting
+//                        it interact
+//   logout-errors-only   the same, letting it interact only to tell of errors
+//   logout-no-asking     the same, letting it not interact at all
 // A client that answers "cancel" calls the log-out off (ShutdownCancelled to
 // all); when every client has saved, each is told to die. End of input or
 // SIGTERM ends the manager.
@@ -42,7 +45,6 @@ struct Manager {
   std::deque<Client *> waitingToInteract;
   Client *interacting = nullptr;
   bool shutdown = false;
-  bool cancelled = false;
   bool failed = false;
 };
 
@@ -123,7 +125,6 @@ void interactDone(SmsConn, SmPointer, Bool cancel) {
   say("interact-done cancel=%d", cancel ? 1 : 0);
   manager.interacting = nullptr;
   if (cancel && manager.shutdown) {
-    manager.cancelled = true;
     cancelShutdown();
     return;
   }
@@ -200,14 +201,13 @@ Status newClient(SmsConn conn, SmPointer, unsigned long *mask, SmsCallbacks *cal
   return 1;
 }
 
-void logout() {
+void logout(int interactStyle) {
   manager.shutdown = true;
-  manager.cancelled = false;
   manager.failed = false;
   for (Client *c : manager.clients) {
     if (!c->registered) continue;
     c->saving = true;
-    SmsSaveYourself(c->conn, SmSaveBoth, True, SmInteractStyleAny, False);
+    SmsSaveYourself(c->conn, SmSaveBoth, True, interactStyle, False);
   }
   say("sent save-yourself shutdown");
   finishIfDone();
@@ -254,7 +254,11 @@ bool writeCookies(int count, IceListenObj *listeners) {
 
 void runCommand(const std::string &line) {
   if (line == "logout")
-    logout();
+    logout(SmInteractStyleAny);
+  else if (line == "logout-errors-only")
+    logout(SmInteractStyleErrors);
+  else if (line == "logout-no-asking")
+    logout(SmInteractStyleNone);
   else
     say("unknown-command %s", line.c_str());
 }

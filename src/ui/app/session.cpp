@@ -53,10 +53,11 @@ void commitSessionData(frmMain &frame, SessionRequest &session) {
   // Nothing to lose: not even the manager's leave to ask is sought, which
   // would hold the other programs' log-out up.
   if (!anyModified(frame)) return;
-  if (!session.allowsInteraction()) return;
-  if (promptsUp || QApplication::activeModalWidget()) {
-    // The user is answering a dialog (the exit's prompts, a file dialog) and
-    // gets no prompts over it: the log-out waits.
+  // Where the user cannot be asked, the log-out is called off rather than
+  // the manager told that all is kept: while another dialog is up (the
+  // exit's prompts, a file dialog), which gets no prompts over it, or where
+  // the manager lets no one be asked.
+  if (promptsUp || QApplication::activeModalWidget() || !session.allowsInteraction()) {
     session.cancel();
     return;
   }

@@ -6,7 +6,8 @@
 //   asks the same prompts and saves or discards as answered, but closes
 //   nothing: a Cancel calls the log-out off with every document still open,
 //   otherwise the session manager ends the program afterwards, which then
-//   finds nothing modified;
+//   finds nothing modified; where the manager lets no one be asked, a
+//   modified document calls the log-out off;
 // - where the desktop has no X11 session management, the desktop portal is
 //   asked to hold log-out back while a document is modified.
 

@@ -98,12 +98,13 @@ TEST_F(SessionEnd, AnsweredPromptsCloseNothingAndTheEndThatFollowsAsksNoMore) {
   EXPECT_EQ(programEnds, 1);
 }
 
-TEST_F(SessionEnd, WithoutInteractionEveryDocumentStaysAsItIs) {
+// Told that all is kept, the manager would end the program next.
+TEST_F(SessionEnd, WithoutInteractionTheLogOutIsCalledOffAndEveryDocumentStays) {
   TestSession session(false);
   app::commitSessionData(*frame, session);
   settle();
   EXPECT_TRUE(dialogs.shown().empty());
-  EXPECT_FALSE(session.cancelled);
+  EXPECT_TRUE(session.cancelled);
   EXPECT_EQ(programEnds, 0);
   EXPECT_EQ(frame->documents(), docs);
   for (int i = 0; i < 3; ++i) expectUntouched(i);
