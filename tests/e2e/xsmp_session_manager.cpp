@@ -297,8 +297,14 @@ void serve(int count, IceListenObj *listeners) {
         continue;  // closed meanwhile
       if (IceProcessMessages(conn, nullptr, nullptr) == IceProcessMessagesIOError) {
         say("connection-lost");
+        for (Client *c : std::vector<Client *>(manager.clients))
+          if (SmsGetIceConnection(c->conn) == conn) {
+            SmsCleanUp(c->conn);
+            forget(c);
+          }
         IceSetShutdownNegotiation(conn, False);
         IceCloseConnection(conn);
+        finishIfDone();
       }
     }
   }
