@@ -248,7 +248,9 @@ bool writeCookies(int count, IceListenObj *listeners) {
     IceSetHostBasedAuthProc(listeners[i], refuseHostBasedAuth);
     std::free(address);
   }
-  IceSetPaAuthData(static_cast<int>(entries.size()), entries.data());
+  IceSetPaAuthData(static_cast<int>(entries.size()), entries.data());  // copies them
+  for (IceAuthDataEntry &entry : entries) std::free(entry.network_id);
+  std::free(cookie);
   return std::fclose(file) == 0;
 }
 
@@ -347,7 +349,10 @@ int main() {
   say("SESSION_MANAGER=%s", ids);
   std::free(ids);
   serve(count, listeners);
-  for (Client *c : std::vector<Client *>(manager.clients)) SmsCleanUp(c->conn);
+  for (Client *c : std::vector<Client *>(manager.clients)) {
+    SmsCleanUp(c->conn);
+    forget(c);
+  }
   IceFreeListenObjs(count, listeners);  // removes the socket files
   say("stopped");
   return 0;
