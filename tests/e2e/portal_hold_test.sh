@@ -7,7 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 if ! command -v dbus-daemon >/dev/null || ! /usr/bin/python3 -c 'import dbus, gi' 2>/dev/null; then
   echo "SKIP: needs dbus-daemon and python3-dbus with python3-gi"
-  exit 0
+  exit 77
 fi
 
 cat >"$E2E_TMP/portal.py" <<'PY'

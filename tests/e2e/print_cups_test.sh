@@ -20,7 +20,7 @@ status=$?
 set -e
 if [ $status -eq 77 ]; then
   echo "SKIP: the CUPS scheduler cannot run here: $(tail -1 "$E2E_TMP/cups.log")"
-  exit 0
+  exit 77
 fi
 [ $status -eq 0 ] || fail "could not set up $QUEUE: $(cat "$E2E_TMP/cups.log")"
 # A queue this run added cannot have become the machine's default printer.
