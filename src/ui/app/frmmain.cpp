@@ -301,9 +301,9 @@ void frmMain::closeEvent(QCloseEvent *event) {
     event->accept();
     return;
   }
-  // One close at a time: a request while the exit or this close asks, or
-  // while a folder search ends for an earlier one, is not taken again.
-  if (askingToClose_ || edit_.isExiting() || edit_.findOpen().holdCloseForSearch()) {
+  // One close at a time: a request while the exit or this close asks is not
+  // taken again; one that a running job holds goes on once the job allows.
+  if (askingToClose_ || edit_.isExiting() || edit_.holdForJobs()) {
     event->ignore();
     return;
   }
@@ -314,6 +314,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
   for (document::frmEdit *document : open)
     if (!document->askToClose()) {
       askingToClose_ = false;
+      edit_.holdForJobs();  // a save the prompt started: the exit follows it
       event->ignore();
       return;
     }
