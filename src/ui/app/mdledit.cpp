@@ -60,6 +60,7 @@ bool mdlEdit::holdForJobs() {
   documents_.whenEnded(Kind::Save, nullptr, [this] {
     QMetaObject::invokeMethod(&frame_, [this] {
       exitAfterSaves_ = false;
+      frame_.showActiveCaption();
       ExitApplication();
     }, Qt::QueuedConnection);
   });

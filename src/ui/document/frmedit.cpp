@@ -376,6 +376,7 @@ void frmEdit::closeAfterSave() {
     if (!window) return;
     QMetaObject::invokeMethod(window, [window] {
       window->closeAfterSave_ = false;
+      window->frame_.showActiveCaption();
       if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) sub->close();
     }, Qt::QueuedConnection);
   });

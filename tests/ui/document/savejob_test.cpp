@@ -232,6 +232,7 @@ TEST_F(RequestDuringSave, ACancelledSaveLeavesTheExitToAskAgain) {
   EXPECT_TRUE(dialogs.messages()[0].text.contains(file));
   EXPECT_TRUE(saving->isModified());
   EXPECT_EQ(programEnds, 0);
+  EXPECT_EQ(frame->panel1(), saving->Caption()) << "no word of a wait that is over";
 }
 
 TEST_F(LongSave, AnExitWhosePromptStartsASaveGoesOnOnceItHasEnded) {
