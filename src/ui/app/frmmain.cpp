@@ -164,11 +164,11 @@ bool frmMain::isButtonEnabled(const QString &key) const {
 
 void frmMain::setPanel1(const QString &text) { panels_->setPanel1Text(text); }
 QString frmMain::panel1() const { return panels_->panel1Text(); }
+QString frmMain::panel1Form() const { return panels_->panel1Form(); }
 
 void frmMain::showActiveCaption() {
   if (document::frmEdit *document = activeDocument()) setPanel1(document->Caption());
 }
-QString frmMain::panel1Form() const { return panels_->panel1Form(); }
 
 bool frmMain::toolbarMark() const { return mnuToolBar_->isChecked(); }
 
