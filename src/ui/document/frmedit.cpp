@@ -85,8 +85,12 @@ frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
 }
 
 frmEdit::~frmEdit() {
+  // The view shows the document's buffer: it goes first, heard by nothing
+  // of this window on its way.
   disconnect(txtEdit, nullptr, this, nullptr);
-  delete txtEdit;  // the view shows the document's buffer: it goes first
+  disconnect(txtEdit->view(), nullptr, this, nullptr);
+  txtEdit->view()->viewport()->removeEventFilter(this);
+  delete txtEdit;
   documents_.close(document_);
 }
 
