@@ -1,9 +1,10 @@
 #include "core/document/document.h"
 
+#include "core/document/posixfile.h"
+
 namespace koromi::document {
 
-Document::Document(const TextBuffer &buffer, Fill fill)
-    : buffer_(buffer), fill_(std::move(fill)), savedPosition_(buffer.undoPosition()) {}
+Document::Document(Fill fill) : fill_(std::move(fill)), savedPosition_(buffer_.undoPosition()) {}
 
 Document::LoadResult Document::load(const QString &path, DocumentQuestions &questions) {
   return adopt(path, ReadDocumentFile(path), questions);
@@ -16,7 +17,10 @@ Document::LoadResult Document::adopt(const QString &path, ReadResult read,
     result.error = read.error;
     return result;
   }
-  fill_(read.document);
+  if (fill_)
+    fill_(read.document);
+  else
+    buffer_.load(read.document.text, read.document.altForms);
   path_ = path;
   format_ = read.document.format;
   stamp_ = read.document.stamp;
@@ -25,11 +29,31 @@ Document::LoadResult Document::adopt(const QString &path, ReadResult read,
   binaryPosition_ = buffer_.undoPosition();
   markSaved();
   result.ok = true;
-  toldCopies_ = findInterruptedSaves(path);
-  toldCopiesPath_ = path;
-  for (const InterruptedSave &copy : toldCopies_)
-    if (questions.openInterruptedSave(path, copy)) result.copiesToOpen.push_back(copy);
+  askAboutInterruptedSaves(path, questions, result);
   return result;
+}
+
+// Each copy goes only as the user chose: now, or with the next save of the
+// file when it was opened as well.
+void Document::askAboutInterruptedSaves(const QString &path, DocumentQuestions &questions,
+                                        LoadResult &result) {
+  using Choice = DocumentQuestions::CopyChoice;
+  toldCopies_.clear();
+  toldCopiesPath_ = path;
+  for (const InterruptedSave &copy : findInterruptedSaves(path)) {
+    switch (questions.askAboutInterruptedSave(path, copy)) {
+      case Choice::Open:
+        toldCopies_.push_back(copy);
+        result.copiesToOpen.push_back(copy);
+        break;
+      case Choice::Remove:
+        if (const int error = removeInterruptedSave(copy))
+          result.copiesNotRemoved.push_back(fileError(error, copy.copyPath));
+        break;
+      case Choice::Keep:
+        break;
+    }
+  }
 }
 
 QByteArray Document::binaryBytes() const {

@@ -21,15 +21,20 @@ namespace koromi::document {
 
 class Document {
  public:
-  // `buffer` holds the text; `fill` puts a freshly read text into it.
+  // `fill` puts a freshly read text into the buffer, for a view that must
+  // follow it; without one the buffer takes it itself.
   using Fill = std::function<void(const DocumentText &)>;
-  Document(const TextBuffer &buffer, Fill fill);
+  explicit Document(Fill fill = {});
+  Document(const Document &) = delete;
+  Document &operator=(const Document &) = delete;
 
   struct LoadResult {
     bool ok = false;
     FileError error;
     // The copies of interrupted saves the user chose to open as well.
     std::vector<InterruptedSave> copiesToOpen;
+    // Why the copies the user chose to remove are still there.
+    std::vector<FileError> copiesNotRemoved;
   };
   // Reads the file into the buffer; the document is then unmodified. On a
   // failure nothing of the document changes.
@@ -75,14 +80,17 @@ class Document {
   // Takes the text as it stands as the one on disk.
   void markSaved() { savedPosition_ = buffer_.undoPosition(); }
 
+  TextBuffer &buffer() { return buffer_; }
   const TextBuffer &buffer() const { return buffer_; }
 
  private:
   // Whether the file may be written now: unchanged since it was read or
   // written, or the user agreed to overwrite what it holds now.
   bool mayOverwrite(const QString &path, DocumentQuestions &questions);
+  void askAboutInterruptedSaves(const QString &path, DocumentQuestions &questions,
+                                LoadResult &result);
 
-  const TextBuffer &buffer_;
+  TextBuffer buffer_;
   Fill fill_;
   QString path_;
   FileFormat format_;
@@ -91,8 +99,8 @@ class Document {
   QByteArray binaryBytes_;
   quint64 binaryPosition_ = 0;  // where the text stands for binaryBytes_
   quint64 savedPosition_;
-  // The copies of interrupted saves of toldCopiesPath_ the user was told
-  // of; the next save of that file makes them needless.
+  // The copies of interrupted saves of toldCopiesPath_ the user opened as
+  // well, knowing that the next save of that file makes them needless.
   std::vector<InterruptedSave> toldCopies_;
   QString toldCopiesPath_;
 };

@@ -24,9 +24,11 @@ class DocumentQuestions {
   // write it as `encoded` says all the same.
   virtual bool writeDespiteEncoding(QStringView text, const cp932::EncodeResult &encoded,
                                     TextForm form) = 0;
-  // A save of the file at path that never finished left `copy`: whether to
-  // open the copy too.
-  virtual bool openInterruptedSave(const QString &path, const InterruptedSave &copy) = 0;
+  // A save of the file at path that never finished left `copy`: open it as
+  // well (the next save of the file then removes it), remove it now, or
+  // leave it as it is.
+  enum class CopyChoice { Open, Remove, Keep };
+  virtual CopyChoice askAboutInterruptedSave(const QString &path, const InterruptedSave &copy) = 0;
 };
 
 }  // namespace koromi::document

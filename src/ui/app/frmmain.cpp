@@ -166,6 +166,10 @@ void frmMain::setPanel1(const QString &text) { panels_->setPanel1Text(text); }
 QString frmMain::panel1() const { return panels_->panel1Text(); }
 QString frmMain::panel1Form() const { return panels_->panel1Form(); }
 
+void frmMain::showActiveCaption() {
+  if (document::frmEdit *document = activeDocument()) setPanel1(document->Caption());
+}
+
 bool frmMain::toolbarMark() const { return mnuToolBar_->isChecked(); }
 
 void frmMain::toggleToolbarFromDocument() {
@@ -301,9 +305,9 @@ void frmMain::closeEvent(QCloseEvent *event) {
     event->accept();
     return;
   }
-  // One close at a time: a request while the exit or this close asks, or
-  // while a folder search ends for an earlier one, is not taken again.
-  if (askingToClose_ || edit_.isExiting() || edit_.findOpen().holdCloseForSearch()) {
+  // One close at a time: a request while the exit or this close asks is not
+  // taken again; one that a running job holds goes on once the job allows.
+  if (askingToClose_ || edit_.isExiting() || edit_.holdForJobs()) {
     event->ignore();
     return;
   }
@@ -314,6 +318,7 @@ void frmMain::closeEvent(QCloseEvent *event) {
   for (document::frmEdit *document : open)
     if (!document->askToClose()) {
       askingToClose_ = false;
+      edit_.holdForJobs();  // a save the prompt started: the exit follows it
       event->ignore();
       return;
     }

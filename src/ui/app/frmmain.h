@@ -58,6 +58,8 @@ class frmMain : public QMainWindow {
   // Status bar `StatusBar1`.
   void setPanel1(const QString &text);
   QString panel1() const;
+  // Panel 1 shows the active document's caption again after a passing word.
+  void showActiveCaption();
   QString panel1Form() const;  // the active document's file form, after panel 1
   StatusPanels *statusPanels() const { return panels_; }
 

@@ -35,15 +35,36 @@ bool mdlEdit::WriteDocumentFile(document::frmEdit &document, const QString &path
 }
 
 void mdlEdit::ExitApplication() {
-  // A folder search ends first; the frame's close then runs this exit.
-  if (exiting_ || frame_.isAskingToClose() || findOpen_.holdCloseForSearch()) return;
+  if (exiting_ || frame_.isAskingToClose() || holdForJobs()) return;
   const QScopedValueRollback<bool> exiting(exiting_, true);
   const QList<document::frmEdit *> documents = frame_.documents();
   for (auto it = documents.rbegin(); it != documents.rend(); ++it) {
     auto *window = qobject_cast<QMdiSubWindow *>((*it)->parentWidget());
-    if (window && !window->close()) return;  // refused: the exit is called off
+    if (window && !window->close()) {
+      // Refused: the exit is called off, unless the prompt's Yes started a
+      // save that it now waits for.
+      holdForJobs();
+      return;
+    }
   }
   frame_.endProgram();
+}
+
+bool mdlEdit::holdForJobs() {
+  using Kind = document::DocumentSet::JobKind;
+  if (documents_.runs(Kind::FolderSearch) && findOpen_.holdCloseForSearch()) return true;
+  if (!documents_.runs(Kind::Save)) return false;
+  frame_.setPanel1(QStringLiteral("保存が終わるのを待っています。終わると終了します。"));
+  if (exitAfterSaves_) return true;
+  exitAfterSaves_ = true;
+  documents_.whenEnded(Kind::Save, nullptr, [this] {
+    QMetaObject::invokeMethod(&frame_, [this] {
+      exitAfterSaves_ = false;
+      frame_.showActiveCaption();
+      ExitApplication();
+    }, Qt::QueuedConnection);
+  });
+  return true;
 }
 
 }  // namespace koromi::app

@@ -46,10 +46,18 @@ class mdlEdit {
 
   // The program's one exit: closes the document windows from the newest to
   // the oldest, each through its save prompt, and ends the program; the
-  // first refusal calls it off. A running folder search ends first. A
-  // request while an exit is already asking is not taken again.
+  // first refusal calls it off. A running job may hold it first (see
+  // holdForJobs). A request while an exit is already asking is not taken
+  // again.
   void ExitApplication();
   bool isExiting() const { return exiting_; }
+  // Whether a running job holds an exit or a close of the frame now. A save
+  // holds it until it has ended, the user is told so, and the exit then
+  // runs (its prompts ask about what is still modified); no write is cut
+  // off half-way. A folder search ends first, and then closes the frame
+  // again. An open or a print holds nothing (a print stops as the program
+  // ends).
+  bool holdForJobs();
 
   void CutText() { clipboard_.CutText(); }
   void CopyText() { clipboard_.CopyText(); }
@@ -77,6 +85,7 @@ class mdlEdit {
   findopen::FindOpenCommand findOpen_;
   view::ViewCommands view_;
   bool exiting_ = false;
+  bool exitAfterSaves_ = false;  // an exit waits for the saves to end
 };
 
 }  // namespace koromi::app

@@ -55,7 +55,8 @@ qsizetype moved(qsizetype pos, qsizetype from, qsizetype to, qsizetype added) {
 
 }  // namespace
 
-DocumentView::DocumentView(QWidget *parent) : QAbstractScrollArea(parent) {
+DocumentView::DocumentView(TextBuffer &buffer, QWidget *parent)
+    : QAbstractScrollArea(parent), buffer_(buffer) {
   DocumentViewAccessible::install();
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -24,7 +24,8 @@ namespace koromi::document {
 class DocumentView : public QAbstractScrollArea {
   Q_OBJECT
  public:
-  explicit DocumentView(QWidget *parent = nullptr);
+  // Shows and edits `buffer`, which the document owns and which outlives the view.
+  explicit DocumentView(TextBuffer &buffer, QWidget *parent = nullptr);
   ~DocumentView() override;
 
   // The whole text costs moving the units behind the last edit; a length or
@@ -239,7 +240,7 @@ class DocumentView : public QAbstractScrollArea {
   void cancelComposition();
   void endComposition(qsizetype &a, qsizetype &b);
 
-  TextBuffer buffer_;
+  TextBuffer &buffer_;
   // The buffer's parts, read by layout and moving.
   const GapText &text_ = buffer_.text();
   const ParagraphIndex &paragraphs_ = buffer_.paragraphs();

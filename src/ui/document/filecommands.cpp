@@ -12,6 +12,7 @@
 #include "ui/document/saveprompts.h"
 #include "ui/document/textbox.h"
 #include "ui/findopen/displayname.h"
+#include "core/document/documentset.h"
 
 #include <QFileInfo>
 
@@ -54,10 +55,12 @@ frmEdit *FileCommands::NewDocument(const QString &path, bool locked) {
 void FileCommands::startOpenJob(const QString &path, bool locked) {
   auto read = std::make_shared<ReadResult>();
   const QPointer<app::frmMain> frame(&frame_);
+  const int listed = documents_.jobStarted(DocumentSet::JobKind::Open, QStringLiteral("読み込み"));
   FileJob *job = FileJob::start(
       [path, read](FileProgress &progress) { *read = ReadDocumentFile(path, &progress); },
-      [this, frame, path, locked, read] {
+      [this, frame, path, locked, read, listed] {
         if (!frame) return;
+        documents_.jobEnded(listed);
         std::erase_if(openJobs_, [](const QPointer<FileJob> &job) { return !job; });
         if (!read->ok && read->error.code == ECANCELED) return;
         showDocument(path, std::move(*read), locked);
@@ -78,6 +81,8 @@ frmEdit *FileCommands::showDocument(const QString &path, ReadResult read, bool l
   }
   frame_.addDocument(document);
   if (locked) document->txtEdit->setLocked(true);
+  for (const FileError &error : loaded.copiesNotRemoved)
+    tellFileError(QStringLiteral("控えを削除できませんでした。"), error);
   for (const InterruptedSave &copy : loaded.copiesToOpen) frame_.edit().OpenFile(copy.copyPath);
   return document;
 }
@@ -128,18 +133,24 @@ bool FileCommands::WriteDocumentFile(frmEdit &document, const QString &path) {
   return saved.outcome == Document::SaveOutcome::Saved;
 }
 
+// The job stays listed until the user has been told how it ended, so that
+// an exit waiting for it goes on only then.
 void FileCommands::startSaveJob(frmEdit &document, const QString &path) {
-  document.setSaving(true);
+  document.lockForSave(true);
+  const int listed =
+      documents_.jobStarted(DocumentSet::JobKind::Save, QStringLiteral("保存"), &document.document());
   const QPointer<frmEdit> window(&document);
   document::startSaveJob(frame_, document.document().saveWork(path),
-                         [this, window, path](const SaveJobEnd &end) {
-                           if (!window) return;
-                           window->setSaving(false);
-                           if (end.outcome == SaveJobEnd::Outcome::Saved)
-                             window->document().saved(path, end.written.stamp);
-                           window->showDocumentState();
-                           if (end.outcome == SaveJobEnd::Outcome::Failed)
-                             tellSaveFailure(end.written.error);
+                         [this, window, path, listed](const SaveJobEnd &end) {
+                           if (window) {
+                             window->lockForSave(false);
+                             if (end.outcome == SaveJobEnd::Outcome::Saved)
+                               window->document().saved(path, end.written.stamp);
+                             window->showDocumentState();
+                             if (end.outcome == SaveJobEnd::Outcome::Failed)
+                               tellSaveFailure(end.written.error);
+                           }
+                           documents_.jobEnded(listed);
                          });
 }
 

@@ -55,13 +55,14 @@ bool isDragEvent(const QEvent *event) {
 
 frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
     : QWidget(parent),
-      txtEdit(new TextBox(this)),
       frame_(frame),
       documents_(documents),
-      document_(documents.open(txtEdit->view()->buffer(), [this](const DocumentText &text) {
+      // The text comes in through the view, which follows it.
+      document_(documents.open([this](const DocumentText &text) {
         txtEdit->load(text);
         txtEdit->setLineBreak(lineBreakText(text.format.lineBreak).toString());
       })) {
+  txtEdit = new TextBox(document_.buffer(), this);
   setObjectName(QStringLiteral("frmEdit"));
   txtEdit->setObjectName(QStringLiteral("txtEdit"));
   txtEdit->setFont(view::startFont());
@@ -84,7 +85,12 @@ frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
 }
 
 frmEdit::~frmEdit() {
-  disconnect(txtEdit, nullptr, this, nullptr);  // the text box outlives this part of the window
+  // The view shows the document's buffer: it goes first, heard by nothing
+  // of this window on its way.
+  disconnect(txtEdit, nullptr, this, nullptr);
+  disconnect(txtEdit->view(), nullptr, this, nullptr);
+  txtEdit->view()->viewport()->removeEventFilter(this);
+  delete txtEdit;
   documents_.close(document_);
 }
 
@@ -323,15 +329,17 @@ void frmEdit::listWindows() {
   }
 }
 
-void frmEdit::setSaving(bool saving) {
-  if (saving == saving_) return;
-  saving_ = saving;
-  if (saving) lockedBeforeSaving_ = txtEdit->Locked();
-  txtEdit->setLocked(saving || lockedBeforeSaving_);
+void frmEdit::lockForSave(bool locked) {
+  if (locked == lockedForSave_) return;
+  lockedForSave_ = locked;
+  if (locked) lockedBeforeSaving_ = txtEdit->Locked();
+  txtEdit->setLocked(locked || lockedBeforeSaving_);
 }
 
+bool frmEdit::isSaving() const { return documents_.runs(DocumentSet::JobKind::Save, &document_); }
+
 bool frmEdit::askToClose() {
-  if (saving_) return false;  // the save in progress ends first
+  if (isSaving()) return false;  // the save in progress ends first
   if (!isModified()) return true;
   app::MessagePrompt prompt;
   prompt.text = findopen::displayPath(Caption()) + QStringLiteral(" を保存しますか？");
@@ -347,6 +355,11 @@ bool frmEdit::askToClose() {
 }
 
 void frmEdit::closeEvent(QCloseEvent *event) {
+  if (!frame_.isClosingAll() && isSaving()) {
+    closeAfterSave();
+    event->ignore();
+    return;
+  }
   if (frame_.isClosingAll() || askToClose()) {
     if (frame_.documents().size() == 1)
       for (const QString &key : app::DOCUMENT_BUTTON_KEYS) frame_.setButtonEnabled(key, false);
@@ -355,6 +368,22 @@ void frmEdit::closeEvent(QCloseEvent *event) {
   } else {
     event->ignore();
   }
+}
+
+// No half-written file and no silence: the close is said to wait, and runs
+// again once the save has ended (asking, should the text still differ).
+void frmEdit::closeAfterSave() {
+  frame_.setPanel1(QStringLiteral("保存が終わるのを待っています。終わるとこのウィンドウを閉じます。"));
+  if (closeAfterSave_) return;
+  closeAfterSave_ = true;
+  documents_.whenEnded(DocumentSet::JobKind::Save, &document_, [window = QPointer<frmEdit>(this)] {
+    if (!window) return;
+    QMetaObject::invokeMethod(window, [window] {
+      window->closeAfterSave_ = false;
+      window->frame_.showActiveCaption();
+      if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget())) sub->close();
+    }, Qt::QueuedConnection);
+  });
 }
 
 }  // namespace koromi::document

@@ -45,7 +45,7 @@ class frmEdit : public QWidget {
   // window no longer counts as modified.
   void discardChanges();
 
-  TextBox *txtEdit;
+  TextBox *txtEdit = nullptr;
 
   // Whether a command may change the text. A binary file's text only
   // stands for its bytes, so it takes no change from any route; the user is
@@ -73,13 +73,13 @@ class frmEdit : public QWidget {
   QAction *mnuCutSC, *mnuCopySC, *mnuPasteSC, *mnuFindOpenSC, *mnuSearchSC, *mnuReplaceSC;
   QAction *mnuLcaseSC, *mnuUcaseSC, *mnuHiraganaSC, *mnuKatakanaSC, *mnuNarrowSC, *mnuWideSC;
 
-  // While a job writes the text, the text is locked and the window does not
-  // close.
-  void setSaving(bool saving);
-  bool isSaving() const { return saving_; }
+  // While a job writes the text, the text is locked; a close waits for the
+  // job to end.
+  void lockForSave(bool locked);
+  bool isSaving() const;
 
   // The save prompt: whether the window may close. Yes saves; the window
-  // may close only when that save completed.
+  // may close only when that save completed. False while a save runs.
   bool askToClose();
   // Set once the window has agreed to close; it is gone from then on.
   bool isClosed() const { return closed_; }
@@ -101,6 +101,7 @@ class frmEdit : public QWidget {
   void popUpContextMenu(const QPoint &globalPos);
   void tellChangeRefused();
   bool holdsInvalidBytes() const;
+  void closeAfterSave();
 
   app::frmMain &frame_;
   DocumentSet &documents_;
@@ -110,8 +111,9 @@ class frmEdit : public QWidget {
   bool closed_ = false;
   QString shownCaption_;  // the caption the title bar shows, as drawn last
   FirstInvalidByte invalid_;
-  bool saving_ = false;
+  bool lockedForSave_ = false;
   bool lockedBeforeSaving_ = false;
+  bool closeAfterSave_ = false;  // a close waits for the save to end
 };
 
 }  // namespace koromi::document

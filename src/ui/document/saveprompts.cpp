@@ -76,7 +76,10 @@ bool SavePrompts::writeDespiteEncoding(QStringView text, const cp932::EncodeResu
   return dialogs_.message(owner_, question(message, app::MsgIcon::Warning)) == app::MsgAnswer::Yes;
 }
 
-bool SavePrompts::openInterruptedSave(const QString &path, const InterruptedSave &copy) {
+// Three answers, each said in the message: only one the user gives
+// knowingly removes the copy.
+DocumentQuestions::CopyChoice SavePrompts::askAboutInterruptedSave(const QString &path,
+                                                                   const InterruptedSave &copy) {
   const QString holds =
       copy.kind == SaveCopyKind::OldContent
           ? QStringLiteral("控えには、上書きする前のこのファイルの内容が入っています。"
@@ -86,11 +89,18 @@ bool SavePrompts::openInterruptedSave(const QString &path, const InterruptedSave
   const QString text = findopen::displayPath(path) +
                        QStringLiteral("\n\nこのファイルの保存が途中で中断され、その控えが残っています：\n") +
                        findopen::displayPath(copy.copyPath) + QStringLiteral("\n\n") + holds +
-                       QStringLiteral("\n控えは、このファイルを保存したときに削除されます。\n\n"
-                                      "控えを別のウィンドウで開きますか？");
+                       QStringLiteral("\n\n「はい」：控えを別のウィンドウで開きます。"
+                                      "控えは、このファイルを保存したときに削除されます。\n"
+                                      "「いいえ」：控えを削除します。\n"
+                                      "「キャンセル」：控えをそのまま残します。");
   app::MessagePrompt prompt = question(text, app::MsgIcon::Warning);
+  prompt.buttons = app::MsgButtons::YesNoCancel;
   prompt.defaultButton = app::MsgAnswer::Yes;
-  return dialogs_.message(owner_, prompt) == app::MsgAnswer::Yes;
+  switch (dialogs_.message(owner_, prompt)) {
+    case app::MsgAnswer::Yes: return CopyChoice::Open;
+    case app::MsgAnswer::No: return CopyChoice::Remove;
+    default: return CopyChoice::Keep;
+  }
 }
 
 }  // namespace koromi::document

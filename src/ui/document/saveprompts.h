@@ -16,7 +16,7 @@ class SavePrompts : public DocumentQuestions {
 
   bool overwriteChangedFile(const QString &path) override;
   bool writeDespiteEncoding(QStringView text, const cp932::EncodeResult &encoded, TextForm form) override;
-  bool openInterruptedSave(const QString &path, const InterruptedSave &copy) override;
+  CopyChoice askAboutInterruptedSave(const QString &path, const InterruptedSave &copy) override;
 
  private:
   app::DialogService &dialogs_;

@@ -9,7 +9,8 @@
 #include <algorithm>
 
 namespace koromi::document {
-TextBox::TextBox(QWidget *parent) : QWidget(parent), view_(new DocumentView(this)) {
+TextBox::TextBox(TextBuffer &buffer, QWidget *parent)
+    : QWidget(parent), view_(new DocumentView(buffer, this)) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);

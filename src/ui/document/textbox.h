@@ -20,12 +20,14 @@
 namespace koromi::document {
 
 class DocumentView;
+class TextBuffer;
 struct DocumentText;
 
 class TextBox : public QWidget {
   Q_OBJECT
  public:
-  explicit TextBox(QWidget *parent = nullptr);
+  // Shows and edits `buffer`, the document's text, which outlives the box.
+  explicit TextBox(TextBuffer &buffer, QWidget *parent = nullptr);
 
   // The whole text. Assigning it is one edit and one undo step, and only the
   // part that differs is replaced: the characters it leaves keep their

@@ -67,7 +67,10 @@ frmSearchOpen::frmSearchOpen(app::frmMain &frame, const QStringList &drives)
 }
 
 // Gone with the frame while searching: the search stops, the pointer comes back.
-frmSearchOpen::~frmSearchOpen() { endSearch(); }
+frmSearchOpen::~frmSearchOpen() {
+  listedJob_ = 0;  // the frame's job list may be gone already
+  endSearch();
+}
 
 void frmSearchOpen::createControls() {
   Drive1 = new QComboBox(this);
@@ -261,6 +264,9 @@ void frmSearchOpen::startSearch() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   hourglass_ = true;
   holdTheFrame();
+  if (!listedJob_)
+    listedJob_ = frame_.edit().documents().jobStarted(document::DocumentSet::JobKind::FolderSearch,
+                                                      QStringLiteral("フォルダー内の検索"));
   frameCloseWatch_ = std::make_unique<FrameCloseWatch>(frame_);
   showListing(request.folder);
   job_ = new SearchJob(
@@ -327,6 +333,7 @@ void frmSearchOpen::done(int result) {
 
 void frmSearchOpen::endSearch() {
   if (job_) job_->stop();
+  if (listedJob_) frame_.edit().documents().jobEnded(std::exchange(listedJob_, 0));
   frameCloseWatch_.reset();
   if (hourglass_) QApplication::restoreOverrideCursor();
   hourglass_ = false;

@@ -105,6 +105,7 @@ class frmSearchOpen : public QDialog {
   SearchJob *job_ = nullptr;
   std::unique_ptr<FrameCloseWatch> frameCloseWatch_;
   bool hourglass_ = false;
+  int listedJob_ = 0;  // the search in the frame's job list, while it runs
   bool inPrompt_ = false;
   bool closeFrameAfter_ = false;
   bool searchWhenListed_ = false;

@@ -141,7 +141,8 @@ void PrintCommands::PrintDocument(PageSet pages) {
   QObject::connect(progress, &printing::frmPrinting::cancelRequested, run, &printing::PrintRun::cancel);
   QObject::connect(run, &printing::PrintRun::finished, progress,
                    [&frame, progress, &documents = documents_,
-                    job = documents_.jobStarted(QStringLiteral("印刷"))](const printing::PrintOutcome &outcome) {
+                    job = documents_.jobStarted(document::DocumentSet::JobKind::Print,
+                                                QStringLiteral("印刷"))](const printing::PrintOutcome &outcome) {
                      documents.jobEnded(job);
                      progress->setParent(nullptr);  // no longer the running job's
                      progress->deleteLater();

@@ -35,12 +35,13 @@ class ScriptedQuestions : public DocumentQuestions {
     if (duringEncoding) std::exchange(duringEncoding, nullptr)();
     return writeAnyway;
   }
-  bool openInterruptedSave(const QString &, const InterruptedSave &copy) override {
+  CopyChoice askAboutInterruptedSave(const QString &, const InterruptedSave &copy) override {
     told.push_back(copy);
-    return openCopy;
+    return copyChoice;
   }
 
-  bool overwrite = false, writeAnyway = true, openCopy = false;
+  bool overwrite = false, writeAnyway = true;
+  CopyChoice copyChoice = CopyChoice::Keep;
   int overwriteAsked = 0, encodingAsked = 0;
   std::function<void()> duringOverwrite, duringEncoding;
   std::vector<InterruptedSave> told;
@@ -48,8 +49,6 @@ class ScriptedQuestions : public DocumentQuestions {
 
 class DocumentTest : public test::FileTest {
  protected:
-  DocumentTest() : document_(buffer_, [this](const DocumentText &t) { buffer_.load(t.text, t.altForms); }) {}
-
   void type(qsizetype at, const QString &text) { buffer_.replace(at, at, text, {}, true); }
   void load(QByteArrayView bytes) {
     writeBytes(path_, bytes);
@@ -66,8 +65,8 @@ class DocumentTest : public test::FileTest {
     ASSERT_EQ(::utimensat(AT_FDCWD, local(path_).constData(), times, 0), 0);  // touch -r
   }
 
-  TextBuffer buffer_;
   Document document_;
+  TextBuffer &buffer_ = document_.buffer();
   ScriptedQuestions questions_;
   const QString path_ = pathOf(u"f.txt"_qs);
 };
@@ -148,21 +147,47 @@ TEST_F(DocumentTest, AChangeOnDiskAfterTheUserAgreedToOverwriteIsAskedAgain) {
   EXPECT_EQ(readBytes(path_), "?abc\r\n");
 }
 
-TEST_F(DocumentTest, ACopyOfAnInterruptedSaveIsToldOfAndGoesWithTheNextSave) {
+// What becomes of a copy of an interrupted save, by the user's answer.
+struct CopyFate {
+  DocumentQuestions::CopyChoice choice;
+  bool opened;          // among the copies to open
+  bool afterLoad;       // the copy is there once the file is open
+  bool afterSave;       // ... and once the file is saved
+};
+
+void PrintTo(const CopyFate &f, std::ostream *out) {
+  using Choice = DocumentQuestions::CopyChoice;
+  *out << (f.choice == Choice::Open ? "open" : f.choice == Choice::Remove ? "remove" : "keep");
+}
+
+class InterruptedSaveCopy : public DocumentTest, public ::testing::WithParamInterface<CopyFate> {};
+
+TEST_P(InterruptedSaveCopy, GoesOnlyAsTheUserChose) {
   const QString copy = pathOf(u".f.txt.koromi-old"_qs);
   writeBytes(copy, "old content\r\n");
-  questions_.openCopy = true;
+  questions_.copyChoice = GetParam().choice;
   writeBytes(path_, "torn\r\n");
   const Document::LoadResult loaded = document_.load(path_, questions_);
   ASSERT_TRUE(loaded.ok);
   ASSERT_EQ(questions_.told.size(), 1u);
   EXPECT_EQ(questions_.told[0].copyPath, copy);
   EXPECT_EQ(questions_.told[0].kind, SaveCopyKind::OldContent);
-  ASSERT_EQ(loaded.copiesToOpen.size(), 1u);
-  EXPECT_TRUE(QFile::exists(copy)) << "telling leaves the copy";
+  EXPECT_EQ(loaded.copiesToOpen.size(), GetParam().opened ? 1u : 0u);
+  EXPECT_TRUE(loaded.copiesNotRemoved.empty());
+  EXPECT_EQ(QFile::exists(copy), GetParam().afterLoad);
+  EXPECT_EQ(readBytes(path_), "torn\r\n") << "the answer never touches the file";
+  if (GetParam().afterLoad) {
+    EXPECT_EQ(readBytes(copy), "old content\r\n");
+  }
   ASSERT_EQ(save(), Document::SaveOutcome::Saved);
-  EXPECT_FALSE(QFile::exists(copy)) << "a save the user made knowing of it removes it";
+  EXPECT_EQ(QFile::exists(copy), GetParam().afterSave)
+      << "only a save the user made knowing of the copy removes it";
 }
+
+INSTANTIATE_TEST_SUITE_P(Answers, InterruptedSaveCopy,
+                         ::testing::Values(CopyFate{DocumentQuestions::CopyChoice::Open, true, true, false},
+                                           CopyFate{DocumentQuestions::CopyChoice::Remove, false, false, false},
+                                           CopyFate{DocumentQuestions::CopyChoice::Keep, false, true, true}));
 
 TEST_F(DocumentTest, TheNewContentOfAnAtomicSaveIsToldAsSuch) {
   writeBytes(pathOf(u".f.txt.koromi-new"_qs), "new content\r\n");

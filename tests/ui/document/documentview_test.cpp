@@ -29,7 +29,8 @@ namespace koromi::document {
 namespace {
 
 struct Box {
-  TextBox box;
+  TextBuffer buffer;  // the document's text, which outlives the box
+  TextBox box{buffer};
   explicit Box(const QString &text, QSize size = {300, 200}) {
     box.resize(size);
     box.show();
@@ -99,8 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Keys, ::testing::ValuesIn(KEY_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(DocumentView, TabIsTypedNotAMoveToTheNextControl) {
+  TextBuffer firstText, secondText;
   QWidget window;
-  TextBox first(&window), second(&window);
+  TextBox first(firstText, &window), second(secondText, &window);
   second.move(0, 100);
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -209,8 +211,9 @@ TEST(DocumentView, MousePlacesDragsAndDoubleClickSelectsAWord) {
 }
 
 TEST(DocumentView, ClickTakesTheFocusAndDraggingBelowScrolls) {
+  TextBuffer otherText, boxText;
   QWidget window;
-  TextBox other(&window), box(&window);
+  TextBox other(otherText, &window), box(boxText, &window);
   box.setGeometry(0, 100, 300, 200);
   QString text;
   for (int i = 0; i < 200; ++i) text += QStringLiteral("行%1\r\n").arg(i);

@@ -15,8 +15,9 @@ namespace {
 
 // A document window's text box, titled as a document window is.
 struct Window {
+  TextBuffer buffer;  // the document's text, which outlives the box
   QWidget window;
-  TextBox *box = new TextBox(&window);
+  TextBox *box = new TextBox(buffer, &window);
   explicit Window(const QString &text) {
     window.setWindowTitle(QStringLiteral("/tmp/メモ.txt"));
     window.resize(300, 200);

@@ -8,11 +8,16 @@
 #include "ui/document/documentview.h"
 #include "ui/document/filejob.h"
 #include "ui/document/fileprogressdialog.h"
+#include "ui/app/appconstants.h"
 
 #include <QDir>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
+
+#include <optional>
 
 #include <unistd.h>
 
@@ -136,6 +141,116 @@ TEST_F(LongSave, AsksBeforeOverwritingWhatAnotherProgramWrote) {
   settle();
   EXPECT_EQ(readFile(file), "x" + longText());
   EXPECT_FALSE(window->isModified());
+}
+
+// An exit or a close that comes while a save writes waits for it: the
+// file is never cut off half-way, the status bar says what is awaited, and
+// the request goes on once the save has ended.
+class RequestDuringSave : public LongSave {
+ protected:
+  // The long file, edited, being saved and held at its first safe point;
+  // an untitled window modified beside it.
+  void startHeldSave() {
+    other = frame->edit().NewDocument();
+    ASSERT_TRUE(other);
+    other->txtEdit->setText(u"other"_qs);
+    saving = openEdited(file);
+    ASSERT_TRUE(saving);
+    hold.emplace(1);  // the open is done: the save's first safe point
+    EXPECT_FALSE(frame->edit().SaveDocument(*saving));
+    ASSERT_TRUE(hold->waitUntilReached());
+  }
+  // Not settled: the save's worker is held.
+  void expectWaitingAndUntouched() {
+    QCoreApplication::processEvents();
+    EXPECT_EQ(programEnds, 0);
+    EXPECT_TRUE(frame->panel1().contains(u"保存が終わるのを待っています"_qs)) << frame->panel1().toStdString();
+    EXPECT_TRUE(dialogs.messages().empty());
+    EXPECT_TRUE(saving->isSaving());
+  }
+
+  const QString file = path(u"長い.txt"_qs);
+  std::optional<Hold> hold;
+  document::frmEdit *saving = nullptr;
+  document::frmEdit *other = nullptr;
+};
+
+TEST_F(RequestDuringSave, ExitWaitsForTheSaveThenAsksAboutWhatIsStillModified) {
+  startHeldSave();
+  frame->edit().ExitApplication();
+  frame->edit().ExitApplication();  // asked again: still one exit
+  EXPECT_FALSE(frame->close());
+  expectWaitingAndUntouched();
+  EXPECT_EQ(readFile(file), longText());
+  dialogs.message(app::MsgAnswer::No);  // the untitled window's save prompt
+  hold->letGo();
+  settle();
+  EXPECT_EQ(readFile(file), "x" + longText());
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_TRUE(dialogs.messages()[0].text.contains(app::UNTITLED_CAPTION));
+  EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(RequestDuringSave, ClosingTheFrameWaitsForTheSaveThenGoesOn) {
+  startHeldSave();
+  EXPECT_FALSE(frame->close());
+  expectWaitingAndUntouched();
+  dialogs.message(app::MsgAnswer::No);
+  hold->letGo();
+  settle();
+  EXPECT_EQ(readFile(file), "x" + longText());
+  EXPECT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(programEnds, 1);
+}
+
+TEST_F(RequestDuringSave, ClosingTheWindowWaitsForItsSaveThenCloses) {
+  startHeldSave();
+  auto *window = qobject_cast<QMdiSubWindow *>(saving->parentWidget());
+  ASSERT_TRUE(window);
+  EXPECT_FALSE(window->close());
+  expectWaitingAndUntouched();
+  const QPointer<document::frmEdit> watched(saving);
+  hold->letGo();
+  settle();
+  EXPECT_EQ(readFile(file), "x" + longText());
+  EXPECT_FALSE(watched) << "closed once saved";
+  EXPECT_TRUE(frame->documents().contains(other));
+  EXPECT_TRUE(dialogs.messages().empty());
+  EXPECT_EQ(programEnds, 0);
+}
+
+TEST_F(RequestDuringSave, ACancelledSaveLeavesTheExitToAskAgain) {
+  startHeldSave();
+  frame->edit().ExitApplication();
+  expectWaitingAndUntouched();
+  frame->findChild<FileProgressDialog *>()->findChild<QPushButton *>()->click();
+  dialogs.message(app::MsgAnswer::Cancel);  // the long file's save prompt
+  hold->letGo();
+  settle();
+  EXPECT_EQ(readFile(file), longText());
+  ASSERT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_TRUE(dialogs.messages()[0].text.contains(file));
+  EXPECT_TRUE(saving->isModified());
+  EXPECT_EQ(programEnds, 0);
+  EXPECT_EQ(frame->panel1(), saving->Caption()) << "no word of a wait that is over";
+}
+
+TEST_F(LongSave, AnExitWhosePromptStartsASaveGoesOnOnceItHasEnded) {
+  const QString file = path(u"長い.txt"_qs);
+  document::frmEdit *window = openEdited(file);
+  ASSERT_TRUE(window);
+  Hold hold(1);
+  dialogs.message(app::MsgAnswer::Yes);
+  frame->edit().ExitApplication();
+  ASSERT_TRUE(hold.waitUntilReached());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(programEnds, 0);
+  EXPECT_TRUE(frame->panel1().contains(u"保存が終わるのを待っています"_qs));
+  hold.letGo();
+  settle();
+  EXPECT_EQ(readFile(file), "x" + longText());
+  EXPECT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(programEnds, 1);
 }
 
 }  // namespace

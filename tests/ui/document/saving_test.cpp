@@ -206,29 +206,58 @@ TEST_P(InterruptedSave, OpeningSaysSoAndYesOpensTheCopyAsASecondWindow) {
   ASSERT_TRUE(doc);
   ASSERT_EQ(dialogs.messages().size(), 1u);
   const app::MessagePrompt told = dialogs.messages()[0];
-  EXPECT_EQ(told.buttons, app::MsgButtons::YesNo);
+  EXPECT_EQ(told.buttons, app::MsgButtons::YesNoCancel);
   EXPECT_TRUE(told.text.contains(file));
   EXPECT_TRUE(told.text.contains(copy)) << told.text.toStdString();
   EXPECT_TRUE(told.text.contains(QString::fromUtf16(GetParam().holds))) << told.text.toStdString();
+  // Each answer says what it does to the copy.
+  EXPECT_TRUE(told.text.contains(u"「いいえ」：控えを削除します"_qs)) << told.text.toStdString();
+  EXPECT_TRUE(told.text.contains(u"「キャンセル」：控えをそのまま残します"_qs)) << told.text.toStdString();
   ASSERT_EQ(frame->documents().size(), 3u);  // the first, untitled one, the file and its copy
   EXPECT_EQ(frame->documents()[1], doc);
   EXPECT_EQ(frame->documents()[2]->Caption(), copy);
   EXPECT_EQ(frame->documents()[2]->txtEdit->Text(), u"copy\r\n"_qs);
   EXPECT_TRUE(QFile::exists(copy));
+  EXPECT_EQ(readFile(file), "file\r\n");
+  EXPECT_TRUE(frame->edit().SaveDocument(*doc));
+  EXPECT_FALSE(QFile::exists(copy)) << "opened knowing that the save removes it";
 }
 
-TEST_P(InterruptedSave, NoLeavesTheCopyUntilTheFileIsSaved) {
+TEST_P(InterruptedSave, NoRemovesTheCopyAndLeavesTheFile) {
   const QString file = path(u"f.txt"_qs);
   const QString copy = path(QString::fromLatin1(GetParam().name));
   writeFile(file, "file\r\n");
   writeFile(copy, "copy\r\n");
   dialogs.message(app::MsgAnswer::No);
   document::frmEdit *doc = frame->edit().OpenFile(file);
+  settle();
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(dialogs.messages().size(), 1u);
+  EXPECT_EQ(frame->documents().size(), 2u);
+  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_EQ(readFile(file), "file\r\n");
+  EXPECT_EQ(doc->txtEdit->Text(), u"file\r\n"_qs);
+}
+
+TEST_P(InterruptedSave, CancelLeavesTheCopyAsItIsEvenThroughASave) {
+  const QString file = path(u"f.txt"_qs);
+  const QString copy = path(QString::fromLatin1(GetParam().name));
+  writeFile(file, "file\r\n");
+  writeFile(copy, "copy\r\n");
+  dialogs.message(app::MsgAnswer::Cancel);
+  document::frmEdit *doc = frame->edit().OpenFile(file);
+  settle();
   ASSERT_TRUE(doc);
   EXPECT_EQ(frame->documents().size(), 2u);
-  EXPECT_TRUE(QFile::exists(copy));
+  EXPECT_EQ(readFile(copy), "copy\r\n");
+  EXPECT_EQ(readFile(file), "file\r\n");
+  doc->txtEdit->setText(u"edited\r\n"_qs);
   EXPECT_TRUE(frame->edit().SaveDocument(*doc));
-  EXPECT_FALSE(QFile::exists(copy));
+  EXPECT_EQ(readFile(copy), "copy\r\n");
+  // The next open asks again.
+  dialogs.message(app::MsgAnswer::Cancel);
+  EXPECT_TRUE(frame->edit().OpenFile(file));
+  EXPECT_EQ(dialogs.messages().size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InterruptedSave,

@@ -26,18 +26,21 @@ TEST(TextBox, KeepsEveryCharacterExactly) {
       QStringLiteral("\r\n\r\n\n\r\r\n"),
   };
   for (const QString &text : cases) {
-    TextBox box;
+    TextBuffer buffer;
+    TextBox box{buffer};
     box.setText(text);
     EXPECT_EQ(box.Text(), text);
     DocumentText loaded{text, {}};
-    TextBox fresh;
+    TextBuffer freshBuffer;
+    TextBox fresh{freshBuffer};
     fresh.load(loaded);
     EXPECT_EQ(fresh.Text(), text);
   }
 }
 
 TEST(TextBox, SelectionCountsCrLfAsTwo) {
-  TextBox box;
+  TextBuffer buffer;
+  TextBox box{buffer};
   box.setText(QStringLiteral("ab\r\ncd\r\nef"));
   box.setSelStart(4);  // in front of 'c'
   box.setSelLength(5);
@@ -53,7 +56,8 @@ TEST(TextBox, SelectionCountsCrLfAsTwo) {
 }
 
 TEST(TextBox, CommandEditIsOneUndoStepAndOnlyTheDifferenceChanges) {
-  TextBox box;
+  TextBuffer buffer;
+  TextBox box{buffer};
   box.load(DocumentText{QStringLiteral("abc\r\ndef\r\n"), {}});
   EXPECT_FALSE(box.isUndoAvailable());
   int changes = 0;
@@ -71,7 +75,8 @@ TEST(TextBox, CommandEditIsOneUndoStepAndOnlyTheDifferenceChanges) {
 TEST(TextBox, RemembersDuplicateFormsWhereTheyStillStand) {
   // U+2252 read as 87 90 at text positions 4 and 9.
   DocumentText doc{QStringLiteral("ab\r\n\u2252x\r\ny\u2252"), {{4, 0x8790}, {9, 0x8790}}};
-  TextBox box;
+  TextBuffer buffer;
+  TextBox box{buffer};
   box.load(doc);
   auto forms = box.altForms();
   ASSERT_EQ(forms.size(), 2u);
@@ -93,7 +98,8 @@ TEST(TextBox, RemembersDuplicateFormsWhereTheyStillStand) {
 }
 
 TEST(TextBox, FontAndColoursNeverCountAsChanges) {
-  TextBox box;
+  TextBuffer buffer;
+  TextBox box{buffer};
   int changes = 0;
   QObject::connect(&box, &TextBox::Change, [&] { ++changes; });
   box.setFont(QFont(QStringLiteral("IPAMincho"), 14));
@@ -105,7 +111,8 @@ TEST(TextBox, FontAndColoursNeverCountAsChanges) {
 }
 
 TEST(TextBox, LockedRefusesTypingDropsAndInputMethodCommits) {
-  TextBox box;
+  TextBuffer buffer;
+  TextBox box{buffer};
   box.show();
   box.setText(QStringLiteral("abc"));
   box.setLocked(true);
@@ -133,7 +140,8 @@ TEST(TextBox, LockedRefusesTypingDropsAndInputMethodCommits) {
 }
 
 TEST(TextBox, EnterAndShiftEnterBreakLinesWithCrLf) {
-  TextBox box;
+  TextBuffer buffer;
+  TextBox box{buffer};
   box.show();
   QTest::keyClicks(box.view(), QStringLiteral("a"));
   QTest::keyClick(box.view(), Qt::Key_Return);
@@ -149,7 +157,8 @@ namespace koromi::document {
 namespace {
 
 TEST(TextBox, InputMethodCompositionShowsAtTheCaretThenCommits) {
-  TextBox box;
+  TextBuffer buffer;
+  TextBox box{buffer};
   box.show();
   box.setText(QStringLiteral("「」"));
   box.setSelStart(1);
@@ -171,7 +180,8 @@ namespace koromi::document {
 namespace {
 
 TEST(TextBox, LockedTakesNoInputMethodComposition) {
-  TextBox box;
+  TextBuffer buffer;
+  TextBox box{buffer};
   box.setLocked(true);
   EXPECT_FALSE(box.view()->testAttribute(Qt::WA_InputMethodEnabled));
   EXPECT_FALSE(box.view()->inputMethodQuery(Qt::ImEnabled).toBool());

@@ -104,6 +104,8 @@ TEST_F(SearchJobRun, EveryWayOfClosingTheDialogStopsASlowWalkAtOnce) {
     const qsizetype windowsBefore = frame->documents().size();
     findopen::frmSearchOpen *d = startHeldSearch();
     ASSERT_TRUE(d->isSearching()) << r.route;
+    using Kind = document::DocumentSet::JobKind;
+    EXPECT_TRUE(frame->edit().documents().runs(Kind::FolderSearch)) << r.route << ": the exit sees it";
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor) << r.route;
     EXPECT_EQ(QApplication::activeModalWidget(), d) << r.route << ": the frame waits as under a question";
     QTRY_VERIFY_WITH_TIMEOUT(d->windowTitle().endsWith(QStringLiteral("/slow")), 10000);
@@ -111,6 +113,7 @@ TEST_F(SearchJobRun, EveryWayOfClosingTheDialogStopsASlowWalkAtOnce) {
     r.close(d);
     settle();
     EXPECT_EQ(dialog(), nullptr) << r.route;
+    EXPECT_FALSE(frame->edit().documents().runs(Kind::FolderSearch)) << r.route;
     EXPECT_TRUE(frame->findChildren<findopen::frmSearchOpen *>().isEmpty()) << r.route;
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << r.route;
     EXPECT_EQ(frame->documents().size(), windowsBefore + 3) << r.route << ": the windows opened stay";
