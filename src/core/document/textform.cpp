@@ -389,15 +389,19 @@ struct Utf8Pass {
   bool valid = true;   // no invalid byte
   bool nul = false;
   qint64 controls = 0;
-  qint64 leads = 0;    // bytes C0-FF, counted only where valid
+  qint64 leads = 0;    // bytes C0-FF, counted only where valid and asked for
 };
 
-Utf8Pass checkUtf8Plain(QByteArrayView bytes) {
-  Utf8Pass pass;
-  pass.valid = isValidUtf8(bytes);
+void countControlsAndNul(QByteArrayView bytes, Utf8Pass &pass) {
   pass.nul = std::memchr(bytes.data(), '\0', size_t(bytes.size())) != nullptr;
   pass.controls = countControls(bytes);
-  if (pass.valid) pass.leads = countLeadBytes(bytes);
+}
+
+Utf8Pass checkUtf8Plain(QByteArrayView bytes, bool countLeads) {
+  Utf8Pass pass;
+  pass.valid = isValidUtf8(bytes);
+  countControlsAndNul(bytes, pass);
+  if (pass.valid && countLeads) pass.leads = countLeadBytes(bytes);
   return pass;
 }
 
@@ -417,7 +421,7 @@ __attribute__((target("avx2"))) __m256i table16(std::array<uint8_t, 16> t) {
                           char(t[12]), char(t[13]), char(t[14]), char(t[15]));
 }
 
-__attribute__((target("avx2,popcnt"))) Utf8Pass checkUtf8Avx2(QByteArrayView bytes) {
+__attribute__((target("avx2,popcnt"))) Utf8Pass checkUtf8Avx2(QByteArrayView bytes, bool countLeads) {
   constexpr uint8_t kLarge = kCarry | kTooLarge | kTooLarge1000;
   const __m256i byte1High = table16({kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
                                      kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
@@ -432,72 +436,68 @@ __attribute__((target("avx2,popcnt"))) Utf8Pass checkUtf8Avx2(QByteArrayView byt
                                      kCont | kOverlong3 | kTooLarge, kCont | kSurrogate | kTooLarge,
                                      kCont | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort});
   const __m256i nibble = _mm256_set1_epi8(0x0F);
+  // Bytes that are controls or NULs, by their two halves: 00-07, 0E-1A,
+  // 1C-1F and 7F (bit 1 for 0_, 2 for 1_, 4 for 7_).
+  const __m256i oddHigh = table16({1, 2, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+  const __m256i oddLow = table16({3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 0, 2, 2, 3, 7});
   const __m256i incompleteAbove = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                                    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, char(0xEF),
                                                    char(0xDF), char(0xBF));
   Utf8Pass pass;
-  __m256i previous = _mm256_setzero_si256(), error = _mm256_setzero_si256(), incomplete = _mm256_setzero_si256();
+  __m256i previous = _mm256_setzero_si256(), error = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
   const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
-  const qsizetype n = bytes.size();
-  for (qsizetype i = 0; i < n; i += 32) {
-    __m256i b;
-    if (n - i >= 32) {
-      b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
-    } else {
-      alignas(32) uint8_t last[32];
-      std::memset(last, ' ', sizeof last);  // spaces: no control, no NUL, no character cut
-      std::memcpy(last, p + i, size_t(n - i));
-      b = _mm256_load_si256(reinterpret_cast<const __m256i *>(last));
-    }
-    // Controls and NULs: most blocks hold no byte below 0x20 but LF.
-    const __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(b, _mm256_set1_epi8(0x1F)), b);
-    const __m256i del = _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x7F));
-    const __m256i lineFeed = _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x0A));
-    if (uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(lineFeed, _mm256_or_si256(low, del)))) != 0) {
-      const __m256i shifted = _mm256_sub_epi8(b, _mm256_set1_epi8(0x08));
-      const __m256i format = _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, _mm256_set1_epi8(0x05)), shifted);
-      const __m256i allowed = _mm256_or_si256(format, _mm256_cmpeq_epi8(b, _mm256_set1_epi8(0x1B)));
-      const __m256i nul = _mm256_cmpeq_epi8(b, _mm256_setzero_si256());
-      pass.nul = pass.nul || _mm256_movemask_epi8(nul) != 0;
-      const __m256i control = _mm256_or_si256(_mm256_andnot_si256(_mm256_or_si256(allowed, nul), low), del);
-      pass.controls += __builtin_popcount(uint32_t(_mm256_movemask_epi8(control)));
-    }
-    if (_mm256_movemask_epi8(b) == 0) {
-      error = _mm256_or_si256(error, incomplete);
-      incomplete = _mm256_setzero_si256();
+  const qsizetype n = bytes.size(), whole = n / 32 * 32;
+  alignas(32) uint8_t last[32];
+  std::memset(last, ' ', sizeof last);  // spaces: no control, no NUL, no character cut
+  std::memcpy(last, p + whole, size_t(n - whole));
+  // The whole blocks, then the rest padded to a block.
+  for (const auto &[from, size] : {std::pair{p, whole}, std::pair{static_cast<const uint8_t *>(last),
+                                                                  n > whole ? qsizetype(32) : qsizetype(0)}}) {
+    for (qsizetype i = 0; i < size; i += 32) {
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i));
+      const __m256i high = _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble);
+      odd = _mm256_or_si256(odd, _mm256_and_si256(_mm256_shuffle_epi8(oddHigh, high),
+                                                  _mm256_shuffle_epi8(oddLow, _mm256_and_si256(b, nibble))));
+      if (_mm256_movemask_epi8(b) == 0) {
+        // a character left unfinished by the block before ends here
+        error = _mm256_or_si256(error, _mm256_subs_epu8(previous, incompleteAbove));
+        previous = b;
+        continue;
+      }
+      const __m256i joined = _mm256_permute2x128_si256(previous, b, 0x21);
+      const __m256i prev1 = _mm256_alignr_epi8(b, joined, 15);
+      const __m256i prev2 = _mm256_alignr_epi8(b, joined, 14);
+      const __m256i prev3 = _mm256_alignr_epi8(b, joined, 13);
+      const __m256i special = _mm256_and_si256(
+          _mm256_and_si256(_mm256_shuffle_epi8(byte1High, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
+                           _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, nibble))),
+          _mm256_shuffle_epi8(byte2High, high));
+      const __m256i mustContinue = _mm256_and_si256(
+          _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80))),
+                          _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)))),
+          _mm256_set1_epi8(char(0x80)));
+      error = _mm256_or_si256(error, _mm256_xor_si256(mustContinue, special));
+      if (countLeads) {
+        const __m256i lead = _mm256_cmpeq_epi8(_mm256_max_epu8(b, _mm256_set1_epi8(char(0xC0))), b);
+        pass.leads += __builtin_popcount(uint32_t(_mm256_movemask_epi8(lead)));
+      }
       previous = b;
-      continue;
     }
-    const __m256i joined = _mm256_permute2x128_si256(previous, b, 0x21);
-    const __m256i prev1 = _mm256_alignr_epi8(b, joined, 15);
-    const __m256i prev2 = _mm256_alignr_epi8(b, joined, 14);
-    const __m256i prev3 = _mm256_alignr_epi8(b, joined, 13);
-    const __m256i special = _mm256_and_si256(
-        _mm256_and_si256(_mm256_shuffle_epi8(byte1High, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
-                         _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, nibble))),
-        _mm256_shuffle_epi8(byte2High, _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble)));
-    const __m256i mustContinue = _mm256_and_si256(
-        _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80))),
-                        _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)))),
-        _mm256_set1_epi8(char(0x80)));
-    error = _mm256_or_si256(error, _mm256_xor_si256(mustContinue, special));
-    incomplete = _mm256_subs_epu8(b, incompleteAbove);
-    const __m256i lead = _mm256_cmpeq_epi8(_mm256_max_epu8(b, _mm256_set1_epi8(char(0xC0))), b);
-    pass.leads += __builtin_popcount(uint32_t(_mm256_movemask_epi8(lead)));
-    previous = b;
   }
-  error = _mm256_or_si256(error, incomplete);
+  error = _mm256_or_si256(error, _mm256_subs_epu8(previous, incompleteAbove));
   pass.valid = _mm256_testz_si256(error, error) != 0;
   if (!pass.valid) pass.leads = 0;
+  // Text seldom holds a control: only then are they counted.
+  if (!_mm256_testz_si256(odd, odd)) countControlsAndNul(bytes, pass);
   return pass;
 }
 
-Utf8Pass checkUtf8(QByteArrayView bytes) {
+Utf8Pass checkUtf8(QByteArrayView bytes, bool countLeads) {
   static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-  return avx2 ? checkUtf8Avx2(bytes) : checkUtf8Plain(bytes);
+  return avx2 ? checkUtf8Avx2(bytes, countLeads) : checkUtf8Plain(bytes, countLeads);
 }
 #else
-Utf8Pass checkUtf8(QByteArrayView bytes) { return checkUtf8Plain(bytes); }
+Utf8Pass checkUtf8(QByteArrayView bytes, bool countLeads) { return checkUtf8Plain(bytes, countLeads); }
 #endif
 
 // A piece of at most about kPiece bytes that ends behind a cut, or all.
@@ -639,7 +639,7 @@ void TextFormDetector::feedOnlyUtf8(QByteArrayView chunk) {
   pending_ += chunk.first(head);
   weighUtf8(pending_, isValidUtf8(pending_), false);
   const QByteArrayView body = chunk.sliced(head, tail - head);
-  const Utf8Pass pass = checkUtf8(body);
+  const Utf8Pass pass = checkUtf8(body, utf8_.multibyte < kEnoughMultibyte);
   controls_ += pass.controls;
   sawNul_ = sawNul_ || pass.nul;
   if (!pass.valid) weighUtf8(body, false, false);
