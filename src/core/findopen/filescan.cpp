@@ -11,6 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -169,6 +173,24 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
   }
 }
 
+// The last index of `unit` in text, or -1; eight units at a time, since a
+// file whose lines end in LF alone holds no CR at all.
+qsizetype lastIndexOfUnit(QStringView text, char16_t unit) {
+  const char16_t *t = text.utf16();
+  qsizetype i = text.size();
+#if defined(__x86_64__)
+  const __m128i wanted = _mm_set1_epi16(short(unit));
+  for (; i >= 8; i -= 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i - 8));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)))
+      return i - 8 + (31 - __builtin_clz(unsigned(mask))) / 2;
+  }
+#endif
+  while (--i >= 0)
+    if (t[i] == unit) return i;
+  return -1;
+}
+
 // Decodes what of the bytes makes whole characters and returns how many
 // bytes it took; the rest waits for the next read. At the end everything is
 // decoded, a cut unit as invalid.
@@ -241,7 +263,7 @@ FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &match
       text.resize(0);
       continue;
     }
-    const qsizetype lastEnd = QStringView(text).sliced(before).lastIndexOf(QChar(matcher.lineEnd()));
+    const qsizetype lastEnd = lastIndexOfUnit(QStringView(text).sliced(before), char16_t(matcher.lineEnd()));
     qsizetype keepFrom;
     if (lastEnd >= 0) {
       keepFrom = before + lastEnd;
