@@ -173,7 +173,9 @@ QByteArrayView byteOrderMark(TextForm form) {
 qsizetype firstInvalidUnit(QStringView text) {
   const char16_t *t = text.utf16();
   for (qsizetype i = 0; i < text.size(); ++i)
-    if (t[i] >= cp932::kInvalidByteBase && t[i] <= cp932::kInvalidByteBase + 0xFF) return i;
+    if (t[i] >= cp932::kInvalidByteBase && t[i] <= cp932::kInvalidByteBase + 0xFF &&
+        !(i > 0 && QChar::isHighSurrogate(t[i - 1])))  // a pair's second half is no byte
+      return i;
   return -1;
 }
 
@@ -335,17 +337,27 @@ int scoreOf(Kind k, Kind before, Kind after) {
 
 // Tallies a decoded stretch; it begins and ends with characters that no
 // neighbour outside it changes (bytes below 0x40).
+// Whether the unit at i stands for a byte its reading kept (U+DC00 + byte):
+// the second half of a surrogate pair is part of a character instead.
+bool isKeptByte(const char16_t *t, qsizetype i) {
+  return QChar::isLowSurrogate(t[i]) && !(i > 0 && QChar::isHighSurrogate(t[i - 1]));
+}
+
+Kind kindAt(const char16_t *t, qsizetype i) {
+  return QChar::isLowSurrogate(t[i]) && !isKeptByte(t, i) ? Kind::Other : kindOf(t[i]);
+}
+
 void tally(QStringView text, TextFormDetector::Reading &reading, bool scored) {
   const char16_t *t = text.utf16();
   const qsizetype n = text.size();
   if (!scored) {
-    for (qsizetype i = 0; i < n; ++i) reading.invalid += t[i] >= 0xDC00 && t[i] <= 0xDFFF;
+    for (qsizetype i = 0; i < n; ++i) reading.invalid += isKeptByte(t, i);
     return;
   }
   Kind before = Kind::Ascii;
-  Kind current = n > 0 ? kindOf(t[0]) : Kind::Ascii;
+  Kind current = n > 0 ? kindAt(t, 0) : Kind::Ascii;
   for (qsizetype i = 0; i < n; ++i) {
-    const Kind after = i + 1 < n ? kindOf(t[i + 1]) : Kind::Ascii;
+    const Kind after = i + 1 < n ? kindAt(t, i + 1) : Kind::Ascii;
     if (current == Kind::Invalid) ++reading.invalid;
     if (current != Kind::Ascii && current != Kind::AsciiLetter) reading.score += scoreOf(current, before, after);
     before = current;
@@ -358,6 +370,135 @@ qint64 countLeadBytes(QByteArrayView bytes) {
   for (const char b : bytes) count += uint8_t(b) >= 0xC0;
   return count;
 }
+
+// Where the last character that the next chunk may still go on begins: at
+// the last byte of the last four that is no continuation byte. Where all
+// four are, the decoding starts afresh behind them (no character is longer).
+qsizetype lastCharacterStart(QByteArrayView bytes) {
+  const qsizetype from = std::max<qsizetype>(0, bytes.size() - 4);
+  for (qsizetype i = bytes.size() - 1; i >= from; --i)
+    if (!isContinuation(uint8_t(bytes[i]))) return i;
+  return bytes.size() >= 4 ? bytes.size() : 0;
+}
+
+// Chunks shorter than this are gathered before they are checked.
+constexpr qsizetype kSmallChunk = 64;
+
+// What one pass over bytes that begin and end at characters tells.
+struct Utf8Pass {
+  bool valid = true;   // no invalid byte
+  bool nul = false;
+  qint64 controls = 0;
+  qint64 leads = 0;    // bytes C0-FF, counted only where valid and asked for
+};
+
+void countControlsAndNul(QByteArrayView bytes, Utf8Pass &pass) {
+  pass.nul = std::memchr(bytes.data(), '\0', size_t(bytes.size())) != nullptr;
+  pass.controls = countControls(bytes);
+}
+
+Utf8Pass checkUtf8Plain(QByteArrayView bytes, bool countLeads) {
+  Utf8Pass pass;
+  pass.valid = isValidUtf8(bytes);
+  countControlsAndNul(bytes, pass);
+  if (pass.valid && countLeads) pass.leads = countLeadBytes(bytes);
+  return pass;
+}
+
+#if defined(__x86_64__)
+// The validation of "Validating UTF-8 In Less Than One Instruction Per Byte"
+// (Keiser, Lemire): three table looks classify each pair of bytes, and the
+// bytes two and three behind a lead must be continuation bytes.
+constexpr uint8_t kTooShort = 1 << 0, kTooLong = 1 << 1, kOverlong3 = 1 << 2, kTooLarge = 1 << 3,
+                  kSurrogate = 1 << 4, kOverlong2 = 1 << 5, kTooLarge1000 = 1 << 6, kOverlong4 = 1 << 6,
+                  kTwoConts = 1 << 7, kCarry = kTooShort | kTooLong | kTwoConts;
+
+__attribute__((target("avx2"))) __m256i table16(std::array<uint8_t, 16> t) {
+  return _mm256_setr_epi8(char(t[0]), char(t[1]), char(t[2]), char(t[3]), char(t[4]), char(t[5]), char(t[6]),
+                          char(t[7]), char(t[8]), char(t[9]), char(t[10]), char(t[11]), char(t[12]), char(t[13]),
+                          char(t[14]), char(t[15]), char(t[0]), char(t[1]), char(t[2]), char(t[3]), char(t[4]),
+                          char(t[5]), char(t[6]), char(t[7]), char(t[8]), char(t[9]), char(t[10]), char(t[11]),
+                          char(t[12]), char(t[13]), char(t[14]), char(t[15]));
+}
+
+__attribute__((target("avx2,popcnt"))) Utf8Pass checkUtf8Avx2(QByteArrayView bytes, bool countLeads) {
+  constexpr uint8_t kLarge = kCarry | kTooLarge | kTooLarge1000;
+  const __m256i byte1High = table16({kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+                                     kTwoConts, kTwoConts, kTwoConts, kTwoConts, kTooShort | kOverlong2, kTooShort,
+                                     kTooShort | kOverlong3 | kSurrogate,
+                                     kTooShort | kTooLarge | kTooLarge1000 | kOverlong4});
+  const __m256i byte1Low = table16({kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+                                    kCarry | kTooLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge, kLarge,
+                                    kLarge | kSurrogate, kLarge, kLarge});
+  constexpr uint8_t kCont = kTooLong | kOverlong2 | kTwoConts;
+  const __m256i byte2High = table16({kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+                                     kTooShort, kCont | kOverlong3 | kTooLarge1000 | kOverlong4,
+                                     kCont | kOverlong3 | kTooLarge, kCont | kSurrogate | kTooLarge,
+                                     kCont | kSurrogate | kTooLarge, kTooShort, kTooShort, kTooShort, kTooShort});
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  // Bytes that are controls or NULs, by their two halves: 00-07, 0E-1A,
+  // 1C-1F and 7F (bit 1 for 0_, 2 for 1_, 4 for 7_).
+  const __m256i oddHigh = table16({1, 2, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0});
+  const __m256i oddLow = table16({3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 0, 2, 2, 3, 7});
+  const __m256i incompleteAbove = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, char(0xEF),
+                                                   char(0xDF), char(0xBF));
+  Utf8Pass pass;
+  __m256i previous = _mm256_setzero_si256(), error = _mm256_setzero_si256(), odd = _mm256_setzero_si256();
+  const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
+  const qsizetype n = bytes.size(), whole = n / 32 * 32;
+  alignas(32) uint8_t last[32];
+  std::memset(last, ' ', sizeof last);  // spaces: no control, no NUL, no character cut
+  std::memcpy(last, p + whole, size_t(n - whole));
+  // The whole blocks, then the rest padded to a block.
+  for (const auto &[from, size] : {std::pair{p, whole}, std::pair{static_cast<const uint8_t *>(last),
+                                                                  n > whole ? qsizetype(32) : qsizetype(0)}}) {
+    for (qsizetype i = 0; i < size; i += 32) {
+      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(from + i));
+      const __m256i high = _mm256_and_si256(_mm256_srli_epi16(b, 4), nibble);
+      odd = _mm256_or_si256(odd, _mm256_and_si256(_mm256_shuffle_epi8(oddHigh, high),
+                                                  _mm256_shuffle_epi8(oddLow, _mm256_and_si256(b, nibble))));
+      if (_mm256_movemask_epi8(b) == 0) {
+        // a character left unfinished by the block before ends here
+        error = _mm256_or_si256(error, _mm256_subs_epu8(previous, incompleteAbove));
+        previous = b;
+        continue;
+      }
+      const __m256i joined = _mm256_permute2x128_si256(previous, b, 0x21);
+      const __m256i prev1 = _mm256_alignr_epi8(b, joined, 15);
+      const __m256i prev2 = _mm256_alignr_epi8(b, joined, 14);
+      const __m256i prev3 = _mm256_alignr_epi8(b, joined, 13);
+      const __m256i special = _mm256_and_si256(
+          _mm256_and_si256(_mm256_shuffle_epi8(byte1High, _mm256_and_si256(_mm256_srli_epi16(prev1, 4), nibble)),
+                           _mm256_shuffle_epi8(byte1Low, _mm256_and_si256(prev1, nibble))),
+          _mm256_shuffle_epi8(byte2High, high));
+      const __m256i mustContinue = _mm256_and_si256(
+          _mm256_or_si256(_mm256_subs_epu8(prev2, _mm256_set1_epi8(char(0xE0 - 0x80))),
+                          _mm256_subs_epu8(prev3, _mm256_set1_epi8(char(0xF0 - 0x80)))),
+          _mm256_set1_epi8(char(0x80)));
+      error = _mm256_or_si256(error, _mm256_xor_si256(mustContinue, special));
+      if (countLeads) {
+        const __m256i lead = _mm256_cmpeq_epi8(_mm256_max_epu8(b, _mm256_set1_epi8(char(0xC0))), b);
+        pass.leads += __builtin_popcount(uint32_t(_mm256_movemask_epi8(lead)));
+      }
+      previous = b;
+    }
+  }
+  error = _mm256_or_si256(error, _mm256_subs_epu8(previous, incompleteAbove));
+  pass.valid = _mm256_testz_si256(error, error) != 0;
+  if (!pass.valid) pass.leads = 0;
+  // Text seldom holds a control: only then are they counted.
+  if (!_mm256_testz_si256(odd, odd)) countControlsAndNul(bytes, pass);
+  return pass;
+}
+
+Utf8Pass checkUtf8(QByteArrayView bytes, bool countLeads) {
+  static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+  return avx2 ? checkUtf8Avx2(bytes, countLeads) : checkUtf8Plain(bytes, countLeads);
+}
+#else
+Utf8Pass checkUtf8(QByteArrayView bytes, bool countLeads) { return checkUtf8Plain(bytes, countLeads); }
+#endif
 
 // A piece of at most about kPiece bytes that ends behind a cut, or all.
 qsizetype pieceEnd(QByteArrayView bytes) {
@@ -376,6 +517,7 @@ void TextFormDetector::feed(QByteArrayView chunk) {
   if (chunk.isEmpty()) return;
   if (start_.size() < 4) start_ += chunk.first(std::min<qsizetype>(4 - start_.size(), chunk.size()));
   size_ += chunk.size();
+  if (onlyUtf8Left()) return feedOnlyUtf8(chunk);
   if (!sawNul_ && std::memchr(chunk.data(), '\0', size_t(chunk.size()))) sawNul_ = true;
   controls_ += countControls(chunk);
   const bool high = firstHighByte(chunk) >= 0;
@@ -431,17 +573,8 @@ void TextFormDetector::weigh(QByteArrayView stretch) {
   if (firstHighByte(stretch) < 0) return;
   const bool utf8In = !utf8_.out(), cp932In = !cp932_.out(), eucIn = !eucJp_.out();
   if (utf8In) {
-    if (!(cp932In || eucIn) && isValidUtf8(stretch)) {
-      if (utf8_.multibyte < kEnoughMultibyte) utf8_.multibyte += countLeadBytes(stretch);
-    } else {
-      scratch_.resize(0);
-      decodeUtf8Append(stretch.data(), stretch.size(), scratch_);
-      utf8_.multibyte += countLeadBytes(stretch);
-      tally(scratch_, utf8_, cp932In || eucIn);
-      // a kept lead byte is no character of its own
-      for (const QChar c : scratch_)
-        if (c.unicode() >= 0xDCC0 && c.unicode() <= 0xDCFF) --utf8_.multibyte;
-    }
+    const bool scored = cp932In || eucIn;
+    weighUtf8(stretch, !scored && isValidUtf8(stretch), scored);
   }
   if (cp932In) {
     const bool scored = utf8In || eucIn;
@@ -460,6 +593,58 @@ void TextFormDetector::weigh(QByteArrayView stretch) {
     }
   }
   settle();
+}
+
+// The UTF-8 reading of a stretch that begins and ends at characters of the
+// whole file's decoding; `valid` when it is known to hold no invalid byte.
+void TextFormDetector::weighUtf8(QByteArrayView stretch, bool valid, bool scored) {
+  if (valid && !scored) {
+    if (utf8_.multibyte < kEnoughMultibyte) utf8_.multibyte += countLeadBytes(stretch);
+    return;
+  }
+  scratch_.resize(0);
+  decodeUtf8Append(stretch.data(), stretch.size(), scratch_);
+  utf8_.multibyte += countLeadBytes(stretch);
+  tally(scratch_, utf8_, scored);
+  // a kept lead byte is no character of its own
+  const auto *t = reinterpret_cast<const char16_t *>(scratch_.utf16());
+  for (qsizetype i = 0; i < scratch_.size(); ++i)
+    if (t[i] >= 0xDCC0 && t[i] <= 0xDCFF && isKeptByte(t, i)) --utf8_.multibyte;
+}
+
+// With the other readings out for good, nothing but UTF-8's invalid bytes
+// and its count of characters (up to kEnoughMultibyte) is left to weigh, and
+// both add up over any pieces that begin at characters of the decoding.
+bool TextFormDetector::onlyUtf8Left() const {
+  return sawHigh_ && cp932_.out() && eucJp_.out() && !utf8_.out();
+}
+
+void TextFormDetector::feedOnlyUtf8(QByteArrayView chunk) {
+  const qsizetype n = chunk.size();
+  if (n < kSmallChunk) {
+    pending_ += chunk;
+    for (const char b : chunk) controls_ += kControl[uint8_t(b)], sawNul_ = sawNul_ || b == '\0';
+    const qsizetype keep = lastCharacterStart(pending_);
+    weighUtf8(QByteArrayView(pending_).first(keep), isValidUtf8(QByteArrayView(pending_).first(keep)), false);
+    pending_.remove(0, keep);
+    return;
+  }
+  // The first character start of the chunk ends what was pending (the
+  // continuation bytes before it are neither controls nor NULs); the body
+  // then runs to the last character start.
+  qsizetype head = 0;
+  while (head < 4 && isContinuation(uint8_t(chunk[head]))) ++head;
+  const qsizetype tail = (n - 4) + lastCharacterStart(chunk.last(4));
+  for (const char b : chunk.sliced(tail)) controls_ += kControl[uint8_t(b)], sawNul_ = sawNul_ || b == '\0';
+  pending_ += chunk.first(head);
+  weighUtf8(pending_, isValidUtf8(pending_), false);
+  const QByteArrayView body = chunk.sliced(head, tail - head);
+  const Utf8Pass pass = checkUtf8(body, utf8_.multibyte < kEnoughMultibyte);
+  controls_ += pass.controls;
+  sawNul_ = sawNul_ || pass.nul;
+  if (!pass.valid) weighUtf8(body, false, false);
+  else if (utf8_.multibyte < kEnoughMultibyte) utf8_.multibyte += pass.leads;
+  pending_ = chunk.sliced(tail).toByteArray();
 }
 
 TextForm TextFormDetector::finish() const {

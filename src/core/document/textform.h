@@ -49,7 +49,11 @@ QStringView lineBreakText(LineBreak lineBreak);
 // Tells the form of a file fed in chunks of any size, as detectTextForm
 // tells it from the whole. The bytes are weighed in stretches that end at
 // a byte below 0x40, where every form's reading starts afresh; only the
-// unfinished stretch is kept between chunks.
+// unfinished stretch is kept between chunks. Once UTF-8 is the only reading
+// left in the running, what remains to be told is whether the rest is
+// valid UTF-8 and how many control bytes and NULs it holds: that is checked
+// in one pass over each chunk, and only a chunk with invalid bytes is
+// decoded to count them.
 class TextFormDetector {
  public:
   TextFormDetector();
@@ -68,6 +72,9 @@ class TextFormDetector {
  private:
   void weighInPieces(QByteArrayView stretches);
   void weigh(QByteArrayView stretch);
+  bool onlyUtf8Left() const;
+  void feedOnlyUtf8(QByteArrayView chunk);
+  void weighUtf8(QByteArrayView stretch, bool valid, bool scored);
   void settle();
   TextForm decide() const;
 

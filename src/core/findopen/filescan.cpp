@@ -4,11 +4,16 @@
 #include "core/document/eucjp.h"
 #include "core/document/iso2022jp.h"
 #include "core/document/textform.h"
+#include "core/findopen/lineendcounter.h"
 #include "core/findopen/linepieces.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -18,11 +23,22 @@
 namespace koromi::findopen {
 namespace {
 
-// Where decoding starts in held bytes that begin with the CR (and the LF of
-// a CR LF) that ended the line before.
-qsizetype afterLineEnd(const std::vector<char> &buffer, size_t held) {
-  if (held == 0 || buffer[0] != '\r') return 0;
-  return held > 1 && buffer[1] == '\n' ? 2 : 1;
+// Where decoding starts in held bytes that begin with the line end (and the
+// LF of a CR LF) that ended the line before.
+qsizetype afterLineEnd(const std::vector<char> &buffer, size_t held, char lineEnd) {
+  if (held == 0 || buffer[0] != lineEnd) return 0;
+  return lineEnd == '\r' && held > 1 && buffer[1] == '\n' ? 2 : 1;
+}
+
+// Counts the line ends where the search string makes the file's line break
+// matter.
+std::optional<LineEndCounter> lineEndsFor(const LineMatcher &matcher) {
+  return matcher.lineBreakNeeded() ? std::optional(LineEndCounter()) : std::nullopt;
+}
+
+// A match counts only in a file whose line break the search string needs.
+bool counts(bool matched, const std::optional<LineEndCounter> &lineEnds, const LineMatcher &matcher) {
+  return matched && (!lineEnds || lineEnds->lineBreak() == *matcher.lineBreakNeeded());
 }
 
 // Reads into the buffer after the `held` bytes; 0 at the end, -1 on failure.
@@ -69,11 +85,13 @@ bool pieceMatches(document::TextForm form, const LineMatcher &matcher, QByteArra
 }
 
 // Reads from the start to the end, handing the matcher every run of complete
-// lines, matched as CP932 or UTF-8 (`matchAs`). The CR that ends such a run
-// stays in the buffer as the start of the next one, so a CR LF split between
-// two reads is still one line end. A line that runs on past a piece is
+// lines, matched as CP932 or UTF-8 (`matchAs`). The line end (CR, or LF for
+// a search string with a CR) that ends such a run stays in the buffer as the
+// start of the next one, so a CR LF split between two reads is still one
+// line end. A line that runs on past a piece is
 // handed over in overlapping pieces. After a match the rest is only read for
-// its form (a NUL byte further on makes it binary).
+// its form (a NUL byte further on makes it binary) and, where that matters,
+// its line break.
 // With `detect` the form is learnt on the way: a byte-order mark decides it
 // at the first read (UTF-16 is left to the caller); a file whose first read
 // already shows UTF-8 is matched as UTF-8 from the start.
@@ -85,13 +103,15 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
   std::vector<char> &buffer = scratch.bytes;
   const size_t readSize = std::max<size_t>(scratch.readSize, 1);
   document::TextFormDetector detector;
+  std::optional<LineEndCounter> lineEnds = lineEndsFor(matcher);
+  const char lineEnd = matcher.lineEnd();
   bool matched = false;
   bool done = !canMatchAs(matchAs, matcher);  // matched, or can never match
   size_t skip = matchAs == TextForm::Utf8Bom ? 3 : 0;  // the mark is no text
   size_t held = 0;
   for (bool first = true;; first = false) {
     if (stop.stop_requested()) return ended(FileVerdict::Stopped);
-    if (done && !detect) return ended(matched ? FileVerdict::Match : FileVerdict::NoMatch);
+    if (done && !detect && !lineEnds) return ended(matched ? FileVerdict::Match : FileVerdict::NoMatch);
     ssize_t got = readMore(fd, buffer, held, readSize);
     if (got < 0) return ended(FileVerdict::Failed, errno);
     char *const fresh = buffer.data() + held;
@@ -121,13 +141,15 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
       got -= ssize_t(dropped);
       skip -= dropped;
     }
+    if (lineEnds) lineEnds->feed(QByteArrayView(fresh, got));
     if (atEnd) {
       const TextForm form = detect ? detector.finish() : matchAs;
       if (!done) matched = pieceMatches(matchAs, matcher, QByteArrayView(buffer.data(), qsizetype(held)), scratch.text);
+      matched = counts(matched, lineEnds, matcher);
       return {{matched ? FileVerdict::Match : FileVerdict::NoMatch}, form, matchAs};
     }
     if (done || got == 0) continue;  // after a match held stays 0: the bytes are read over
-    const void *lastCr = memrchr(fresh, '\r', size_t(got));
+    const void *lastCr = memrchr(fresh, lineEnd, size_t(got));
     held += size_t(got);
     const qsizetype overlap = isUtf8(matchAs) ? matcher.maxMatchUtf8Bytes() : matcher.maxMatchBytes();
     const size_t pieceLimit = std::max(readSize, size_t(4 * overlap) + 16);
@@ -137,7 +159,7 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
       matched = pieceMatches(matchAs, matcher, QByteArrayView(buffer.data(), qsizetype(keepFrom)), scratch.text);
     } else if (held >= pieceLimit) {
       const QByteArrayView line(buffer.data(), qsizetype(held));
-      const qsizetype start = afterLineEnd(buffer, held);
+      const qsizetype start = afterLineEnd(buffer, held, lineEnd);
       const PieceCut cut =
           isUtf8(matchAs) ? cutLongUtf8Line(line, start, overlap) : cutLongLine(line, start, overlap);
       matched = pieceMatches(matchAs, matcher, line.first(cut.end), scratch.text);
@@ -149,6 +171,24 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
     std::memmove(buffer.data(), buffer.data() + keepFrom, held - keepFrom);
     held -= keepFrom;
   }
+}
+
+// The last index of `unit` in text, or -1; eight units at a time, since a
+// file whose lines end in LF alone holds no CR at all.
+qsizetype lastIndexOfUnit(QStringView text, char16_t unit) {
+  const char16_t *t = text.utf16();
+  qsizetype i = text.size();
+#if defined(__x86_64__)
+  const __m128i wanted = _mm_set1_epi16(short(unit));
+  for (; i >= 8; i -= 8) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(t + i - 8));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(block, wanted)))
+      return i - 8 + (31 - __builtin_clz(unsigned(mask))) / 2;
+  }
+#endif
+  while (--i >= 0)
+    if (t[i] == unit) return i;
+  return -1;
 }
 
 // Decodes what of the bytes makes whole characters and returns how many
@@ -203,6 +243,8 @@ FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &match
   size_t skip = size_t(document::byteOrderMark(form).size());
   size_t held = 0;
   iso2022jp::ReadState iso;
+  std::optional<LineEndCounter> lineEnds = lineEndsFor(matcher);
+  bool matched = false;  // then the rest is read only for its line ends
   for (;;) {
     if (stop.stop_requested()) return {FileVerdict::Stopped};
     const ssize_t got = readMore(fd, buffer, held, readSize);
@@ -214,19 +256,26 @@ FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &match
     const size_t used = from + decodeWhole(form, buffer.data() + from, held - from, got == 0, text, iso);
     std::memmove(buffer.data(), buffer.data() + used, held - used);
     held -= used;
-    if (got == 0) return {matcher.matchesText(text) ? FileVerdict::Match : FileVerdict::NoMatch};
-    const qsizetype lastCr = QStringView(text).sliced(before).lastIndexOf(u'\r');
+    if (lineEnds) lineEnds->feed(QStringView(text).sliced(before));
+    if (!matched && got == 0) matched = matcher.matchesText(text);
+    if (got == 0) return {counts(matched, lineEnds, matcher) ? FileVerdict::Match : FileVerdict::NoMatch};
+    if (matched) {
+      text.resize(0);
+      continue;
+    }
+    const qsizetype lastEnd = lastIndexOfUnit(QStringView(text).sliced(before), char16_t(matcher.lineEnd()));
     qsizetype keepFrom;
-    if (lastCr >= 0) {
-      keepFrom = before + lastCr;
-      if (matcher.matchesText(QStringView(text).first(keepFrom))) return {FileVerdict::Match};
+    if (lastEnd >= 0) {
+      keepFrom = before + lastEnd;
+      matched = matcher.matchesText(QStringView(text).first(keepFrom));
     } else if (text.size() >= pieceLimit) {
       const qsizetype end = textCutAtOrBefore(text, text.size() - 1);
-      if (matcher.matchesText(QStringView(text).first(end))) return {FileVerdict::Match};
+      matched = matcher.matchesText(QStringView(text).first(end));
       keepFrom = textCutAtOrBefore(text, end - overlap);
     } else {
       continue;
     }
+    if (matched && !lineEnds) return {FileVerdict::Match};
     text.remove(0, keepFrom);
   }
 }

@@ -27,23 +27,29 @@ constexpr qsizetype kMinAnchorBytes = 2;
 
 bool isResyncByte(char b) { return static_cast<unsigned char>(b) < 0x40; }
 
-// Skips the CR (and the LF of a CR LF) that ended the line before bytes.
-QByteArrayView fromLineStart(QByteArrayView bytes) {
-  if (!bytes.startsWith('\r')) return bytes;
+// Lines end at `end`: a CR (or CR LF) under the CR LF rule, an LF where LF
+// is the line break.
+// Skips the line end (and the LF of a CR LF) that ended the line before bytes.
+QByteArrayView fromLineStart(QByteArrayView bytes, char end) {
+  if (!bytes.startsWith(end)) return bytes;
   bytes = bytes.sliced(1);
-  return bytes.startsWith('\n') ? bytes.sliced(1) : bytes;
+  return end == '\r' && bytes.startsWith('\n') ? bytes.sliced(1) : bytes;
 }
 
-qsizetype lineStartBefore(const char *d, qsizetype n, qsizetype at) {
-  const void *cr = memrchr(d, '\r', size_t(at));
-  if (!cr) return 0;
-  qsizetype start = static_cast<const char *>(cr) - d + 1;
-  if (start < n && d[start] == '\n') ++start;
+// Where the line begins that follows a line end at `endAt`.
+qsizetype afterLineEndAt(const char *d, qsizetype n, qsizetype endAt, char end) {
+  qsizetype start = endAt + 1;
+  if (end == '\r' && start < n && d[start] == '\n') ++start;
   return start;
 }
 
-qsizetype lineEndAfter(const char *d, qsizetype n, qsizetype at) {
-  const void *cr = memchr(d + at, '\r', size_t(n - at));
+qsizetype lineStartBefore(const char *d, qsizetype n, qsizetype at, char end) {
+  const void *cr = memrchr(d, end, size_t(at));
+  return cr ? afterLineEndAt(d, n, static_cast<const char *>(cr) - d, end) : 0;
+}
+
+qsizetype lineEndAfter(const char *d, qsizetype n, qsizetype at, char end) {
+  const void *cr = memchr(d + at, end, size_t(n - at));
   return cr ? static_cast<const char *>(cr) - d : n;
 }
 
@@ -119,8 +125,10 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
     : search_(search),
       mode_(mode),
       searcher_(search_, mode),
-      holdsLineFeed_(holdsUnitEqualTo(search_, u'\n', mode)) {
-  if (search_.isEmpty() || holdsUnitEqualTo(search_, u'\r', mode)) {
+      holdsLineFeed_(holdsUnitEqualTo(search_, u'\n', mode)),
+      holdsCarriageReturn_(holdsUnitEqualTo(search_, u'\r', mode)),
+      lineEnd_(holdsCarriageReturn_ ? '\n' : '\r') {
+  if (search_.isEmpty() || (holdsLineFeed_ && holdsCarriageReturn_)) {
     canMatch_ = canMatchCp932_ = false;
     return;
   }
@@ -191,10 +199,10 @@ bool LineMatcher::caselessMatches(QByteArrayView bytes, Scratch &scratch) const 
     // inside the hit's line; the stretch is cut at characters.
     const qsizetype reach = kMaxUtf8BytesPerUnit * search_.size();
     qsizetype start = std::max<qsizetype>(0, hit - reach);
-    if (const void *cr = memrchr(d + start, '\r', size_t(hit - start)))
-      start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
+    if (const void *cr = memrchr(d + start, lineEnd_, size_t(hit - start)))
+      start = afterLineEndAt(d, n, static_cast<const char *>(cr) - d, lineEnd_);
     while (start > 0 && isUtf8Continuation(d[start])) --start;
-    qsizetype end = lineEndAfter(d, std::min(n, hit + reach), hit);
+    qsizetype end = lineEndAfter(d, std::min(n, hit + reach), hit, lineEnd_);
     while (end < n && isUtf8Continuation(d[end])) ++end;
     scratch.text.resize(0);
     document::decodeUtf8Append(d + start, end - start, scratch.text);
@@ -230,19 +238,25 @@ LineMatcher::Anchor LineMatcher::chooseAnchor(FormsOf formsOf) const {
 
 // Every unit of the search string compares equal to one unit of the line or
 // to a kana and its mark; the two take at most four bytes in CP932.
+std::optional<document::LineBreak> LineMatcher::lineBreakNeeded() const {
+  if (holdsCarriageReturn_) return document::LineBreak::Lf;
+  if (holdsLineFeed_) return document::LineBreak::CrLf;
+  return std::nullopt;
+}
+
 qsizetype LineMatcher::maxMatchBytes() const { return kMaxBytesPerUnit * search_.size(); }
 qsizetype LineMatcher::maxMatchUtf8Bytes() const { return kMaxUtf8BytesPerUnit * search_.size(); }
 qsizetype LineMatcher::maxMatchUnits() const { return 2 * search_.size(); }
 
 bool LineMatcher::matches(QByteArrayView bytes, Scratch &scratch) const {
   if (!canMatchCp932_) return false;
-  bytes = fromLineStart(bytes);
+  bytes = fromLineStart(bytes, lineEnd_);
   return cp932Anchor_.finder ? anchorMatches(bytes, scratch) : decodedMatches(bytes, scratch);
 }
 
 bool LineMatcher::matchesUtf8(QByteArrayView bytes, Scratch &scratch) const {
   if (!canMatch_) return false;
-  bytes = fromLineStart(bytes);
+  bytes = fromLineStart(bytes, lineEnd_);
   if (utf8Anchor_.finder) return utf8AnchorMatches(bytes, scratch);
   if (caseless_) return caselessMatches(bytes, scratch);
   scratch.text.resize(0);
@@ -294,18 +308,18 @@ LineMatcher::Verdict LineMatcher::checkUtf8Candidate(QByteArrayView bytes, qsize
   const qsizetype n = bytes.size();
 
   qsizetype start = std::max<qsizetype>(0, at - kMaxUtf8BytesPerUnit * utf8Anchor_.unitsBefore);
-  if (const void *cr = memrchr(d + start, '\r', size_t(at - start))) {
-    start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
+  if (const void *cr = memrchr(d + start, lineEnd_, size_t(at - start))) {
+    start = afterLineEndAt(d, n, static_cast<const char *>(cr) - d, lineEnd_);
   } else {
     while (start > 0 && isUtf8Continuation(d[start])) --start;
     if (start >= 3 && start + 3 <= n && isUtf8SoundMark(d + start) && isUtf8Kana(d + start - 3))
       start -= 3;
-    if (start > 0 && d[start - 1] == '\r' && d[start] == '\n') ++start;
+    if (start > 0 && d[start - 1] == lineEnd_) start = afterLineEndAt(d, n, start - 1, lineEnd_);
   }
 
   const qsizetype anchorEnd = at + utf8Anchor_.finder->needle().size();
   const qsizetype reach = std::min(n, anchorEnd + kMaxUtf8BytesPerUnit * utf8Anchor_.unitsAfter);
-  qsizetype end = lineEndAfter(d, reach, anchorEnd);
+  qsizetype end = lineEndAfter(d, reach, anchorEnd, lineEnd_);
   if (end == reach) {
     while (end < n && isUtf8Continuation(d[end])) ++end;
     if (end + 3 <= n && isUtf8SoundMark(d + end)) end += 3;
@@ -326,24 +340,24 @@ LineMatcher::Verdict LineMatcher::checkCandidate(QByteArrayView bytes, qsizetype
 
   const qsizetype want = std::max<qsizetype>(0, at - kMaxBytesPerUnit * cp932Anchor_.unitsBefore);
   qsizetype start;
-  if (const void *cr = memrchr(d + want, '\r', size_t(at - want))) {
-    start = lineStartBefore(d, n, static_cast<const char *>(cr) - d + 1);
+  if (const void *cr = memrchr(d + want, lineEnd_, size_t(at - want))) {
+    start = afterLineEndAt(d, n, static_cast<const char *>(cr) - d, lineEnd_);
   } else {
     start = want;
     const qsizetype limit = std::max<qsizetype>(0, want - kResyncSearchLimit);
     while (start > limit && !isResyncByte(d[start - 1])) --start;
     if (start > 0 && !isResyncByte(d[start - 1])) return checkWholeLine(bytes, at, scratch);
-    if (start > 0 && d[start - 1] == '\r' && start < n && d[start] == '\n') ++start;
+    if (start > 0 && d[start - 1] == lineEnd_) start = afterLineEndAt(d, n, start - 1, lineEnd_);
   }
 
   const qsizetype anchorEnd = at + cp932Anchor_.finder->needle().size();
   const qsizetype reach = std::min(n, anchorEnd + kMaxBytesPerUnit * cp932Anchor_.unitsAfter);
-  qsizetype end = lineEndAfter(d, reach, anchorEnd);
+  qsizetype end = lineEndAfter(d, reach, anchorEnd, lineEnd_);
   if (end == reach && end < n && !isResyncByte(d[end - 1])) {
     const qsizetype limit = std::min(n, end + kResyncSearchLimit);
     while (end < limit && !isResyncByte(d[end])) ++end;
     if (end == limit && end < n) return checkWholeLine(bytes, at, scratch);
-    if (end < n && d[end] != '\r') ++end;  // the safe byte itself belongs in
+    if (end < n && d[end] != lineEnd_) ++end;  // the safe byte itself belongs in
   }
   if (segmentMatches(d + start, end - start, scratch)) return {true, n};
   return {false, at + 1};
@@ -353,8 +367,8 @@ LineMatcher::Verdict LineMatcher::checkWholeLine(QByteArrayView bytes, qsizetype
                                                  Scratch &scratch) const {
   const char *d = bytes.data();
   const qsizetype n = bytes.size();
-  const qsizetype start = lineStartBefore(d, n, at);
-  const qsizetype end = lineEndAfter(d, n, at);
+  const qsizetype start = lineStartBefore(d, n, at, lineEnd_);
+  const qsizetype end = lineEndAfter(d, n, at, lineEnd_);
   return {segmentMatches(d + start, end - start, scratch), end};
 }
 
@@ -371,7 +385,8 @@ bool LineMatcher::decodedMatches(QByteArrayView bytes, Scratch &scratch) const {
 
 bool LineMatcher::matchesText(QStringView text) const {
   if (!canMatch_) return false;
-  if (text.startsWith(u'\r')) text = text.sliced(text.startsWith(u"\r\n") ? 2 : 1);
+  if (text.startsWith(QChar(lineEnd_)))
+    text = text.sliced(lineEnd_ == '\r' && text.startsWith(u"\r\n") ? 2 : 1);
   return textMatches(text);
 }
 

@@ -2,9 +2,14 @@
 // Tells whether any line of a run of CP932 bytes contains the search string.
 //
 // Lines follow the text-file reader: a line runs up to the next CR, CR LF or
-// the end; LF alone is an ordinary character. A line matches when its decoded
-// text contains the search string under the comparison mode, as FindInText
-// from position 1 finds it.
+// the end, and LF alone is an ordinary character; but in a file whose line
+// break is LF, a line runs up to the next LF and a CR is a character of it.
+// The two rules differ only for a search string that holds a CR or an LF:
+// one with a CR is matched by lines that end at LF and counts only in a file
+// whose line break is LF, one with an LF the other way round (the scan tells
+// the file's line break). A line matches when its decoded text contains the
+// search string under the comparison mode, as FindInText from position 1
+// finds it.
 //
 // Where the search string holds a run of characters that can each appear in
 // the file in one byte form only (most kanji in either mode, plain ASCII in
@@ -17,6 +22,7 @@
 // and the other forms by their bytes, so that only the lines holding one of
 // them are decoded.
 
+#include "core/document/textform.h"
 #include "core/findopen/bytefinder.h"
 #include "core/findopen/caselessfinder.h"
 #include "core/search/compare.h"
@@ -54,8 +60,14 @@ class LineMatcher {
   bool matchesText(QStringView text) const;
 
   // False when no line can ever match, for instance when the search string
-  // holds a CR.
+  // holds both a CR and an LF.
   bool canMatch() const { return canMatch_; }
+  // The byte that ends the lines handed over: LF where the search string
+  // holds a CR, else CR.
+  char lineEnd() const { return lineEnd_; }
+  // The line break a file must have for a match to count, where the search
+  // string holds a CR or an LF.
+  std::optional<document::LineBreak> lineBreakNeeded() const;
   // False also when, in exact mode, the search string holds a character that
   // CP932 decoding never yields.
   bool canMatchCp932() const { return canMatchCp932_; }
@@ -114,6 +126,8 @@ class LineMatcher {
   const search::CompareMode mode_;
   const search::Searcher searcher_;
   const bool holdsLineFeed_;
+  const bool holdsCarriageReturn_;
+  const char lineEnd_;
   bool canMatch_ = true;
   bool canMatchCp932_ = true;
   Anchor cp932Anchor_;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 namespace koromi::document {
@@ -56,6 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FormCase{"utf8", "日本語\r\nテキスト\r\n", TextForm::Utf8, LineBreak::CrLf,
                  u"日本語\r\nテキスト\r\n"_qs, "日本語\r\nテキスト\r\n"},
+        // characters past U+FFFF (U+20000 ends in U+DC00) are no invalid bytes
+        FormCase{"utf8_supplementary", QByteArray("絵😀𠀀𐃀").repeated(40) + "\n", TextForm::Utf8, LineBreak::Lf,
+                 QString(u"絵😀𠀀𐃀"_qs).repeated(40) + u"\n"_qs, QByteArray("絵😀𠀀𐃀").repeated(40) + "\n"},
         FormCase{"utf8_lf", "日本語\nテキスト\n", TextForm::Utf8, LineBreak::Lf,
                  u"日本語\nテキスト\n"_qs, "日本語\nテキスト\n"},
         FormCase{"utf8_lf_last_line_unended", "日本語\nテキスト", TextForm::Utf8, LineBreak::Lf,
@@ -188,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {TextForm::Utf8Bom, LineBreak::CrLf}, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(DetectTest, AFarCharacterIsNoInvalidByte) {
+  EXPECT_EQ(firstInvalidUnit(u"𠀀𐃀"_qs), -1);  // U+20000 and U+100C0 end in U+DC00 and U+DCC0
+  EXPECT_EQ(firstInvalidUnit(u"𠀀"_qs + QChar(char16_t(0xDC80))), 2);
+}
+
 TEST(DetectTest, EveryCorpusFileKeepsItsForm) {
   struct Entry {
     const char *name;
@@ -230,6 +239,46 @@ TEST(DetectTest, ChunkedDetectionAgreesWithTheWholeFile) {
     }
     ASSERT_EQ(detector.finish(), detectTextForm(file)) << file.toHex(' ').toStdString();
   }
+}
+
+// Once every reading but UTF-8 is out, the rest of a file is checked a
+// chunk at a time: random files that get there early (lines of "あ" are
+// invalid in CP932 and EUC-JP) and then hold UTF-8 of every length, its
+// edge cases and invalid sequences, controls and NULs, around the counts
+// that decide, fed in chunks that cut characters anywhere.
+TEST(DetectTest, ChunkedUtf8AgreesWithTheWholeFilePastTheOtherReadings) {
+  const std::vector<QByteArray> valid = {"a", "\n", " ", "\xE3\x81\x82", "\xE6\xBC\xA2", "\xC3\xA9",
+                                         "\xF0\x9F\x98\x80", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEF\xBF\xBF",
+                                         "\xF4\x8F\xBF\xBF", "\xC2\x80", "\x1B", "\t"};
+  const std::vector<QByteArray> odd = {"\x80", "\xFF", "\xE3\x81", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                                       "\xE0\x9F\xBF", "\xF0\x8F\xBF\xBF", "\xF5\x80", "\xC3", "\x01",
+                                       "\x7F", "\xBF\xBF"};
+  std::mt19937 random(1818);
+  std::map<TextForm, int> forms;
+  for (int round = 0; round < 600; ++round) {
+    QByteArray file = QByteArray("\xE3\x81\x82\n").repeated(80);
+    const int length = int(random() % 4000);
+    const int oddShare = 1 + int(random() % 120);  // one piece in oddShare is odd
+    for (int i = 0; i < length; ++i)
+      file += random() % oddShare == 0 ? odd[random() % odd.size()] : valid[random() % valid.size()];
+    if (round % 4 == 0) file.insert(random() % file.size(), '\0');
+    if (round % 4 == 1)  // about as many controls as make a file binary
+      for (qsizetype k = file.size() / (6 + random() % 4); k > 0; --k) file.insert(random() % file.size(), '\x01');
+    TextFormDetector detector;
+    for (qsizetype at = 0; at < file.size();) {
+      const qsizetype size = std::min<qsizetype>(random() % 3 == 0 ? 1 + random() % 70 : 1 + random() % 900,
+                                                 file.size() - at);
+      detector.feed(QByteArrayView(file).sliced(at, size));
+      at += size;
+    }
+    const TextForm whole = detectTextForm(file);
+    ASSERT_EQ(detector.finish(), whole) << "round " << round;
+    ++forms[whole];
+  }
+  // the cases reach every verdict the counts can give
+  EXPECT_GT(forms[TextForm::Utf8], 100) << forms[TextForm::Cp932] << " " << forms[TextForm::Binary];
+  EXPECT_GT(forms[TextForm::Cp932], 100);
+  EXPECT_GT(forms[TextForm::Binary], 100);
 }
 
 }  // namespace

@@ -8,7 +8,11 @@
 #include "core/document/textfile.h"
 #include "core/search/compare.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -66,6 +70,57 @@ TEST(FormsAgree, FolderSearchFindsWhatFindFindsInEveryForm) {
     }
   }
   EXPECT_GT(matched, 40);
+}
+
+// The lines of the opened document, by its line break: in an LF file a CR
+// is a character of its line, in any other a CR ends one and LF does not.
+QStringList documentLines(const document::DocumentText &opened) {
+  return opened.text.split(document::lineBreakText(opened.format.lineBreak).toString());
+}
+
+TEST(FormsAgree, FolderSearchLinesAreTheDocumentsLines) {
+  struct Fixture {
+    const char *name;
+    QString text;
+    document::LineBreak lineBreak;
+  };
+  const Fixture fixtures[] = {
+      {"LF with lone CRs", u"あb\rcd\nef\r\ngh\n"_qs, document::LineBreak::Lf},
+      {"CR LF with a lone LF and CR", u"あb\r\ncd\nef\rgh\r\n"_qs, document::LineBreak::CrLf},
+      {"CR alone", u"あb\rcd\ref\r"_qs, document::LineBreak::CrLf},
+      {"no line end", u"あb\rcd"_qs, document::LineBreak::CrLf},
+  };
+  const QString searches[] = {u"b\rc"_qs, u"あB\rCD"_qs, u"cd"_qs, u"d\ne"_qs, u"f\r"_qs, u"\rg"_qs, u"\ncd"_qs,
+                              u"\rcd"_qs, u"b\r\nc"_qs, u"cd\nef"_qs, u"ef\r"_qs, u"gh"_qs, u"\r"_qs, u"\n"_qs};
+  test::ByteNamedTempFolder dir;
+  const QByteArray path = QByteArray(dir.path()) + "/file.txt";
+  for (const Fixture &fixture : fixtures) {
+    for (const char *charset : {"UTF-8", "CP932", "UTF-16"}) {
+      const QByteArray bytes = encodedAs(fixture.text, charset);
+      const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+      ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+      ::close(fd);
+      const document::DocumentText opened = document::decodeDocumentBytes(bytes);
+      ASSERT_EQ(opened.format.lineBreak, fixture.lineBreak) << fixture.name << " " << charset;
+      const QStringList lines = documentLines(opened);
+      for (const QString &search : searches) {
+        for (const search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
+          const bool inDocument = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+            return search::FindInText(line, search, 1, mode).found();
+          });
+          const LineMatcher matcher(search, mode);
+          for (const size_t readSize : {size_t(3), size_t(1) << 20}) {
+            ScanScratch scratch;
+            scratch.readSize = readSize;
+            const FileResult result = scanFile(path, false, matcher, scratch);
+            EXPECT_EQ(result.verdict == FileVerdict::Match, inDocument)
+                << fixture.name << " / " << charset << " / " << QString(search).toUtf8().toHex(' ').toStdString()
+                << " mode " << int(mode) << " read " << readSize;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -31,6 +31,12 @@ bool referenceMatches(QByteArrayView bytes, const QString &search, search::Compa
   return false;
 }
 
+// A search string with an LF finds nothing in a file whose line break is LF:
+// there every LF ends a line.
+bool lineBreakAllows(QByteArrayView file, const QString &search) {
+  return !search.contains(u'\n') || document::decodeDocumentBytes(file).format.lineBreak != document::LineBreak::Lf;
+}
+
 bool matcherMatches(QByteArrayView bytes, const QString &search, search::CompareMode mode) {
   LineMatcher matcher(search, mode);
   LineMatcher::Scratch scratch;
@@ -103,9 +109,14 @@ INSTANTIATE_TEST_SUITE_P(
                   sjis("\x88\x9F\x82\xA0\x88\x9F"), search::TextCompare, true}),
     [](const auto &info) { return std::string(info.param.label); });
 
-TEST(LineMatcher, SearchStringWithCrNeverMatches) {
-  EXPECT_FALSE(LineMatcher("a\rb", search::BinaryCompare).canMatch());
+TEST(LineMatcher, SearchStringWithCrAndLfNeverMatches) {
+  EXPECT_FALSE(LineMatcher("a\r\nb", search::BinaryCompare).canMatch());
+  EXPECT_FALSE(LineMatcher("a\rb\n", search::TextCompare).canMatch());
   EXPECT_FALSE(LineMatcher("", search::TextCompare).canMatch());
+  // a CR is a character only where LF is the line break, an LF only elsewhere
+  EXPECT_EQ(LineMatcher("a\rb", search::BinaryCompare).lineBreakNeeded(), document::LineBreak::Lf);
+  EXPECT_EQ(LineMatcher("a\nb", search::TextCompare).lineBreakNeeded(), document::LineBreak::CrLf);
+  EXPECT_EQ(LineMatcher("ab", search::TextCompare).lineBreakNeeded(), std::nullopt);
 }
 
 TEST(LineMatcher, KanjiAreSearchedAsBytesInBothModes) {
@@ -215,7 +226,8 @@ TEST_F(FileScanPieces, CrLfSplitBetweenReadsIsOneLineEnd) {
   const QByteArray bytes = QByteArray(kPiece - 1, 'x') + "\r\nyz";
   EXPECT_EQ(scan(bytes, "\nyz").verdict, FileVerdict::NoMatch);
   EXPECT_EQ(scan(bytes, "yz").verdict, FileVerdict::Match);
-  EXPECT_EQ(scan(QByteArray(kPiece - 1, 'x') + "\n\nyz", "\nyz").verdict, FileVerdict::Match);
+  // CR LF the most: the LF alone is text, however the reads cut the LFs
+  EXPECT_EQ(scan("\r\n\r\n\r\n" + QByteArray(kPiece - 7, 'x') + "\n\nyz", "\nyz").verdict, FileVerdict::Match);
 }
 
 TEST_F(FileScanPieces, LeadByteAtTheEndOfARead) {
@@ -263,7 +275,7 @@ TEST(LongLinePieces, AgreeWithWholeLineMatchingOnRandomText) {
     file.write(text);
     file.close();
     for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
-      const bool expected = referenceMatches(text, search, mode);
+      const bool expected = referenceMatches(text, search, mode) && lineBreakAllows(text, search);
       matched += expected;
       LineMatcher matcher(search, mode);
       ScanScratch scratch;
@@ -374,7 +386,7 @@ TEST(LongLinePieces, Utf8BytesAgreeWithTheOpenedFile) {
     file.close();
     const document::DocumentText opened = document::decodeDocumentBytes(bytes);
     for (search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
-      const bool expected = referenceMatchesText(opened.text, search, mode);
+      const bool expected = referenceMatchesText(opened.text, search, mode) && lineBreakAllows(bytes, search);
       LineMatcher matcher(search, mode);
       byBytes += matcher.searchesUtf8Bytes();
       matched += expected && matcher.searchesUtf8Bytes();
