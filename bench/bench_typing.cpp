@@ -50,7 +50,8 @@ void BM_Keystroke_DocumentWindow(benchmark::State &state) {
   frame.show();
   frame.Load();
   koromi::document::TextBox *box = frame.activeDocument()->txtEdit;
-  box->load(koromi::document::DocumentText{document(state.range(0)), {}});
+  koromi::document::DocumentText read{document(state.range(0)), {}};
+  box->load(read);
   box->setSelStart(1000);
   QApplication::processEvents();
   typeInto(box->view(), state);

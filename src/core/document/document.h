@@ -21,8 +21,9 @@ namespace koromi::document {
 
 class Document {
  public:
-  // `buffer` holds the text; `fill` puts a freshly read text into it.
-  using Fill = std::function<void(const DocumentText &)>;
+  // `buffer` holds the text; `fill` puts a freshly read text into it (and
+  // may take the text's paragraph index).
+  using Fill = std::function<void(DocumentText &)>;
   Document(const TextBuffer &buffer, Fill fill);
 
   struct LoadResult {

@@ -1,5 +1,6 @@
 #include "core/document/textfile.h"
 
+#include "core/document/gaptext.h"
 #include "core/document/pathbytes.h"
 #include "core/document/posixfile.h"
 #include "core/document/eucjp.h"
@@ -111,8 +112,7 @@ bool decodeLines(QByteArrayView bytes, LineBreak lineBreak, QString &text, Decod
 // gets an LF after it.
 void applyLineRule(QString &text, LineBreak lineBreak) {
   if (lineBreak == LineBreak::Lf || !text.contains(QChar(CR))) return;
-  QString ruled;
-  ruled.reserve(text.size() + countLineEnds(text.utf16(), text.size()).loneCr);
+  QString ruled = GapText::withRoom(text.size() + countLineEnds(text.utf16(), text.size()).loneCr);
   for (qsizetype i = 0; i < text.size(); ++i) {
     ruled.append(text[i]);
     if (text[i] == QChar(CR) && (i + 1 == text.size() || text[i + 1] != QChar(LF))) ruled.append(QChar(LF));
@@ -123,7 +123,8 @@ void applyLineRule(QString &text, LineBreak lineBreak) {
 QString decodeUtf16(QByteArrayView bytes, bool bigEndian) {
   const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
   const qsizetype units = bytes.size() / 2;
-  QString text(units, Qt::Uninitialized);
+  QString text = GapText::withRoom(units);
+  text.resize(units);
   char16_t *o = reinterpret_cast<char16_t *>(text.data());
   for (qsizetype i = 0; i < units; ++i, p += 2)
     o[i] = bigEndian ? char16_t(p[0] << 8 | p[1]) : char16_t(p[1] << 8 | p[0]);
@@ -225,7 +226,7 @@ DocumentText binaryDocument(QByteArrayView bytes) {
   DocumentText document;
   document.format.form = TextForm::Binary;
   document.originalBytes = bytes.toByteArray();
-  document.text.reserve(bytes.size() + countLoneCrs(bytes) + 2);
+  document.text = GapText::withRoom(bytes.size() + countLoneCrs(bytes) + 2);
   decodeByteForm(bytes, document);
   endLastLine(document);
   return document;
@@ -246,6 +247,7 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
       break;
     case TextForm::Utf32Le:
     case TextForm::Utf32Be:
+      text = GapText::withRoom(body.size() / 2);  // a character takes two units at most
       if (decodeUtf32Append(body, document.format.form == TextForm::Utf32Be, text)) break;
       // a unit that is no character: the file is no text
       return binaryDocument(bytes);
@@ -255,7 +257,8 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
       document.format.lineBreak = lineBreakOf(countLineEnds(body));
       // Decoding never yields more UTF-16 units than bytes; each lone CR
       // gains an LF and the last line may gain CR LF.
-      text.reserve(body.size() + (document.format.lineBreak == LineBreak::Lf ? 0 : countLoneCrs(body)) + 2);
+      text = GapText::withRoom(body.size() +
+                               (document.format.lineBreak == LineBreak::Lf ? 0 : countLoneCrs(body)) + 2);
       decodeByteForm(body, document);
       endLastLine(document);
       return document;
@@ -279,7 +282,9 @@ ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
     }
     result.document = decodeDocumentBytes(bytes);
     result.document.stamp = stampOf(info, bytes);
-    if (!mayProceed(progress, size, size)) {
+    bytes = {};  // gone before the index is made: the peak is the bytes and the text
+    ParagraphIndex &paragraphs = result.document.paragraphs.emplace();
+    if (!paragraphs.rebuild(result.document.text, [&](qsizetype) { return mayProceed(progress, size, size); })) {
       result.document = {};
       result.error = fileError(ECANCELED, path);
       return result;

@@ -58,7 +58,7 @@ frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
       txtEdit(new TextBox(this)),
       frame_(frame),
       documents_(documents),
-      document_(documents.open(txtEdit->view()->buffer(), [this](const DocumentText &text) {
+      document_(documents.open(txtEdit->view()->buffer(), [this](DocumentText &text) {
         txtEdit->load(text);
         txtEdit->setLineBreak(lineBreakText(text.format.lineBreak).toString());
       })) {

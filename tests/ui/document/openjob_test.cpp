@@ -47,6 +47,19 @@ TEST_P(OpenJob, WindowEqualsAPlainRead) {
   EXPECT_EQ(window->document().format().form, plain.document.format.form);
   EXPECT_EQ(window->document().format().lineBreak, plain.document.format.lineBreak);
   EXPECT_FALSE(window->isModified());
+  // The paragraphs found on the worker are those of the text.
+  const document::ParagraphIndex &kept = window->document().buffer().paragraphs();
+  document::ParagraphIndex fresh;
+  fresh.rebuild(plain.document.text);
+  ASSERT_EQ(kept.count(), fresh.count());
+  for (qsizetype k = 0; k < fresh.count(); ++k) ASSERT_EQ(kept.start(k), fresh.start(k)) << k;
+  // The first edits of the text, near its start and at its end, keep it exact.
+  QString expected = plain.document.text;
+  window->txtEdit->replaceRange(1, 2, u"字"_qs);
+  expected.replace(1, 1, u"字"_qs);
+  window->txtEdit->replaceRange(expected.size(), expected.size(), u"末"_qs);
+  expected.append(u"末"_qs);
+  EXPECT_TRUE(window->txtEdit->Text() == expected);
 }
 
 QByteArray utf16(const QString &text, bool bigEndian) {
