@@ -37,12 +37,6 @@ qsizetype nextLoneCr(QByteArrayView bytes, qsizetype from) {
   return -1;
 }
 
-qsizetype countLoneCrs(QByteArrayView bytes) {
-  qsizetype count = 0;
-  for (qsizetype at = nextLoneCr(bytes, 0); at >= 0; at = nextLoneCr(bytes, at + 1)) ++count;
-  return count;
-}
-
 bool endsWithLineBreak(QStringView text, LineBreak lineBreak) {
   return text.endsWith(lineBreakText(lineBreak));
 }
@@ -60,45 +54,39 @@ LineBreak lineBreakOf(const LineEndCounts &counts) {
   return counts.loneLf > 0 && counts.loneLf >= counts.crLf + counts.loneCr ? LineBreak::Lf : LineBreak::CrLf;
 }
 
+// Counted in blocks, without a branch per unit, so that the compiler counts
+// many units at once: a CR LF is a CR with an LF behind it, a lone CR or LF
+// is one that is not part of such a pair.
 template <typename Unit>
 LineEndCounts countLineEnds(const Unit *data, qsizetype size) {
-  LineEndCounts counts;
-  for (qsizetype i = 0; i < size; ++i) {
-    if (data[i] == Unit(CR)) {
-      if (i + 1 < size && data[i + 1] == Unit(LF)) ++counts.crLf, ++i;
-      else ++counts.loneCr;
-    } else if (data[i] == Unit(LF)) {
-      ++counts.loneLf;
+  qsizetype cr = 0, lf = 0, crLf = 0;
+  constexpr qsizetype Block = 1 << 16;
+  for (qsizetype from = 0; from < size; from += Block) {
+    const qsizetype to = std::min(size, from + Block);
+    const qsizetype pairsTo = std::min(size - 1, to);  // a pair needs the unit behind
+    unsigned blockCr = 0, blockLf = 0, blockCrLf = 0;
+    for (qsizetype i = from; i < to; ++i) {
+      blockCr += data[i] == Unit(CR);
+      blockLf += data[i] == Unit(LF);
     }
+    for (qsizetype i = from; i < pairsTo; ++i)
+      blockCrLf += (data[i] == Unit(CR)) & (data[i + 1] == Unit(LF));
+    cr += blockCr, lf += blockLf, crLf += blockCrLf;
   }
-  return counts;
+  return {crLf, cr - crLf, lf - crLf};
 }
 
 LineEndCounts countLineEnds(QByteArrayView bytes) {
-  LineEndCounts counts;
-  const char *data = bytes.data();
-  const qsizetype size = bytes.size();
-  // memchr finds the few line ends of long lines quickly
-  for (qsizetype from = 0; from < size;) {
-    const char *cr = static_cast<const char *>(std::memchr(data + from, CR, size_t(size - from)));
-    const qsizetype to = cr ? cr - data : size;
-    for (const char *lf = data + from; (lf = static_cast<const char *>(std::memchr(lf, LF, size_t(data + to - lf))));
-         ++lf)
-      ++counts.loneLf;
-    if (!cr) break;
-    if (to + 1 < size && data[to + 1] == LF) ++counts.crLf, from = to + 2;
-    else ++counts.loneCr, from = to + 1;
-  }
-  return counts;
+  return countLineEnds(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 
-// Decodes bytes with `decodeAppend`; under CR LF a lone CR gets an LF after
-// it. A CR is never part of a multibyte character in any of the byte forms,
+// Decodes bytes with `decodeAppend`; where `loneCrs`, a lone CR gets an LF
+// after it. A CR is never part of a multibyte character in any of the byte forms,
 // so the pieces between lone CRs decode as the whole would. Decoding stops,
 // and false is returned, where `decodeAppend` returns false.
 template <typename DecodeAppend>
-bool decodeLines(QByteArrayView bytes, LineBreak lineBreak, QString &text, DecodeAppend decodeAppend) {
-  if (lineBreak == LineBreak::Lf) return decodeAppend(bytes.data(), bytes.size());
+bool decodeLines(QByteArrayView bytes, bool loneCrs, QString &text, DecodeAppend decodeAppend) {
+  if (!loneCrs) return decodeAppend(bytes.data(), bytes.size());
   qsizetype start = 0;
   for (qsizetype cr = nextLoneCr(bytes, 0); cr >= 0; cr = nextLoneCr(bytes, cr + 1)) {
     if (!decodeAppend(bytes.data() + start, cr + 1 - start)) return false;
@@ -138,26 +126,26 @@ void endLastLine(DocumentText &document) {
     text.append(lineBreakText(document.format.lineBreak));
 }
 
-// The text of a file in one of the forms that hold CR and LF as bytes.
-void decodeByteForm(QByteArrayView body, DocumentText &document) {
+// The text of a file in one of the forms that hold CR and LF as bytes;
+// `loneCrs` when it holds lone CRs that gain an LF.
+void decodeByteForm(QByteArrayView body, DocumentText &document, bool loneCrs) {
   QString &text = document.text;
-  const LineBreak lineBreak = document.format.lineBreak;
   switch (document.format.form) {
     case TextForm::Utf8:
     case TextForm::Utf8Bom:
-      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, [&](const char *data, qsizetype size) {
         return decodeUtf8Append(data, size, text);
       });
       break;
     case TextForm::EucJp:
-      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, [&](const char *data, qsizetype size) {
         eucjp::decodeAppend(data, size, text, &document.altForms);
         return true;
       });
       break;
     case TextForm::Iso2022Jp: {
       iso2022jp::ReadState state;
-      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, [&](const char *data, qsizetype size) {
         iso2022jp::decodeAppend(QByteArrayView(data, size), text, state);
         return true;
       });
@@ -165,7 +153,7 @@ void decodeByteForm(QByteArrayView body, DocumentText &document) {
       break;
     }
     default:
-      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, [&](const char *data, qsizetype size) {
         cp932::decodeAppend(data, size, text, &document.altForms);
         return true;
       });
@@ -226,8 +214,9 @@ DocumentText binaryDocument(QByteArrayView bytes) {
   DocumentText document;
   document.format.form = TextForm::Binary;
   document.originalBytes = bytes.toByteArray();
-  document.text = GapText::withRoom(bytes.size() + countLoneCrs(bytes) + 2);
-  decodeByteForm(bytes, document);
+  const qsizetype loneCrs = countLineEnds(bytes).loneCr;
+  document.text = GapText::withRoom(bytes.size() + loneCrs + 2);
+  decodeByteForm(bytes, document, loneCrs > 0);
   endLastLine(document);
   return document;
 }
@@ -253,15 +242,17 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
       return binaryDocument(bytes);
     case TextForm::Binary:
       return binaryDocument(bytes);
-    default:
-      document.format.lineBreak = lineBreakOf(countLineEnds(body));
+    default: {
+      const LineEndCounts counts = countLineEnds(body);
+      document.format.lineBreak = lineBreakOf(counts);
+      const qsizetype loneCrs = document.format.lineBreak == LineBreak::Lf ? 0 : counts.loneCr;
       // Decoding never yields more UTF-16 units than bytes; each lone CR
       // gains an LF and the last line may gain CR LF.
-      text = GapText::withRoom(body.size() +
-                               (document.format.lineBreak == LineBreak::Lf ? 0 : countLoneCrs(body)) + 2);
-      decodeByteForm(body, document);
+      text = GapText::withRoom(body.size() + loneCrs + 2);
+      decodeByteForm(body, document, loneCrs > 0);
       endLastLine(document);
       return document;
+    }
   }
   document.format.lineBreak = lineBreakOf(countLineEnds(text.utf16(), text.size()));
   applyLineRule(text, document.format.lineBreak);
@@ -289,6 +280,7 @@ ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
       result.error = fileError(ECANCELED, path);
       return result;
     }
+    result.document.firstInvalid = firstInvalidUnit(result.document.text);
   } catch (const std::bad_alloc &) {
     result.document = {};
     result.error = fileError(ENOMEM, path);

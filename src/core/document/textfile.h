@@ -37,6 +37,9 @@ struct DocumentText {
   // Where the text's paragraphs start, found beside the reading of a file
   // so that the window showing the text need not look through it again.
   std::optional<ParagraphIndex> paragraphs;
+  // Where the first byte that the form could not read stands in the text
+  // (-1: nowhere), when the reader has looked already.
+  std::optional<qsizetype> firstInvalid;
 };
 
 // A failed file operation, told to the user in Japanese.
@@ -63,7 +66,7 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes);
 
 // Reads a whole regular file (never blocks on a FIFO or device), telling
 // `progress` after every piece, before and after decoding and while finding
-// the paragraphs. Stopped there, it fails with ECANCELED and gives no text.
+// the paragraphs (and the first unreadable byte). Stopped there, it fails with ECANCELED and gives no text.
 ReadResult ReadDocumentFile(const QString &path, FileProgress *progress = nullptr);
 
 // Encodes a document text for writing in its form, with the rule for the

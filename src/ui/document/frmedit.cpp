@@ -59,6 +59,7 @@ frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
       frame_(frame),
       documents_(documents),
       document_(documents.open(txtEdit->view()->buffer(), [this](DocumentText &text) {
+        invalid_.expectLoad(text.firstInvalid);
         txtEdit->load(text);
         txtEdit->setLineBreak(lineBreakText(text.format.lineBreak).toString());
       })) {
