@@ -10,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -80,12 +82,25 @@ LineEndCounts countLineEnds(QByteArrayView bytes) {
   return countLineEnds(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 
+// Told how far decoding has read the bytes, after each piece of whole lines:
+// the reader of a file gives back the memory of what is read as it goes.
+using Consumed = std::function<void(const char *upTo)>;
+
+// Where a piece that starts at `from` ends: behind the first LF from a
+// piece's length on, or at the end.
+qsizetype pieceEnd(QByteArrayView bytes, qsizetype from) {
+  const qsizetype at = from + kProgressPiece;
+  if (at >= bytes.size()) return bytes.size();
+  const void *lf = std::memchr(bytes.data() + at, LF, size_t(bytes.size() - at));
+  return lf ? static_cast<const char *>(lf) - bytes.data() + 1 : bytes.size();
+}
+
 // Decodes bytes with `decodeAppend`; where `loneCrs`, a lone CR gets an LF
 // after it. A CR is never part of a multibyte character in any of the byte forms,
 // so the pieces between lone CRs decode as the whole would. Decoding stops,
 // and false is returned, where `decodeAppend` returns false.
 template <typename DecodeAppend>
-bool decodeLines(QByteArrayView bytes, bool loneCrs, QString &text, DecodeAppend decodeAppend) {
+bool decodeLinesOfPiece(QByteArrayView bytes, bool loneCrs, QString &text, DecodeAppend &decodeAppend) {
   if (!loneCrs) return decodeAppend(bytes.data(), bytes.size());
   qsizetype start = 0;
   for (qsizetype cr = nextLoneCr(bytes, 0); cr >= 0; cr = nextLoneCr(bytes, cr + 1)) {
@@ -94,6 +109,21 @@ bool decodeLines(QByteArrayView bytes, bool loneCrs, QString &text, DecodeAppend
     start = cr + 1;
   }
   return decodeAppend(bytes.data() + start, bytes.size() - start);
+}
+
+// The same, told to `consumed` a piece of whole lines at a time (neither
+// an LF nor a CR before it is ever split from what it belongs to).
+template <typename DecodeAppend>
+bool decodeLines(QByteArrayView bytes, bool loneCrs, QString &text, const Consumed &consumed,
+                 DecodeAppend decodeAppend) {
+  if (!consumed) return decodeLinesOfPiece(bytes, loneCrs, text, decodeAppend);
+  for (qsizetype at = 0; at < bytes.size();) {
+    const qsizetype end = pieceEnd(bytes, at);
+    if (!decodeLinesOfPiece(bytes.sliced(at, end - at), loneCrs, text, decodeAppend)) return false;
+    consumed(bytes.data() + end);
+    at = end;
+  }
+  return true;
 }
 
 // Decoded UTF-16 or UTF-32 text under the line rule: under CR LF a lone CR
@@ -128,24 +158,25 @@ void endLastLine(DocumentText &document) {
 
 // The text of a file in one of the forms that hold CR and LF as bytes;
 // `loneCrs` when it holds lone CRs that gain an LF.
-void decodeByteForm(QByteArrayView body, DocumentText &document, bool loneCrs) {
+void decodeByteForm(QByteArrayView body, DocumentText &document, bool loneCrs,
+                    const Consumed &consumed = {}) {
   QString &text = document.text;
   switch (document.format.form) {
     case TextForm::Utf8:
     case TextForm::Utf8Bom:
-      decodeLines(body, loneCrs, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, consumed, [&](const char *data, qsizetype size) {
         return decodeUtf8Append(data, size, text);
       });
       break;
     case TextForm::EucJp:
-      decodeLines(body, loneCrs, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, consumed, [&](const char *data, qsizetype size) {
         eucjp::decodeAppend(data, size, text, &document.altForms);
         return true;
       });
       break;
     case TextForm::Iso2022Jp: {
       iso2022jp::ReadState state;
-      decodeLines(body, loneCrs, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, consumed, [&](const char *data, qsizetype size) {
         iso2022jp::decodeAppend(QByteArrayView(data, size), text, state);
         return true;
       });
@@ -153,7 +184,7 @@ void decodeByteForm(QByteArrayView body, DocumentText &document, bool loneCrs) {
       break;
     }
     default:
-      decodeLines(body, loneCrs, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, consumed, [&](const char *data, qsizetype size) {
         cp932::decodeAppend(data, size, text, &document.altForms);
         return true;
       });
@@ -223,7 +254,9 @@ DocumentText binaryDocument(QByteArrayView bytes) {
 
 }  // namespace
 
-DocumentText decodeDocumentBytes(QByteArrayView bytes) {
+namespace {
+
+DocumentText decodeBytes(QByteArrayView bytes, const Consumed &consumed) {
   DocumentText document;
   if (bytes.isEmpty()) return document;
   document.format.form = detectTextForm(bytes);
@@ -249,7 +282,7 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
       // Decoding never yields more UTF-16 units than bytes; each lone CR
       // gains an LF and the last line may gain CR LF.
       text = GapText::withRoom(body.size() + loneCrs + 2);
-      decodeByteForm(body, document, loneCrs > 0);
+      decodeByteForm(body, document, loneCrs > 0, consumed);
       endLastLine(document);
       return document;
     }
@@ -259,6 +292,21 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
   endLastLine(document);
   return document;
 }
+
+// Gives the memory of the bytes in front of `upTo` back to the system, a
+// page at a time, from `released` on; nothing reads them again.
+void releaseReadPages(const char *&released, const char *upTo) {
+  const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (uintptr_t(released) + page - 1) & ~(page - 1);
+  const uintptr_t to = uintptr_t(upTo) & ~(page - 1);
+  if (to <= from) return;
+  madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+  released = reinterpret_cast<const char *>(to);
+}
+
+}  // namespace
+
+DocumentText decodeDocumentBytes(QByteArrayView bytes) { return decodeBytes(bytes, {}); }
 
 ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
   ReadResult result;
@@ -271,9 +319,13 @@ ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
       result.error = fileError(ECANCELED, path);
       return result;
     }
-    result.document = decodeDocumentBytes(bytes);
-    result.document.stamp = stampOf(info, bytes);
-    bytes = {};  // gone before the index is made: the peak is the bytes and the text
+    // Stamped first: decoding gives back the bytes' memory behind it, so
+    // that the peak is the text and a piece of bytes, not both whole.
+    const FileStamp stamp = stampOf(info, bytes);
+    const char *released = bytes.constData();
+    result.document = decodeBytes(bytes, [&](const char *upTo) { releaseReadPages(released, upTo); });
+    result.document.stamp = stamp;
+    bytes = {};
     ParagraphIndex &paragraphs = result.document.paragraphs.emplace();
     if (!paragraphs.rebuild(result.document.text, [&](qsizetype) { return mayProceed(progress, size, size); })) {
       result.document = {};

@@ -37,6 +37,12 @@ TEST_P(OpenJob, WindowEqualsAPlainRead) {
   writeFile(file, GetParam().bytes);
   const document::ReadResult plain = document::ReadDocumentFile(file);
   ASSERT_TRUE(plain.ok);
+  // Read a piece at a time, each piece's memory given back behind it, the
+  // file reads as its bytes decoded whole.
+  const document::DocumentText whole = document::decodeDocumentBytes(GetParam().bytes);
+  ASSERT_TRUE(plain.document.text == whole.text);
+  EXPECT_EQ(plain.document.altForms.size(), whole.altForms.size());
+  EXPECT_EQ(plain.document.format.lineBreak, whole.format.lineBreak);
   dialogs.then(OpenAnswer{app::OpenFileAnswer{file, false}});
   if (GetParam().told) dialogs.message(app::MsgAnswer::OK);
   frame->edit().OpenDocument();
