@@ -293,6 +293,22 @@ DocumentText decodeBytes(QByteArrayView bytes, const Consumed &consumed) {
   return document;
 }
 
+// firstInvalidUnit, looking through blocks without a branch per unit first:
+// a read text seldom holds a byte its form could not read.
+qsizetype firstUnreadByte(QStringView text) {
+  constexpr qsizetype Block = 512;
+  const char16_t *units = text.utf16();
+  for (qsizetype from = 0; from < text.size(); from += Block) {
+    const qsizetype length = std::min(Block, text.size() - from);
+    bool any = false;  // a unit of the range that holds the unread bytes
+    for (qsizetype i = from; i < from + length; ++i) any |= (units[i] & 0xFF00) == cp932::kInvalidByteBase;
+    if (any) {
+      if (const qsizetype at = firstInvalidUnit(text.sliced(from, length)); at >= 0) return from + at;
+    }
+  }
+  return -1;
+}
+
 // Gives the memory of the bytes in front of `upTo` back to the system, a
 // page at a time, from `released` on; nothing reads them again.
 void releaseReadPages(const char *&released, const char *upTo) {
@@ -332,7 +348,7 @@ ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
       result.error = fileError(ECANCELED, path);
       return result;
     }
-    result.document.firstInvalid = firstInvalidUnit(result.document.text);
+    result.document.firstInvalid = firstUnreadByte(result.document.text);
   } catch (const std::bad_alloc &) {
     result.document = {};
     result.error = fileError(ENOMEM, path);
