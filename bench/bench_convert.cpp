@@ -149,21 +149,27 @@ int measureMemory(int argc, char **argv, qsizetype megabytes, bool replacing) {
   QApplication app(argc, argv);
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("document.txt"));
-  const QByteArray bytes = bench::proseBytes(megabytes * 1'000'000);
-  QFile file(path);
-  if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-    std::fprintf(stderr, "cannot write the document (is the corpus there?)\n");
-    return 1;
+  double fileMB = 0;
+  {  // the bytes written go before the program's memory is measured
+    const QByteArray bytes = bench::proseBytes(megabytes * 1'000'000);
+    QFile file(path);
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+      std::fprintf(stderr, "cannot write the document (is the corpus there?)\n");
+      return 1;
+    }
+    fileMB = bytes.size() / 1048576.0;
   }
-  file.close();
-  const double fileMB = bytes.size() / 1048576.0;
   bench::CountingDialogs dialogs;
   app::frmMain frame(dialogs);
   frame.resize(900, 700);
   frame.show();
   document::frmEdit *doc = frame.edit().OpenFile(path);
+  while (!doc) {  // a long file comes by a job: its window, once read
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (document::frmEdit *opened : frame.documents())
+      if (opened->Caption() == path) doc = opened;
+  }
   QApplication::processEvents();
-  if (!doc) return 1;
   const double opened = heldMB();
   std::printf("file %.1f MB; held after opening %.1f MB (%.2fx)\n", fileMB, opened, opened / fileMB);
   if (replacing) {

@@ -43,7 +43,8 @@ void findClick(benchmark::State &state, bool exact, bool typeFirst) {
   frame.show();
   frame.Load();
   document::TextBox *box = frame.activeDocument()->txtEdit;
-  box->load(document::DocumentText{text, {}});
+  document::DocumentText read{text, {}};
+  box->load(read);
   frame.showSearch();
   auto *dialog = frame.findChild<search::frmSearch *>();
   dialog->txtSearch->setText(kMarker);

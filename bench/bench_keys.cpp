@@ -35,6 +35,11 @@ int main(int argc, char **argv) {
     frame->show();
     frame->Load();
     koromi::document::frmEdit *document = frame->edit().OpenFile(file);
+    while (!document && frame->documents().size() < 2) {  // a long file comes by a job
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      for (koromi::document::frmEdit *opened : frame->documents())
+        if (opened->Caption() == file) document = opened;
+    }
     if (!document) return 1;
     document->parentWidget()->resize(window);
     document->txtEdit->setSelStart(document->txtEdit->Text().size());

@@ -46,7 +46,8 @@ void replaceAllClickIn(benchmark::State &state, const QString &text, const QStri
   dialog->chkKubetu->setChecked(exact);
   for (auto _ : state) {
     state.PauseTiming();
-    doc->txtEdit->load(document::DocumentText{text, {}});
+    document::DocumentText read{text, {}};
+    doc->txtEdit->load(read);
     dialog->chkTop->setChecked(true);
     QApplication::processEvents();
     state.ResumeTiming();

@@ -3,6 +3,11 @@
 // the document's size. Beside it, in the same run, the same keystroke in a
 // bare QPlainTextEdit holding the same text.
 //
+// The first key of a text as a file's reader gives it (50 MB of ASCII lines,
+// 50 MB of CP932 prose, each near its start, in its middle and at its end),
+// beside the first key in a bare QPlainTextEdit given the same text: the
+// `first_ms` counter.
+//
 //   bench_typing [benchmark flags]     (offscreen unless QT_QPA_PLATFORM is set)
 #include <benchmark/benchmark.h>
 
@@ -50,10 +55,52 @@ void BM_Keystroke_DocumentWindow(benchmark::State &state) {
   frame.show();
   frame.Load();
   koromi::document::TextBox *box = frame.activeDocument()->txtEdit;
-  box->load(koromi::document::DocumentText{document(state.range(0)), {}});
+  koromi::document::DocumentText read{document(state.range(0)), {}};
+  box->load(read);
   box->setSelStart(1000);
   QApplication::processEvents();
   typeInto(box->view(), state);
+}
+
+// 50 MB of the file's bytes: ASCII lines (0) or the corpus prose (1).
+QByteArray fileBytes(int kind) {
+  constexpr qsizetype Size = 50'000'000;
+  if (kind == 1) return koromi::bench::proseBytes(Size);
+  QByteArray line(78, 'a');
+  line.append("\r\n");
+  return line.repeated(Size / line.size());
+}
+
+qsizetype placeIn(qsizetype size, int where) {
+  return where == 0 ? 1000 : where == 1 ? size / 2 : size;
+}
+
+void BM_FirstKey_ReadText(benchmark::State &state) {
+  koromi::app::QtDialogs dialogs;
+  koromi::app::frmMain frame(dialogs);
+  frame.resize(900, 700);
+  frame.show();
+  frame.Load();
+  koromi::document::TextBox *box = frame.activeDocument()->txtEdit;
+  {
+    koromi::document::DocumentText read = koromi::document::decodeDocumentBytes(fileBytes(int(state.range(0))));
+    box->load(read);
+  }
+  box->setSelStart(placeIn(box->view()->buffer().size(), int(state.range(1))));
+  QApplication::processEvents();
+  typeInto(box->view(), state);
+}
+
+void BM_Peer_FirstKey_PlainTextEdit(benchmark::State &state) {
+  QPlainTextEdit view;
+  view.resize(900, 700);
+  view.show();
+  view.setPlainText(koromi::document::decodeDocumentBytes(fileBytes(int(state.range(0)))).text);
+  QTextCursor c = view.textCursor();
+  c.setPosition(int(placeIn(view.document()->characterCount() - 1, int(state.range(1)))));
+  view.setTextCursor(c);
+  QApplication::processEvents();
+  typeInto(&view, state);
 }
 
 void BM_Peer_Keystroke_PlainTextEdit(benchmark::State &state) {
@@ -72,6 +119,11 @@ void BM_Peer_Keystroke_PlainTextEdit(benchmark::State &state) {
   ->Arg(koromi::bench::k20MB)->Arg(koromi::bench::k100MB)->Iterations(200)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Keystroke_DocumentWindow) SIZES;
 BENCHMARK(BM_Peer_Keystroke_PlainTextEdit) SIZES;
+// {ASCII, Japanese} x {near the start, the middle, the end}
+#define FIRST_KEYS \
+  ->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(20)->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_FirstKey_ReadText) FIRST_KEYS;
+BENCHMARK(BM_Peer_FirstKey_PlainTextEdit) FIRST_KEYS;
 
 }  // namespace
 

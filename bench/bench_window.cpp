@@ -3,7 +3,8 @@
 // that each reports its own peak memory:
 //   bench_window startup            frame + first untitled window, to idle
 //   bench_window startup-bare       QMainWindow + QMdiArea + one QPlainTextEdit
-//   bench_window open FILE          ＫＯＲＯＭＩ's Open hand-off, to a painted window
+//   bench_window open FILE          ＫＯＲＯＭＩ's Open hand-off, to the first paint of the
+//                                   document's text and to idle
 //   bench_window open-bare FILE     QFile + Qt's Shift_JIS decoder + setPlainText
 // bench/bench_window.sh builds the files and runs them side by side.
 #include "bench_document.h"
@@ -67,6 +68,25 @@ void reportWhenIdle(const char *what, QElapsedTimer *timer) {
   });
 }
 
+// Tells when the text of the opened document is first painted.
+class FirstPaint : public QObject {
+ public:
+  FirstPaint(koromi::app::frmMain &frame, QElapsedTimer &timer) : frame_(frame), timer_(timer) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Paint && !told_ && frame_.documents().size() >= 2 &&
+        watched->parent() && watched->parent()->inherits("koromi::document::DocumentView")) {
+      told_ = true;
+      std::printf("first paint    %8.1f ms\n", double(timer_.nsecsElapsed()) / 1e6);
+    }
+    return false;
+  }
+
+ private:
+  koromi::app::frmMain &frame_;
+  QElapsedTimer &timer_;
+  bool told_ = false;
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -86,6 +106,7 @@ int main(int argc, char **argv) {
     if (mode == "open") {
       QApplication::processEvents();
       timer.start();
+      app.installEventFilter(new FirstPaint(*frame, timer));
       auto *since = new QElapsedTimer;  // the open's own call counts as a stall
       since->start();
       frame->edit().strOpenPath = file;

@@ -2,6 +2,8 @@
 
 #include "core/document/posixfile.h"
 
+#include <utility>
+
 namespace koromi::document {
 
 Document::Document(Fill fill) : fill_(std::move(fill)), savedPosition_(buffer_.undoPosition()) {}
@@ -20,7 +22,8 @@ Document::LoadResult Document::adopt(const QString &path, ReadResult read,
   if (fill_)
     fill_(read.document);
   else
-    buffer_.load(read.document.text, read.document.altForms);
+    buffer_.load(read.document.text, read.document.altForms,
+                 std::exchange(read.document.paragraphs, std::nullopt));
   path_ = path;
   format_ = read.document.format;
   stamp_ = read.document.stamp;

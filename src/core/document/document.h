@@ -21,9 +21,10 @@ namespace koromi::document {
 
 class Document {
  public:
-  // `fill` puts a freshly read text into the buffer, for a view that must
-  // follow it; without one the buffer takes it itself.
-  using Fill = std::function<void(const DocumentText &)>;
+  // `fill` puts a freshly read text into the buffer (and may take the text's
+  // paragraph index), for a view that must follow it; without one the buffer
+  // takes it itself.
+  using Fill = std::function<void(DocumentText &)>;
   explicit Document(Fill fill = {});
   Document(const Document &) = delete;
   Document &operator=(const Document &) = delete;

@@ -8,7 +8,30 @@ namespace {
 
 constexpr qsizetype MinimumGap = 4096;
 
+// How far a gap grows when the side moved to widen it is `moved` units long:
+// by a 64th of that at least, so that however long the typing, each unit
+// typed moves no more than 64 units on average.
+qsizetype growthFor(qsizetype wanted, qsizetype moved) {
+  return std::max({wanted, MinimumGap, moved / 64});
+}
+
+// The room a string keeps in front of its start, which a prepend takes
+// without moving what follows.
+qsizetype roomInFront(QString &s) { return s.data_ptr().freeSpaceAtBegin(); }
+
 }  // namespace
+
+QString GapText::withRoom(qsizetype units) {
+  const qsizetype room = growthFor(0, units);
+  QString s;
+  s.reserve(room + units + room);
+  // Erasing from the front moves the string's start behind the erased part
+  // and leaves that part as room before it.
+  s.resize(room + 1);
+  s.remove(0, room);
+  s.truncate(0);
+  return s;
+}
 
 void GapText::assign(const QString &text) {
   buffer_ = text;
@@ -41,9 +64,19 @@ void GapText::moveGapTo(qsizetype pos) const {
   gapStart_ = pos;
 }
 
+// Widens the gap by moving the shorter side: the part in front into the
+// room before the string's start where there is enough, else the part behind
+// towards the end (the string grows there when it must).
 void GapText::widenGap(qsizetype atLeast) {
-  const qsizetype extra = std::max({atLeast - gapLength_, MinimumGap, size() / 64});
-  const qsizetype tail = buffer_.size() - gapStart_ - gapLength_;
+  const qsizetype head = gapStart_, tail = tailLength(), wanted = atLeast - gapLength_;
+  if (const qsizetype extra = growthFor(wanted, head); head < tail && roomInFront(buffer_) >= extra) {
+    buffer_.prepend(QString(extra, Qt::Uninitialized));  // takes the room, moves nothing
+    QChar *data = buffer_.data();
+    std::memmove(data, data + extra, head * sizeof(QChar));
+    gapLength_ += extra;
+    return;
+  }
+  const qsizetype extra = growthFor(wanted, tail);
   buffer_.resize(buffer_.size() + extra);
   QChar *data = buffer_.data();
   std::memmove(data + buffer_.size() - tail, data + gapStart_ + gapLength_, tail * sizeof(QChar));
@@ -80,11 +113,15 @@ void GapText::rebuild(qsizetype pos, qsizetype removed, QStringView inserted) {
 }
 
 const QString &GapText::whole() const {
-  if (gapLength_ > 0) {
+  if (gapLength_ == 0) return buffer_;
+  if (gapStart_ < tailLength()) {
+    moveGapTo(0);
+    buffer_.remove(0, gapLength_);  // the gap becomes room in front of the text
+  } else {
     moveGapTo(buffer_.size() - gapLength_);
     buffer_.truncate(gapStart_);  // keeps the room for the next edits
-    gapLength_ = 0;
   }
+  gapStart_ = gapLength_ = 0;
   return buffer_;
 }
 

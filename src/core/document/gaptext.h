@@ -2,6 +2,12 @@
 // The text of a view, kept with a gap at the place of the last edit so that
 // typing moves no more than the distance from the previous edit, however long
 // the text is. `whole()` closes the gap and hands out the text itself.
+//
+// A gap is made, widened and closed by moving the shorter side of the text:
+// the part in front of it into room the string keeps before its start, or
+// the part behind it into room at its end. A text built by `withRoom()` has
+// room at both ends, so that even the first edit of a freshly read text
+// moves only what lies between it and the nearer end.
 
 #include <QString>
 #include <QStringView>
@@ -10,6 +16,10 @@ namespace koromi::document {
 
 class GapText {
  public:
+  // An empty string with room for `units` and for a gap at either end, to
+  // build a text in that a GapText will take.
+  static QString withRoom(qsizetype units);
+
   void assign(const QString &text);  // shares the text, no copy
   qsizetype size() const { return buffer_.size() - gapLength_; }
   QChar at(qsizetype i) const { return buffer_.constData()[i < gapStart_ ? i : i + gapLength_]; }
@@ -25,6 +35,7 @@ class GapText {
   void moveGapTo(qsizetype pos) const;
   void widenGap(qsizetype atLeast);
   void rebuild(qsizetype pos, qsizetype removed, QStringView inserted);
+  qsizetype tailLength() const { return buffer_.size() - gapStart_ - gapLength_; }
 
   mutable QString buffer_;  // the text with the gap's stale units inside
   mutable qsizetype gapStart_ = 0, gapLength_ = 0;

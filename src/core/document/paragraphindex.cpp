@@ -1,25 +1,45 @@
 #include "core/document/paragraphindex.h"
 
+#include <algorithm>
+
 namespace koromi::document {
 namespace {
 
 // Calls out(offset + i + 1) behind every LF at i.
 template <typename Out>
 void collectStarts(QStringView text, qsizetype offset, Out out) {
-  const char16_t *p = reinterpret_cast<const char16_t *>(text.data());
-  for (qsizetype i = 0; i < text.size(); ++i)
-    if (p[i] == u'\n') out(offset + i + 1);
+  for (qsizetype i = text.indexOf(u'\n'); i >= 0; i = text.indexOf(u'\n', i + 1)) out(offset + i + 1);
+}
+
+// Written so that the compiler counts many units at once.
+qsizetype countLineFeeds(QStringView text) {
+  const char16_t *p = text.utf16();
+  qsizetype count = 0;
+  for (qsizetype i = 0; i < text.size(); ++i) count += p[i] == u'\n';
+  return count;
 }
 
 }  // namespace
 
-void ParagraphIndex::rebuild(QStringView text) {
+bool ParagraphIndex::rebuild(QStringView text, const std::function<bool(qsizetype done)> &proceed,
+                             qsizetype piece) {
   starts_.clear();
-  starts_.push_back(0);
-  collectStarts(text, 0, [this](qsizetype s) { starts_.push_back(s); });
-  starts_.shrink_to_fit();
   shiftFrom_ = 0;
   shift_ = 0;
+  // counted first: the index is made at its size, without the copies of growing
+  std::vector<qsizetype> starts;
+  starts.reserve(size_t(countLineFeeds(text)) + 1);
+  starts.push_back(0);
+  for (qsizetype at = 0; at < text.size(); at += piece) {
+    const QStringView part = text.sliced(at, std::min(piece, text.size() - at));
+    collectStarts(part, at, [&starts](qsizetype s) { starts.push_back(s); });
+    if (proceed && !proceed(at + part.size())) {
+      starts_.assign(1, 0);
+      return false;
+    }
+  }
+  starts_ = std::move(starts);
+  return true;
 }
 
 qsizetype ParagraphIndex::startsUpTo(qsizetype pos) const {

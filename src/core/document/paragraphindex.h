@@ -7,6 +7,7 @@
 
 #include <QStringView>
 
+#include <functional>
 #include <vector>
 
 namespace koromi::document {
@@ -15,7 +16,12 @@ class ParagraphIndex {
  public:
   ParagraphIndex() { rebuild({}); }
 
-  void rebuild(QStringView text);
+  void rebuild(QStringView text) { rebuild(text, {}); }
+  // The same a piece of `piece` units at a time, asking `proceed(done)`
+  // after each whether to go on; false when it stopped (the index then
+  // holds the first paragraph only).
+  bool rebuild(QStringView text, const std::function<bool(qsizetype done)> &proceed,
+               qsizetype piece = qsizetype(4) << 20);
   // The units [pos, pos + removed) of the text became `inserted`.
   void update(qsizetype pos, qsizetype removed, QStringView inserted);
 

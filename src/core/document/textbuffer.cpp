@@ -152,9 +152,13 @@ class PieceSteps {
 
 }  // namespace
 
-void TextBuffer::load(const QString &text, std::vector<AltForm> altForms) {
+void TextBuffer::load(const QString &text, std::vector<AltForm> altForms,
+                      std::optional<ParagraphIndex> paragraphs) {
   text_.assign(text);
-  paragraphs_.rebuild(text);
+  if (paragraphs)
+    paragraphs_ = std::move(*paragraphs);
+  else
+    paragraphs_.rebuild(text);
   history_.clear();
   altForms_ = std::move(altForms);
 }

@@ -33,8 +33,10 @@ struct Selection {
 class TextBuffer {
  public:
   // A freshly read text: no undo history, and `altForms` (sorted by
-  // position) remembered for the next save.
-  void load(const QString &text, std::vector<cp932::AltForm> altForms = {});
+  // position) remembered for the next save. `paragraphs`, where given, is
+  // the index of `text` found already (by the reader, on its worker).
+  void load(const QString &text, std::vector<cp932::AltForm> altForms = {},
+            std::optional<ParagraphIndex> paragraphs = {});
 
   const GapText &text() const { return text_; }
   const ParagraphIndex &paragraphs() const { return paragraphs_; }

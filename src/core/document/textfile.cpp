@@ -1,5 +1,6 @@
 #include "core/document/textfile.h"
 
+#include "core/document/gaptext.h"
 #include "core/document/pathbytes.h"
 #include "core/document/posixfile.h"
 #include "core/document/eucjp.h"
@@ -9,9 +10,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,12 +39,6 @@ qsizetype nextLoneCr(QByteArrayView bytes, qsizetype from) {
   return -1;
 }
 
-qsizetype countLoneCrs(QByteArrayView bytes) {
-  qsizetype count = 0;
-  for (qsizetype at = nextLoneCr(bytes, 0); at >= 0; at = nextLoneCr(bytes, at + 1)) ++count;
-  return count;
-}
-
 bool endsWithLineBreak(QStringView text, LineBreak lineBreak) {
   return text.endsWith(lineBreakText(lineBreak));
 }
@@ -59,45 +56,52 @@ LineBreak lineBreakOf(const LineEndCounts &counts) {
   return counts.loneLf > 0 && counts.loneLf >= counts.crLf + counts.loneCr ? LineBreak::Lf : LineBreak::CrLf;
 }
 
+// Counted in blocks, without a branch per unit, so that the compiler counts
+// many units at once: a CR LF is a CR with an LF behind it, a lone CR or LF
+// is one that is not part of such a pair.
 template <typename Unit>
 LineEndCounts countLineEnds(const Unit *data, qsizetype size) {
-  LineEndCounts counts;
-  for (qsizetype i = 0; i < size; ++i) {
-    if (data[i] == Unit(CR)) {
-      if (i + 1 < size && data[i + 1] == Unit(LF)) ++counts.crLf, ++i;
-      else ++counts.loneCr;
-    } else if (data[i] == Unit(LF)) {
-      ++counts.loneLf;
+  qsizetype cr = 0, lf = 0, crLf = 0;
+  constexpr qsizetype Block = 1 << 16;
+  for (qsizetype from = 0; from < size; from += Block) {
+    const qsizetype to = std::min(size, from + Block);
+    const qsizetype pairsTo = std::min(size - 1, to);  // a pair needs the unit behind
+    unsigned blockCr = 0, blockLf = 0, blockCrLf = 0;
+    for (qsizetype i = from; i < to; ++i) {
+      blockCr += data[i] == Unit(CR);
+      blockLf += data[i] == Unit(LF);
     }
+    for (qsizetype i = from; i < pairsTo; ++i)
+      blockCrLf += (data[i] == Unit(CR)) & (data[i + 1] == Unit(LF));
+    cr += blockCr, lf += blockLf, crLf += blockCrLf;
   }
-  return counts;
+  return {crLf, cr - crLf, lf - crLf};
 }
 
 LineEndCounts countLineEnds(QByteArrayView bytes) {
-  LineEndCounts counts;
-  const char *data = bytes.data();
-  const qsizetype size = bytes.size();
-  // memchr finds the few line ends of long lines quickly
-  for (qsizetype from = 0; from < size;) {
-    const char *cr = static_cast<const char *>(std::memchr(data + from, CR, size_t(size - from)));
-    const qsizetype to = cr ? cr - data : size;
-    for (const char *lf = data + from; (lf = static_cast<const char *>(std::memchr(lf, LF, size_t(data + to - lf))));
-         ++lf)
-      ++counts.loneLf;
-    if (!cr) break;
-    if (to + 1 < size && data[to + 1] == LF) ++counts.crLf, from = to + 2;
-    else ++counts.loneCr, from = to + 1;
-  }
-  return counts;
+  return countLineEnds(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 
-// Decodes bytes with `decodeAppend`; under CR LF a lone CR gets an LF after
-// it. A CR is never part of a multibyte character in any of the byte forms,
+// Told how far decoding has read the bytes, after each piece of whole lines:
+// the reader of a file gives back the memory of what is read as it goes.
+using Consumed = std::function<void(const char *upTo)>;
+
+// Where a piece that starts at `from` ends: behind the first LF from a
+// piece's length on, or at the end.
+qsizetype pieceEnd(QByteArrayView bytes, qsizetype from) {
+  const qsizetype at = from + kProgressPiece;
+  if (at >= bytes.size()) return bytes.size();
+  const void *lf = std::memchr(bytes.data() + at, LF, size_t(bytes.size() - at));
+  return lf ? static_cast<const char *>(lf) - bytes.data() + 1 : bytes.size();
+}
+
+// Decodes bytes with `decodeAppend`; where `loneCrs`, a lone CR gets an LF
+// after it. A CR is never part of a multibyte character in any of the byte forms,
 // so the pieces between lone CRs decode as the whole would. Decoding stops,
 // and false is returned, where `decodeAppend` returns false.
 template <typename DecodeAppend>
-bool decodeLines(QByteArrayView bytes, LineBreak lineBreak, QString &text, DecodeAppend decodeAppend) {
-  if (lineBreak == LineBreak::Lf) return decodeAppend(bytes.data(), bytes.size());
+bool decodeLinesOfPiece(QByteArrayView bytes, bool loneCrs, QString &text, DecodeAppend &decodeAppend) {
+  if (!loneCrs) return decodeAppend(bytes.data(), bytes.size());
   qsizetype start = 0;
   for (qsizetype cr = nextLoneCr(bytes, 0); cr >= 0; cr = nextLoneCr(bytes, cr + 1)) {
     if (!decodeAppend(bytes.data() + start, cr + 1 - start)) return false;
@@ -107,12 +111,26 @@ bool decodeLines(QByteArrayView bytes, LineBreak lineBreak, QString &text, Decod
   return decodeAppend(bytes.data() + start, bytes.size() - start);
 }
 
+// The same, told to `consumed` a piece of whole lines at a time (neither
+// an LF nor a CR before it is ever split from what it belongs to).
+template <typename DecodeAppend>
+bool decodeLines(QByteArrayView bytes, bool loneCrs, QString &text, const Consumed &consumed,
+                 DecodeAppend decodeAppend) {
+  if (!consumed) return decodeLinesOfPiece(bytes, loneCrs, text, decodeAppend);
+  for (qsizetype at = 0; at < bytes.size();) {
+    const qsizetype end = pieceEnd(bytes, at);
+    if (!decodeLinesOfPiece(bytes.sliced(at, end - at), loneCrs, text, decodeAppend)) return false;
+    consumed(bytes.data() + end);
+    at = end;
+  }
+  return true;
+}
+
 // Decoded UTF-16 or UTF-32 text under the line rule: under CR LF a lone CR
 // gets an LF after it.
 void applyLineRule(QString &text, LineBreak lineBreak) {
   if (lineBreak == LineBreak::Lf || !text.contains(QChar(CR))) return;
-  QString ruled;
-  ruled.reserve(text.size() + countLineEnds(text.utf16(), text.size()).loneCr);
+  QString ruled = GapText::withRoom(text.size() + countLineEnds(text.utf16(), text.size()).loneCr);
   for (qsizetype i = 0; i < text.size(); ++i) {
     ruled.append(text[i]);
     if (text[i] == QChar(CR) && (i + 1 == text.size() || text[i + 1] != QChar(LF))) ruled.append(QChar(LF));
@@ -123,7 +141,8 @@ void applyLineRule(QString &text, LineBreak lineBreak) {
 QString decodeUtf16(QByteArrayView bytes, bool bigEndian) {
   const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
   const qsizetype units = bytes.size() / 2;
-  QString text(units, Qt::Uninitialized);
+  QString text = GapText::withRoom(units);
+  text.resize(units);
   char16_t *o = reinterpret_cast<char16_t *>(text.data());
   for (qsizetype i = 0; i < units; ++i, p += 2)
     o[i] = bigEndian ? char16_t(p[0] << 8 | p[1]) : char16_t(p[1] << 8 | p[0]);
@@ -137,26 +156,27 @@ void endLastLine(DocumentText &document) {
     text.append(lineBreakText(document.format.lineBreak));
 }
 
-// The text of a file in one of the forms that hold CR and LF as bytes.
-void decodeByteForm(QByteArrayView body, DocumentText &document) {
+// The text of a file in one of the forms that hold CR and LF as bytes;
+// `loneCrs` when it holds lone CRs that gain an LF.
+void decodeByteForm(QByteArrayView body, DocumentText &document, bool loneCrs,
+                    const Consumed &consumed = {}) {
   QString &text = document.text;
-  const LineBreak lineBreak = document.format.lineBreak;
   switch (document.format.form) {
     case TextForm::Utf8:
     case TextForm::Utf8Bom:
-      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, consumed, [&](const char *data, qsizetype size) {
         return decodeUtf8Append(data, size, text);
       });
       break;
     case TextForm::EucJp:
-      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, consumed, [&](const char *data, qsizetype size) {
         eucjp::decodeAppend(data, size, text, &document.altForms);
         return true;
       });
       break;
     case TextForm::Iso2022Jp: {
       iso2022jp::ReadState state;
-      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, consumed, [&](const char *data, qsizetype size) {
         iso2022jp::decodeAppend(QByteArrayView(data, size), text, state);
         return true;
       });
@@ -164,7 +184,7 @@ void decodeByteForm(QByteArrayView body, DocumentText &document) {
       break;
     }
     default:
-      decodeLines(body, lineBreak, text, [&](const char *data, qsizetype size) {
+      decodeLines(body, loneCrs, text, consumed, [&](const char *data, qsizetype size) {
         cp932::decodeAppend(data, size, text, &document.altForms);
         return true;
       });
@@ -225,15 +245,18 @@ DocumentText binaryDocument(QByteArrayView bytes) {
   DocumentText document;
   document.format.form = TextForm::Binary;
   document.originalBytes = bytes.toByteArray();
-  document.text.reserve(bytes.size() + countLoneCrs(bytes) + 2);
-  decodeByteForm(bytes, document);
+  const qsizetype loneCrs = countLineEnds(bytes).loneCr;
+  document.text = GapText::withRoom(bytes.size() + loneCrs + 2);
+  decodeByteForm(bytes, document, loneCrs > 0);
   endLastLine(document);
   return document;
 }
 
 }  // namespace
 
-DocumentText decodeDocumentBytes(QByteArrayView bytes) {
+namespace {
+
+DocumentText decodeBytes(QByteArrayView bytes, const Consumed &consumed) {
   DocumentText document;
   if (bytes.isEmpty()) return document;
   document.format.form = detectTextForm(bytes);
@@ -246,25 +269,60 @@ DocumentText decodeDocumentBytes(QByteArrayView bytes) {
       break;
     case TextForm::Utf32Le:
     case TextForm::Utf32Be:
+      text = GapText::withRoom(body.size() / 2);  // a character takes two units at most
       if (decodeUtf32Append(body, document.format.form == TextForm::Utf32Be, text)) break;
       // a unit that is no character: the file is no text
       return binaryDocument(bytes);
     case TextForm::Binary:
       return binaryDocument(bytes);
-    default:
-      document.format.lineBreak = lineBreakOf(countLineEnds(body));
+    default: {
+      const LineEndCounts counts = countLineEnds(body);
+      document.format.lineBreak = lineBreakOf(counts);
+      const qsizetype loneCrs = document.format.lineBreak == LineBreak::Lf ? 0 : counts.loneCr;
       // Decoding never yields more UTF-16 units than bytes; each lone CR
       // gains an LF and the last line may gain CR LF.
-      text.reserve(body.size() + (document.format.lineBreak == LineBreak::Lf ? 0 : countLoneCrs(body)) + 2);
-      decodeByteForm(body, document);
+      text = GapText::withRoom(body.size() + loneCrs + 2);
+      decodeByteForm(body, document, loneCrs > 0, consumed);
       endLastLine(document);
       return document;
+    }
   }
   document.format.lineBreak = lineBreakOf(countLineEnds(text.utf16(), text.size()));
   applyLineRule(text, document.format.lineBreak);
   endLastLine(document);
   return document;
 }
+
+// firstInvalidUnit, looking through blocks without a branch per unit first:
+// a read text seldom holds a byte its form could not read.
+qsizetype firstUnreadByte(QStringView text) {
+  constexpr qsizetype Block = 512;
+  const char16_t *units = text.utf16();
+  for (qsizetype from = 0; from < text.size(); from += Block) {
+    const qsizetype length = std::min(Block, text.size() - from);
+    bool any = false;  // a unit of the range that holds the unread bytes
+    for (qsizetype i = from; i < from + length; ++i) any |= (units[i] & 0xFF00) == cp932::kInvalidByteBase;
+    if (any) {
+      if (const qsizetype at = firstInvalidUnit(text.sliced(from, length)); at >= 0) return from + at;
+    }
+  }
+  return -1;
+}
+
+// Gives the memory of the bytes in front of `upTo` back to the system, a
+// page at a time, from `released` on; nothing reads them again.
+void releaseReadPages(const char *&released, const char *upTo) {
+  const auto page = uintptr_t(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = (uintptr_t(released) + page - 1) & ~(page - 1);
+  const uintptr_t to = uintptr_t(upTo) & ~(page - 1);
+  if (to <= from) return;
+  madvise(reinterpret_cast<void *>(from), to - from, MADV_DONTNEED);
+  released = reinterpret_cast<const char *>(to);
+}
+
+}  // namespace
+
+DocumentText decodeDocumentBytes(QByteArrayView bytes) { return decodeBytes(bytes, {}); }
 
 ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
   ReadResult result;
@@ -277,13 +335,20 @@ ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
       result.error = fileError(ECANCELED, path);
       return result;
     }
-    result.document = decodeDocumentBytes(bytes);
-    result.document.stamp = stampOf(info, bytes);
-    if (!mayProceed(progress, size, size)) {
+    // Stamped first: decoding gives back the bytes' memory behind it, so
+    // that the peak is the text and a piece of bytes, not both whole.
+    const FileStamp stamp = stampOf(info, bytes);
+    const char *released = bytes.constData();
+    result.document = decodeBytes(bytes, [&](const char *upTo) { releaseReadPages(released, upTo); });
+    result.document.stamp = stamp;
+    bytes = {};
+    ParagraphIndex &paragraphs = result.document.paragraphs.emplace();
+    if (!paragraphs.rebuild(result.document.text, [&](qsizetype) { return mayProceed(progress, size, size); })) {
       result.document = {};
       result.error = fileError(ECANCELED, path);
       return result;
     }
+    result.document.firstInvalid = firstUnreadByte(result.document.text);
   } catch (const std::bad_alloc &) {
     result.document = {};
     result.error = fileError(ENOMEM, path);

@@ -13,6 +13,7 @@
 #include "core/document/cp932.h"
 #include "core/document/fileprogress.h"
 #include "core/document/filestamp.h"
+#include "core/document/paragraphindex.h"
 #include "core/document/textform.h"
 
 #include <QByteArray>
@@ -33,6 +34,12 @@ struct DocumentText {
   FileFormat format;
   QByteArray originalBytes;  // a binary file's bytes, written back while unedited
   std::optional<FileStamp> stamp;  // set when read from a file
+  // Where the text's paragraphs start, found beside the reading of a file
+  // so that the window showing the text need not look through it again.
+  std::optional<ParagraphIndex> paragraphs;
+  // Where the first byte that the form could not read stands in the text
+  // (-1: nowhere), when the reader has looked already.
+  std::optional<qsizetype> firstInvalid;
 };
 
 // A failed file operation, told to the user in Japanese.
@@ -58,8 +65,8 @@ struct ReadResult {
 DocumentText decodeDocumentBytes(QByteArrayView bytes);
 
 // Reads a whole regular file (never blocks on a FIFO or device), telling
-// `progress` after every piece and before and after decoding. Stopped there,
-// it fails with ECANCELED and gives no text.
+// `progress` after every piece, before and after decoding and while finding
+// the paragraphs (and the first unreadable byte). Stopped there, it fails with ECANCELED and gives no text.
 ReadResult ReadDocumentFile(const QString &path, FileProgress *progress = nullptr);
 
 // Encodes a document text for writing in its form, with the rule for the

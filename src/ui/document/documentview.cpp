@@ -77,11 +77,12 @@ DocumentView::~DocumentView() = default;
 
 // ---- text and edits
 
-void DocumentView::load(const QString &text, std::vector<cp932::AltForm> altForms) {
+void DocumentView::load(const QString &text, std::vector<cp932::AltForm> altForms,
+                        std::optional<ParagraphIndex> paragraphs) {
   cancelComposition();
   const QString before =
       QAccessible::isActive() ? DocumentViewAccessible::eventText(text_, 0, text_.size()) : QString();
-  buffer_.load(text, std::move(altForms));
+  buffer_.load(text, std::move(altForms), std::move(paragraphs));
   anchor_ = caret_ = 0;
   top_ = {};
   dropLayouts();

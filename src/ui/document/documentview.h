@@ -34,7 +34,8 @@ class DocumentView : public QAbstractScrollArea {
   qsizetype textLength() const { return text_.size(); }
   QString textRange(qsizetype pos, qsizetype length) const { return text_.mid(pos, length); }
   // Replaces the whole text, without undo history; the caret goes to the start.
-  void load(const QString &text, std::vector<cp932::AltForm> altForms = {});
+  void load(const QString &text, std::vector<cp932::AltForm> altForms = {},
+            std::optional<ParagraphIndex> paragraphs = {});
   // Replaces [from, to) as one undo step; the selection follows the text.
   void replaceRange(qsizetype from, qsizetype to, const QString &text);
   // Makes the whole text `text` as one undo step (see TextBuffer::assign);

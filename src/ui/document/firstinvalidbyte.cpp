@@ -4,6 +4,7 @@
 #include "core/document/textform.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace koromi::document {
 namespace {
@@ -25,6 +26,10 @@ qsizetype firstInvalidIn(const GapText &text, qsizetype from, qsizetype length) 
 bool FirstInvalidByte::edited(const TextBuffer &buffer, qsizetype pos, qsizetype removed,
                               qsizetype added) {
   const bool had = found();
+  if (expected_) {
+    pos_ = *std::exchange(expected_, std::nullopt);
+    return had != found();
+  }
   if (had && pos > pos_) return false;  // behind it: it stays the first
   if (had && pos_ < pos + removed) {
     // It went: the next one stands at or behind the edit.

@@ -7,6 +7,8 @@
 
 #include <QtGlobal>
 
+#include <optional>
+
 namespace koromi::document {
 
 class TextBuffer;
@@ -16,6 +18,10 @@ class FirstInvalidByte {
   // [pos, pos + removed) of the text became [pos, pos + added); true when
   // whether there is one changed.
   bool edited(const TextBuffer &buffer, qsizetype pos, qsizetype removed, qsizetype added);
+  // The reader of the text about to be loaded has found where its first
+  // unreadable byte stands (-1: nowhere): the load's edit takes that instead
+  // of looking through the text. Nothing known: the load looks.
+  void expectLoad(std::optional<qsizetype> firstInvalid) { expected_ = firstInvalid; }
 
   bool found() const { return pos_ >= 0; }
 
@@ -28,6 +34,7 @@ class FirstInvalidByte {
 
  private:
   qsizetype pos_ = -1;
+  std::optional<qsizetype> expected_;
 };
 
 }  // namespace koromi::document

@@ -58,7 +58,8 @@ frmEdit::frmEdit(app::frmMain &frame, DocumentSet &documents, QWidget *parent)
       frame_(frame),
       documents_(documents),
       // The text comes in through the view, which follows it.
-      document_(documents.open([this](const DocumentText &text) {
+      document_(documents.open([this](DocumentText &text) {
+        invalid_.expectLoad(text.firstInvalid);
         txtEdit->load(text);
         txtEdit->setLineBreak(lineBreakText(text.format.lineBreak).toString());
       })) {

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace koromi::document {
 TextBox::TextBox(TextBuffer &buffer, QWidget *parent)
@@ -40,8 +41,8 @@ void TextBox::transformText(const std::function<QString(QStringView)> &map) {
   view_->transformText(map);
 }
 
-void TextBox::load(const DocumentText &document) {
-  view_->load(document.text, document.altForms);
+void TextBox::load(DocumentText &document) {
+  view_->load(document.text, document.altForms, std::exchange(document.paragraphs, std::nullopt));
 }
 
 const std::vector<cp932::AltForm> &TextBox::altForms() const { return view_->buffer().altForms(); }

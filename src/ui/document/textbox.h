@@ -50,7 +50,8 @@ class TextBox : public QWidget {
 
   // Fills the box with a freshly read file: no undo history, and the file's
   // non-standard double-byte forms are remembered for the next save.
-  void load(const DocumentText &document);
+  // Shows a freshly read document, taking its paragraph index.
+  void load(DocumentText &document);
   // The remembered forms that still stand where they were read, in `Text`
   // positions; edits, undo and redo keep them in step with the text.
   const std::vector<cp932::AltForm> &altForms() const;

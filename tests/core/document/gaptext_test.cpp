@@ -1,5 +1,6 @@
 // The text with a gap reads and edits like a plain string, also while the
-// whole text handed out is still held.
+// whole text handed out is still held, and whether or not the text came with
+// room at its ends.
 #include "core/document/gaptext.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +10,21 @@
 namespace koromi::document {
 namespace {
 
-TEST(GapText, EditsHereAndThereReadLikeAPlainString) {
+// A text as the reader builds it: with room before and behind it.
+QString roomy(const QString &text) {
+  QString built = GapText::withRoom(text.size());
+  built.append(text);
+  return built;
+}
+
+class GapTextStart : public ::testing::TestWithParam<bool> {};
+
+TEST_P(GapTextStart, EditsHereAndThereReadLikeAPlainString) {
   const QString pieces[] = {"a", "\r\n", "日本語", "", QString(5000, u'x')};
   QRandomGenerator random(11);
   QString expected = QStringLiteral("first\r\nsecond\r\n");
   GapText text;
-  text.assign(expected);
+  text.assign(GetParam() ? roomy(expected) : expected);
   QString held;  // the whole text kept by someone, now and then
   QString heldWas;  // a deep copy of it
   for (int step = 0; step < 3000; ++step) {
@@ -36,6 +46,35 @@ TEST(GapText, EditsHereAndThereReadLikeAPlainString) {
     if (step % 7 == 3) held = heldWas = QString();
   }
   EXPECT_EQ(text.whole(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndRoomy, GapTextStart, ::testing::Bool());
+
+// The first edits of a freshly read text, near its start, in its middle and
+// near its end, each followed by typing there and by the whole text.
+TEST(GapText, FirstEditsOfAReadTextKeepItExact) {
+  QString original;
+  for (int i = 0; i < 20000; ++i) original.append(QStringLiteral("行%1\r\n").arg(i));
+  for (const qsizetype at : {qsizetype(0), qsizetype(1), original.size() / 2, original.size() - 1,
+                             original.size()}) {
+    SCOPED_TRACE(at);
+    QString expected = original;
+    GapText text;
+    text.assign(roomy(original));
+    for (int typed = 0; typed < 9000; ++typed) {  // past the first widening of the gap
+      text.replace(at + typed, 0, u"字");
+      expected.insert(at + typed, u'字');
+      if (typed % 3001 == 0) {
+        ASSERT_EQ(text.whole(), expected) << typed;
+      }
+    }
+    text.replace(0, 2, u"");  // and an edit at the other end
+    expected.remove(0, 2);
+    text.replace(expected.size(), 0, u"末");
+    expected.append(u'末');
+    ASSERT_EQ(text.mid(0, text.size()), expected);
+    ASSERT_EQ(text.whole(), expected);
+  }
 }
 
 TEST(GapText, AHeldWholeTextStaysAsItWas) {

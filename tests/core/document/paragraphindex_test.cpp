@@ -28,6 +28,26 @@ TEST(ParagraphIndex, BreaksBehindEveryLfButNotAtALoneCr) {
   EXPECT_EQ(index.find(14), 3);
 }
 
+// Found a piece at a time, as the reader of a file does, the starts are
+// those found in one go, wherever the pieces end (between a CR and its LF,
+// right behind an LF); a stop leaves the first paragraph only.
+TEST(ParagraphIndex, FoundInPiecesAgreesWithFoundWhole) {
+  const QString text = u"ab\r\ncd\n\nef\rgh\r\n\r\n日本\n"_qs.repeated(50);
+  for (const qsizetype piece : {1, 2, 3, 4, 5, 7, 64, 1000, 100000}) {
+    SCOPED_TRACE(piece);
+    ParagraphIndex index;
+    qsizetype calls = 0, lastDone = 0;
+    ASSERT_TRUE(index.rebuild(
+        text, [&](qsizetype done) { ++calls, lastDone = done; return true; }, piece));
+    expectSameStarts(index, text);
+    EXPECT_EQ(calls, (text.size() + piece - 1) / piece);
+    EXPECT_EQ(lastDone, text.size());
+    ParagraphIndex stopped;
+    EXPECT_FALSE(stopped.rebuild(text, [](qsizetype) { return false; }, piece));
+    EXPECT_EQ(stopped.count(), 1);
+  }
+}
+
 TEST(ParagraphIndex, EditsHereAndThereKeepEveryStartRight) {
   const QString pieces[] = {"a", "\r\n", "\n", "\r", "日本語", "xy\r\nz\n", ""};
   QRandomGenerator random(7);

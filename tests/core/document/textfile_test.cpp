@@ -1,4 +1,5 @@
 #include "core/document/textfile.h"
+#include "core/document/textform.h"
 
 #include "corpus.h"
 #include "file_fixture.h"
@@ -119,6 +120,29 @@ TEST_F(ReadDocumentFileTest, ReadsTheWholeFileWithTheLineRule) {
   const ReadResult result = ReadDocumentFile(path);
   ASSERT_TRUE(result.ok) << result.error.reason.toStdString();
   EXPECT_EQ(result.document.text, u"あ\r\nい\r\n"_qs);
+}
+
+// The reader tells where the first unreadable byte stands, wherever it
+// falls among the blocks it looks through, and tells its paragraphs.
+TEST_F(ReadDocumentFileTest, TellsTheFirstUnreadableByteAndTheParagraphs) {
+  const QString path = pathOf(u"文書.txt"_qs);
+  const QByteArray body = QByteArray("abc\r\n\x82\xa0\r\n").repeated(300);
+  for (const qsizetype at : {qsizetype(-1), qsizetype(0), qsizetype(511), qsizetype(512), qsizetype(1023),
+                             body.size()}) {
+    SCOPED_TRACE(at);
+    QByteArray bytes = body;
+    if (at >= 0) bytes.insert(at, "\x85\x40");  // no character in CP932
+    writeBytes(path, bytes);
+    const ReadResult result = ReadDocumentFile(path);
+    ASSERT_TRUE(result.ok);
+    ASSERT_EQ(result.document.format.form, TextForm::Cp932);
+    EXPECT_EQ(result.document.firstInvalid, firstInvalidUnit(result.document.text));
+    EXPECT_EQ(*result.document.firstInvalid >= 0, at >= 0);
+    ParagraphIndex fresh;
+    fresh.rebuild(result.document.text);
+    ASSERT_TRUE(result.document.paragraphs);
+    EXPECT_EQ(result.document.paragraphs->count(), fresh.count());
+  }
 }
 
 TEST_F(ReadDocumentFileTest, MissingFileIsReported) {

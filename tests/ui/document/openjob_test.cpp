@@ -5,6 +5,7 @@
 #include "jobhold.h"
 
 #include "core/document/textfile.h"
+#include "core/document/textform.h"
 #include "ui/document/documentview.h"
 #include "ui/document/filejob.h"
 #include "ui/document/fileprogressdialog.h"
@@ -36,6 +37,12 @@ TEST_P(OpenJob, WindowEqualsAPlainRead) {
   writeFile(file, GetParam().bytes);
   const document::ReadResult plain = document::ReadDocumentFile(file);
   ASSERT_TRUE(plain.ok);
+  // Read a piece at a time, each piece's memory given back behind it, the
+  // file reads as its bytes decoded whole.
+  const document::DocumentText whole = document::decodeDocumentBytes(GetParam().bytes);
+  ASSERT_TRUE(plain.document.text == whole.text);
+  EXPECT_EQ(plain.document.altForms.size(), whole.altForms.size());
+  EXPECT_EQ(plain.document.format.lineBreak, whole.format.lineBreak);
   dialogs.then(OpenAnswer{app::OpenFileAnswer{file, false}});
   if (GetParam().told) dialogs.message(app::MsgAnswer::OK);
   frame->edit().OpenDocument();
@@ -47,6 +54,28 @@ TEST_P(OpenJob, WindowEqualsAPlainRead) {
   EXPECT_EQ(window->document().format().form, plain.document.format.form);
   EXPECT_EQ(window->document().format().lineBreak, plain.document.format.lineBreak);
   EXPECT_FALSE(window->isModified());
+  // The paragraphs found on the worker are those of the text.
+  const document::ParagraphIndex &kept = window->document().buffer().paragraphs();
+  document::ParagraphIndex fresh;
+  fresh.rebuild(plain.document.text);
+  ASSERT_EQ(kept.count(), fresh.count());
+  for (qsizetype k = 0; k < fresh.count(); ++k) ASSERT_EQ(kept.start(k), fresh.start(k)) << k;
+  // The first unreadable byte found on the worker is the one in the text.
+  const qsizetype bad = document::firstInvalidUnit(plain.document.text);
+  if (!GetParam().told) {
+    EXPECT_EQ(window->formToolTip().isEmpty(), bad < 0);
+    if (bad >= 0) {
+      EXPECT_TRUE(window->formToolTip().contains(QString::number(fresh.find(bad) + 1) + u" 行目"_qs))
+          << window->formToolTip().toStdString();
+    }
+  }
+  // The first edits of the text, near its start and at its end, keep it exact.
+  QString expected = plain.document.text;
+  window->txtEdit->replaceRange(1, 2, u"字"_qs);
+  expected.replace(1, 1, u"字"_qs);
+  window->txtEdit->replaceRange(expected.size(), expected.size(), u"末"_qs);
+  expected.append(u"末"_qs);
+  EXPECT_TRUE(window->txtEdit->Text() == expected);
 }
 
 QByteArray utf16(const QString &text, bool bigEndian) {
@@ -63,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Form{"CP932", longBody("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\r\n")},
         Form{"CP932 with LF", longBody("\x93\xfa\x96\x7b abc\n")},
+        Form{"CP932 with a bad byte at the end",
+             longBody("\x93\xfa\x96\x7b\x8c\xea\x82\xcc\x95\xb6\r\n") + "\x85\x40\r\n"},
         Form{"lone CR", longBody("abc\rdef\r\n")},
         Form{"UTF-8", longBody("日本語の文\r\n")},
         Form{"UTF-8 with a mark", "\xEF\xBB\xBF" + longBody("日本語の文\n")},

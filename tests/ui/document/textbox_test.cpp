@@ -58,7 +58,8 @@ TEST(TextBox, SelectionCountsCrLfAsTwo) {
 TEST(TextBox, CommandEditIsOneUndoStepAndOnlyTheDifferenceChanges) {
   TextBuffer buffer;
   TextBox box{buffer};
-  box.load(DocumentText{QStringLiteral("abc\r\ndef\r\n"), {}});
+  DocumentText read{QStringLiteral("abc\r\ndef\r\n"), {}};
+  box.load(read);
   EXPECT_FALSE(box.isUndoAvailable());
   int changes = 0;
   QObject::connect(&box, &TextBox::Change, [&] { ++changes; });
