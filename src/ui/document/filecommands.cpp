@@ -122,7 +122,7 @@ bool FileCommands::SaveDocumentAs(frmEdit &document) {
 // window's text is locked until it ends.
 bool FileCommands::WriteDocumentFile(frmEdit &document, const QString &path) {
   if (document.isSaving()) return false;
-  if (document.document().buffer().whole().size() >= kFileJobSize) {
+  if (document.document().buffer().size() >= kFileJobSize) {
     startSaveJob(document, path);
     return false;
   }
