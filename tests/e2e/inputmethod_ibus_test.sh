@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # A composition interrupted by a click, with IBus and its Japanese engine
-# Anthy, in a private session and home folder under Xvfb. IBus answers over
-# its own bus; Qt commits what is composed and IBus may send it again. The
-# document must hold the composed text as many times as Qt's own line edit
-# (the Find box) does: once in Anthy's usual setting, where a focus change
-# drops the composition. With the setting that commits it instead, Qt's line
-# edit gets it twice as well; that case is shown, not judged. Skips where
-# IBus, Anthy or Qt's IBus plug-in is missing or cannot be driven here.
+# Anthy, in a private session and home folder under Xvfb. Qt commits what is
+# composed when asked to; an engine set to commit on a focus change (as
+# Mozc always is) has IBus send the same text again a moment later over its
+# bus. The document holds the composed text once with either setting; Qt's
+# own line edit (the Find box) is shown beside it, and takes it twice with
+# the second. Skips where IBus, Anthy or Qt's IBus plug-in is missing or
+# cannot be driven here.
 source "$(dirname "$0")/lib.sh"
 
 qt_plugin=/usr/lib/x86_64-linux-gnu/qt6/plugins/platforminputcontexts/libibusplatforminputcontextplugin.so
@@ -104,10 +104,10 @@ for focus_out in 0 1; do
   in_line_edit=$(compose_and_click "$dialog" $((x + w * 6 / 10)) $((y + h / 3)))
   echo "Anthy's focus-out setting $focus_out: the document holds '$in_view', Qt's line edit '$in_line_edit'"
   case "$in_line_edit" in
-    かな) [ "$in_view" = かな ] || fail "the document holds '$in_view' where Qt's line edit holds かな" ;;
-    かなかな) echo "(Qt's own line edit commits twice with this setting: not judged)" ;;
+    かな|かなかな) ;;
     *) echo "SKIP: Anthy composed nothing in Qt's line edit ('$in_line_edit')"; exit 77 ;;
   esac
+  [ "$in_view" = かな ] || fail "with Anthy's focus-out setting $focus_out the document holds '$in_view', not かな"
   stop_ibus
 done
-echo "PASS: the composition went in once where Qt's own line edit takes it once"
+echo "PASS: the composition went in once with either setting"
