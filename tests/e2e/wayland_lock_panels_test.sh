@@ -60,7 +60,8 @@ press() {
   read -r -t 10 reply <&"${keyboard[0]}" || true
   [ "$reply" = sent ] || fail "the virtual keyboard could not send '$*': $(tail -1 "$E2E_TMP/keyboard.log")"
 }
-# The new window has the focus; a letter first shows the keyboard reaches it.
+# The new window has the focus. A client can miss the first key after a new
+# keyboard's keymap arrives: a letter goes first.
 press x
 while read -r keys expected; do
   press "$keys"
