@@ -15,6 +15,8 @@ packages=(
   # end-to-end: the screen-reader bus and its client, fcitx5 with Mozc in a private session
   at-spi2-core gir1.2-atspi-2.0 dbus-x11 fcitx5 fcitx5-mozc fcitx5-frontend-qt6
   libsm-dev  # the small X11 session manager that the log-out test runs the program under
+  # end-to-end: IBus with Anthy and Mozc, a headless sway for Wayland keys, a GTK 3 drop target
+  ibus ibus-anthy ibus-mozc sway qt6-wayland gir1.2-gtk-3.0
 )
 
 missing=()

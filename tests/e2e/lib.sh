@@ -54,8 +54,9 @@ start_x() {
 }
 
 # start_koromi: the program with Japanese locale settings; waits for its frame.
+# (E2E_RUN_AS, when set, is a command that runs it as another user.)
 start_koromi() {
-  LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb "$KOROMI" >"$E2E_TMP/koromi.log" 2>&1 &
+  LANG=ja_JP.UTF-8 QT_QPA_PLATFORM=xcb ${E2E_RUN_AS[@]+"${E2E_RUN_AS[@]}"} "$KOROMI" >"$E2E_TMP/koromi.log" 2>&1 &
   KOROMI_PID=$!
   E2E_PIDS+=($KOROMI_PID)
   FRAME=$(window_named 'ＫＯＲＯＭＩ' 60) || fail "the frame did not appear"

@@ -650,6 +650,7 @@ void DocumentView::timerEvent(QTimerEvent *e) {
   } else if (e->timerId() == lateCommit_.timerId()) {
     lateCommit_.stop();
     lateCommitAt_ = -1;
+    committedAtOnce_.clear();
   } else if (e->timerId() == autoScroll_.timerId()) {
     scrollByLines(lastMouse_.y() < 0 ? -1 : 1);
     const QPointF inside(lastMouse_.x(), std::clamp<qreal>(lastMouse_.y(), 0, viewport()->height() - 1));
@@ -676,6 +677,10 @@ void DocumentView::inputMethodEvent(QInputMethodEvent *e) {
   const QString commit = e->commitString();
   if (locked_ && !commit.isEmpty()) {
     e->ignore();
+    return;
+  }
+  if (isSecondCopy(*e)) {
+    e->accept();
     return;
   }
   if (lateCommitAt_ >= 0 && preedit_.isEmpty() && !commit.isEmpty() && e->replacementLength() == 0) {
@@ -712,11 +717,25 @@ void DocumentView::inputMethodEvent(QInputMethodEvent *e) {
 void DocumentView::commitComposition() {
   if (preedit_.isEmpty()) return;
   const qsizetype at = caret_;
+  const QString composed = preedit_;
   QGuiApplication::inputMethod()->commit();
-  if (preedit_.isEmpty()) return;  // committed at once
+  lateCommit_.start(LateCommitMs, this);
+  if (preedit_.isEmpty()) {  // committed at once
+    committedAtOnce_ = composed;
+    return;
+  }
   cancelComposition();
   lateCommitAt_ = at;
-  lateCommit_.start(LateCommitMs, this);
+}
+
+// The text committed at once, sent again by itself before anything else
+// came from the input method or the user edited. (An event that clears an
+// empty composition brings nothing.)
+bool DocumentView::isSecondCopy(const QInputMethodEvent &e) {
+  if (e.commitString().isEmpty() && e.preeditString().isEmpty() && e.replacementLength() == 0) return false;
+  const QString once = std::exchange(committedAtOnce_, QString());
+  return !once.isEmpty() && lateCommit_.isActive() && lateCommitAt_ < 0 && e.commitString() == once &&
+         e.preeditString().isEmpty() && e.replacementLength() == 0;
 }
 
 // The selection stays where the user has put it since.

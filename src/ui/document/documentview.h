@@ -238,6 +238,7 @@ class DocumentView : public QAbstractScrollArea {
   // Input methods: a composition ends committed where it stands or cancelled.
   void commitComposition();
   void insertLateCommit(const QString &commit);
+  bool isSecondCopy(const QInputMethodEvent &e);
   void cancelComposition();
   void endComposition(qsizetype &a, qsizetype &b);
 
@@ -269,6 +270,9 @@ class DocumentView : public QAbstractScrollArea {
   // Where a composition stood that the input method was asked to commit,
   // while its answer may still come.
   qsizetype lateCommitAt_ = -1;
+  // What the input method committed at once when asked to: one that also
+  // commits on its reset (IBus) sends the same text again a moment later.
+  QString committedAtOnce_;
   qreal wheelPixels_ = 0;  // wheel turns too small for a line yet
   QPointF lastMouse_;
   QBasicTimer blink_, autoScroll_, offerSelection_, lateCommit_, extendWraps_;
