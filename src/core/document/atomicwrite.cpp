@@ -1,5 +1,6 @@
 #include "core/document/textfile.h"
 
+#include "core/document/filestamp.h"
 #include "core/document/interruptedsave.h"
 #include "core/document/pathbytes.h"
 #include "core/document/posixfile.h"
@@ -232,6 +233,34 @@ int syncDirectory(const QByteArray &directory) {
   return 0;
 }
 
+// All the bytes as one piece.
+class WholeBytes : public BytePieces {
+ public:
+  explicit WholeBytes(QByteArrayView bytes) : bytes_(bytes) {}
+  bool next(QByteArray &piece) override {
+    if (given_) return false;
+    given_ = true;
+    piece = QByteArray::fromRawData(bytes_.data(), bytes_.size());
+    return true;
+  }
+  bool stopped() const override { return false; }
+  qint64 sizeGuess() const override { return bytes_.size(); }
+
+ private:
+  QByteArrayView bytes_;
+  bool given_ = false;
+};
+
+// Every piece in one array; false when the pieces stopped.
+bool gatherPieces(BytePieces &pieces, QByteArray &bytes) {
+  QByteArray piece;
+  while (pieces.next(piece)) {
+    if (bytes.isEmpty()) bytes = piece;
+    else bytes.append(piece);
+  }
+  return !pieces.stopped();
+}
+
 WriteResult failure(int code, const QString &path) {
   return WriteResult{false, fileError(code, path), {}};
 }
@@ -253,16 +282,34 @@ bool cannotTakeThePlace(int code) {
 // Success, with the stamp of the file now at path. Should the new file
 // already be out of reach, its zero status still leaves the bytes' hash to
 // compare with.
-WriteResult stampedSuccess(const QByteArray &path, QByteArrayView bytes) {
+WriteResult stampedSuccess(const QByteArray &path, qint64 size, size_t hash) {
   struct stat info {};
   if (::stat(path.constData(), &info) != 0) info = {};
-  return WriteResult{true, {}, stampOf(info, bytes)};
+  return WriteResult{true, {}, stampOf(info, size, hash)};
+}
+
+// Writes every piece into the new file, hashing it on the way (the piece is
+// still in the processor's cache). 0 or an errno.
+int writePieces(TemporaryFile &file, BytePieces &pieces, FileProgress *progress, qint64 &size,
+                size_t &hash) {
+  ByteHash h;
+  QByteArray piece;
+  size = 0;
+  while (pieces.next(piece)) {
+    if (const int code = file.write(piece, nullptr)) return code;
+    h.add(piece);
+    size += piece.size();
+    if (!mayProceed(progress, size, std::max(size, pieces.sizeGuess()))) return ECANCELED;
+  }
+  if (pieces.stopped()) return ECANCELED;
+  hash = h.result();
+  return 0;
 }
 
 // The atomic replace; nullopt when the new file could not take the old one's
 // place (nothing has changed then).
 std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QString &path,
-                                             QByteArrayView bytes, FileProgress *progress) {
+                                             BytePieces &pieces, FileProgress *progress) {
   TemporaryFile file;
   if (const int code = file.create(copyNamesBeside(target.path, SaveCopyKind::NewContent), 0666)) {
     if (target.existing && cannotTakeThePlace(code)) return std::nullopt;
@@ -275,15 +322,17 @@ std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QS
                      QStringLiteral("元のファイルの所有者と属性を保てないため保存できません（%1）"));
     }
   }
-  if (const int code = file.write(bytes, progress)) return failure(code, path);
+  qint64 size = 0;
+  size_t hash = 0;
+  if (const int code = writePieces(file, pieces, progress, size, hash)) return failure(code, path);
   if (const int code = file.syncAndClose()) return failure(code, path);
-  if (!mayProceed(progress, bytes.size(), bytes.size())) return failure(ECANCELED, path);
+  if (!mayProceed(progress, size, size)) return failure(ECANCELED, path);
   if (const int code = file.renameOver(target)) return failure(code, path);
   if (const int code = syncDirectory(directoryOf(target.path)))
     return failure(
         code, path,
         QStringLiteral("ファイルは書き換えましたが、ディスクへの記録を確かめられませんでした（%1）"));
-  return stampedSuccess(target.path, bytes);
+  return stampedSuccess(target.path, size, hash);
 }
 
 // A synced copy (name and content) of the content of `fd` under the first
@@ -349,13 +398,25 @@ WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteAr
 }  // namespace
 
 WriteResult writeFileSafely(const QString &path, QByteArrayView bytes, FileProgress *progress) {
+  WholeBytes pieces(bytes);
+  return writeFileSafely(path, pieces, progress);
+}
+
+WriteResult writeFileSafely(const QString &path, BytePieces &pieces, FileProgress *progress) {
   WriteTarget target;
   if (const int code = resolveWriteTarget(pathToBytes(path), target))
     return failure(code, path);
   // Replacing one name of several would leave the others with the old text.
   if (!target.existing || target.existing->st_nlink <= 1)
-    if (std::optional<WriteResult> replaced = replaceAtomically(target, path, bytes, progress))
+    if (std::optional<WriteResult> replaced = replaceAtomically(target, path, pieces, progress))
       return *replaced;
+  // In place, the old content is overwritten: every byte must be there first.
+  QByteArray bytes;
+  try {
+    if (!gatherPieces(pieces, bytes)) return failure(ECANCELED, path);
+  } catch (const std::bad_alloc &) {
+    return failure(ENOMEM, path);
+  }
   return writeInPlace(target, path, bytes, progress);
 }
 
