@@ -198,6 +198,12 @@ class TemporaryFile {
   }
 
   int write(QByteArrayView bytes, FileProgress *progress) { return writeAll(fd_.get(), bytes, progress); }
+  // Starts putting the bytes written so far on the disk while more are made,
+  // so that the sync at the end has little left to wait for. Only a hint:
+  // the sync still reports any failure.
+  void startWriteback(off_t from, off_t length) {
+    ::sync_file_range(fd_.get(), from, length, SYNC_FILE_RANGE_WRITE);
+  }
   int copyFrom(int fd) { return copyContent(fd, fd_.get()); }
 
   // Flushes the bytes to the disk and closes the file; a network file
@@ -296,10 +302,14 @@ int writePieces(TemporaryFile &file, BytePieces &pieces, FileProgress *progress,
   QByteArray piece;
   size = 0;
   while (pieces.next(piece)) {
-    if (const int code = file.write(piece, nullptr)) return code;
-    h.add(piece);
-    size += piece.size();
-    if (!mayProceed(progress, size, std::max(size, pieces.sizeGuess()))) return ECANCELED;
+    for (qsizetype at = 0; at < piece.size(); at += kProgressPiece) {
+      const QByteArrayView part = QByteArrayView(piece).sliced(at, std::min(kProgressPiece, piece.size() - at));
+      if (const int code = file.write(part, nullptr)) return code;
+      file.startWriteback(off_t(size), off_t(part.size()));
+      h.add(part);
+      size += part.size();
+      if (!mayProceed(progress, size, std::max(size, pieces.sizeGuess()))) return ECANCELED;
+    }
   }
   if (pieces.stopped()) return ECANCELED;
   hash = h.result();

@@ -52,6 +52,15 @@ bool hashOfFile(int fd, qint64 size, size_t &hash) {
 
 }  // namespace
 
+inline void ByteHash::mixBlock(const char *p) {
+  for (int i = 0; i < 4; ++i) {
+    quint64 word;
+    std::memcpy(&word, p + 8 * i, sizeof word);
+    lanes_[i] = (lanes_[i] ^ word) * kMultiplier;
+    lanes_[i] ^= lanes_[i] >> 31;
+  }
+}
+
 void ByteHash::add(QByteArrayView bytes) {
   const char *p = bytes.data();
   qsizetype left = bytes.size();
@@ -76,15 +85,6 @@ size_t ByteHash::result() const {
   for (const quint64 lane : lanes_) h = (h ^ lane) * kMultiplier;
   for (qsizetype i = 0; i < pending_; ++i) h = (h ^ uchar(tail_[i])) * kMultiplier;
   return size_t(h ^ (h >> 29));
-}
-
-void ByteHash::mixBlock(const char *p) {
-  for (int i = 0; i < 4; ++i) {
-    quint64 word;
-    std::memcpy(&word, p + 8 * i, sizeof word);
-    lanes_[i] = (lanes_[i] ^ word) * kMultiplier;
-    lanes_[i] ^= lanes_[i] >> 31;
-  }
 }
 
 size_t hashOfBytes(QByteArrayView bytes) {
