@@ -5,6 +5,8 @@
 //   bench_window startup-bare       QMainWindow + QMdiArea + one QPlainTextEdit
 //   bench_window open FILE          ＫＯＲＯＭＩ's Open hand-off, to a painted window
 //   bench_window open-bare FILE     QFile + Qt's Shift_JIS decoder + setPlainText
+//   bench_window bare-file FILE     the same bare frame holding FILE, left open for
+//                                   bench/bench_open_peers.sh to watch from outside
 // bench/bench_window.sh builds the files and runs them side by side.
 #include "bench_document.h"
 
@@ -113,7 +115,7 @@ int main(int argc, char **argv) {
     auto *edit = new QPlainTextEdit;
     area->addSubWindow(edit)->show();
     bare->show();
-    if (mode == "open-bare") {
+    if (mode == "open-bare" || mode == "bare-file") {
       QApplication::processEvents();
       timer.start();
       QFile f(file);
@@ -125,6 +127,7 @@ int main(int argc, char **argv) {
       area->addSubWindow(second)->show();
     }
   }
+  if (mode == "bare-file") return app.exec();
   reportWhenIdle(mode.c_str(), timer.isValid() ? &timer : nullptr);
   return app.exec();
 }

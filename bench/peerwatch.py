@@ -184,9 +184,13 @@ def open_dialog_route(pid, path):
     sys.exit("the open dialog stayed")
 
 
-def launch(command, env_extra=None):
-    env = dict(os.environ, **(env_extra or {}))
-    return subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+LAUNCHED = []
+
+
+def launch(command):
+    proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    LAUNCHED.append(proc)
+    return proc
 
 
 def finish(proc):
@@ -246,7 +250,16 @@ def save(name, path, mode, command):
 
 
 def main():
-    argv = sys.argv[1:]
+    try:
+        run(sys.argv[1:])
+    finally:  # a time-out leaves no program behind
+        for proc in LAUNCHED:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+
+
+def run(argv):
     split = argv.index("--")
     args, command = argv[:split], argv[split + 1:]
     what = args[0]
