@@ -31,6 +31,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -58,13 +59,22 @@ double msSinceProcessStart() {
   return (up - startSec) * 1000.0;
 }
 
+// Processor time of the whole process so far, all threads: steadier than
+// the wall clock on a busy machine.
+double cpuMs() {
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Runs the event loop until it has nothing left to do, then reports.
 void reportWhenIdle(const char *what, QElapsedTimer *timer) {
   QTimer::singleShot(0, [=] {
     QApplication::processEvents();
     const double ms = timer ? double(timer->nsecsElapsed()) / 1e6 : msSinceProcessStart();
-    std::printf("%-14s %8.1f ms   peak %6ld MiB   now %6ld MiB\n", what, ms, koromi::bench::statusKiB("VmHWM") / 1024,
-                koromi::bench::statusKiB("VmRSS") / 1024);
+    std::printf("%-14s %8.1f ms   cpu %6.1f ms   peak %6ld MiB   now %6ld MiB\n", what, ms, cpuMs(),
+                koromi::bench::statusKiB("VmHWM") / 1024, koromi::bench::statusKiB("VmRSS") / 1024);
     QApplication::exit(0);
   });
 }
