@@ -54,6 +54,16 @@ class Screen:
         self.root = self.x.XDefaultRootWindow(self.display)
         self.dark = bytes(1 if b < 0x80 else 0 for b in range(256))
 
+    def clear(self):
+        """Paints the whole screen black: without a window manager, a program
+        that ended leaves its last image on the screen."""
+        self.x.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        self.x.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        self.x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        self.x.XSetWindowBackground(self.display, self.root, 0)
+        self.x.XClearWindow(self.display, self.root)
+        self.x.XSync(self.display, 0)
+
     def dark_pixels(self, width, height):
         """Pixels whose green byte is below half brightness (text is dark on
         light in every program measured)."""
@@ -200,6 +210,7 @@ def finish(proc):
 
 def open_arg(name, path, command):
     screen, size = Screen(), screen_size()
+    screen.clear()
     start = time.monotonic()
     proc = launch(command + [path])
     painted, idle = watch_paint(proc.pid, screen, size, start)
@@ -209,6 +220,7 @@ def open_arg(name, path, command):
 
 def open_dialog(name, path, command):
     screen, size = Screen(), screen_size()
+    screen.clear()
     proc = launch(command)
     start, dialog = open_dialog_route(proc.pid, path)
     painted, idle = watch_paint(proc.pid, screen, size, start, gone=dialog)
