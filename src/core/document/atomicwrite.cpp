@@ -239,18 +239,20 @@ int syncDirectory(const QByteArray &directory) {
   return 0;
 }
 
-// All the bytes as one piece.
-class WholeBytes : public BytePieces {
+// All the bytes as one piece. Not a BytePieces: the writing below takes
+// either, and a save of bytes makes no virtual call (whose check in the
+// undefined-behaviour sanitizer makes system calls of its own).
+class WholeBytes {
  public:
   explicit WholeBytes(QByteArrayView bytes) : bytes_(bytes) {}
-  bool next(QByteArray &piece) override {
+  bool next(QByteArray &piece) {
     if (given_) return false;
     given_ = true;
     piece = QByteArray::fromRawData(bytes_.data(), bytes_.size());
     return true;
   }
-  bool stopped() const override { return false; }
-  qint64 sizeGuess() const override { return bytes_.size(); }
+  bool stopped() const { return false; }
+  qint64 sizeGuess() const { return bytes_.size(); }
 
  private:
   QByteArrayView bytes_;
@@ -258,7 +260,8 @@ class WholeBytes : public BytePieces {
 };
 
 // Every piece in one array; false when the pieces stopped.
-bool gatherPieces(BytePieces &pieces, QByteArray &bytes) {
+template <typename Pieces>
+bool gatherPieces(Pieces &pieces, QByteArray &bytes) {
   QByteArray piece;
   while (pieces.next(piece)) {
     if (bytes.isEmpty()) bytes = piece;
@@ -296,7 +299,8 @@ WriteResult stampedSuccess(const QByteArray &path, qint64 size, size_t hash) {
 
 // Writes every piece into the new file, hashing it on the way (the piece is
 // still in the processor's cache). 0 or an errno.
-int writePieces(TemporaryFile &file, BytePieces &pieces, FileProgress *progress, qint64 &size,
+template <typename Pieces>
+int writePieces(TemporaryFile &file, Pieces &pieces, FileProgress *progress, qint64 &size,
                 size_t &hash) {
   ByteHash h;
   QByteArray piece;
@@ -318,8 +322,9 @@ int writePieces(TemporaryFile &file, BytePieces &pieces, FileProgress *progress,
 
 // The atomic replace; nullopt when the new file could not take the old one's
 // place (nothing has changed then).
+template <typename Pieces>
 std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QString &path,
-                                             BytePieces &pieces, FileProgress *progress) {
+                                             Pieces &pieces, FileProgress *progress) {
   TemporaryFile file;
   if (const int code = file.create(copyNamesBeside(target.path, SaveCopyKind::NewContent), 0666)) {
     if (target.existing && cannotTakeThePlace(code)) return std::nullopt;
@@ -405,14 +410,8 @@ WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteAr
   return result;
 }
 
-}  // namespace
-
-WriteResult writeFileSafely(const QString &path, QByteArrayView bytes, FileProgress *progress) {
-  WholeBytes pieces(bytes);
-  return writeFileSafely(path, pieces, progress);
-}
-
-WriteResult writeFileSafely(const QString &path, BytePieces &pieces, FileProgress *progress) {
+template <typename Pieces>
+WriteResult writeSafely(const QString &path, Pieces &pieces, FileProgress *progress) {
   WriteTarget target;
   if (const int code = resolveWriteTarget(pathToBytes(path), target))
     return failure(code, path);
@@ -428,6 +427,17 @@ WriteResult writeFileSafely(const QString &path, BytePieces &pieces, FileProgres
     return failure(ENOMEM, path);
   }
   return writeInPlace(target, path, bytes, progress);
+}
+
+}  // namespace
+
+WriteResult writeFileSafely(const QString &path, QByteArrayView bytes, FileProgress *progress) {
+  WholeBytes pieces(bytes);
+  return writeSafely(path, pieces, progress);
+}
+
+WriteResult writeFileSafely(const QString &path, BytePieces &pieces, FileProgress *progress) {
+  return writeSafely(path, pieces, progress);
 }
 
 }  // namespace koromi::document
