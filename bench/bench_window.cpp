@@ -6,6 +6,8 @@
 //   bench_window open FILE          ＫＯＲＯＭＩ's Open hand-off, to the first paint of the
 //                                   document's text and to idle
 //   bench_window open-bare FILE     QFile + Qt's Shift_JIS decoder + setPlainText
+//   bench_window bare-file FILE     the same bare frame holding FILE, left open for
+//                                   bench/bench_open_peers.sh to watch from outside
 // bench/bench_window.sh builds the files and runs them side by side.
 #include "bench_document.h"
 
@@ -30,6 +32,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -57,13 +60,22 @@ double msSinceProcessStart() {
   return (up - startSec) * 1000.0;
 }
 
+// Processor time of the whole process so far, all threads: steadier than
+// the wall clock on a busy machine.
+double cpuMs() {
+  rusage usage {};
+  getrusage(RUSAGE_SELF, &usage);
+  const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+  return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
 // Runs the event loop until it has nothing left to do, then reports.
 void reportWhenIdle(const char *what, QElapsedTimer *timer) {
   QTimer::singleShot(0, [=] {
     QApplication::processEvents();
     const double ms = timer ? double(timer->nsecsElapsed()) / 1e6 : msSinceProcessStart();
-    std::printf("%-14s %8.1f ms   peak %6ld MiB   now %6ld MiB\n", what, ms, koromi::bench::statusKiB("VmHWM") / 1024,
-                koromi::bench::statusKiB("VmRSS") / 1024);
+    std::printf("%-14s %8.1f ms   cpu %6.1f ms   peak %6ld MiB   now %6ld MiB\n", what, ms, cpuMs(),
+                koromi::bench::statusKiB("VmHWM") / 1024, koromi::bench::statusKiB("VmRSS") / 1024);
     QApplication::exit(0);
   });
 }
@@ -134,7 +146,7 @@ int main(int argc, char **argv) {
     auto *edit = new QPlainTextEdit;
     area->addSubWindow(edit)->show();
     bare->show();
-    if (mode == "open-bare") {
+    if (mode == "open-bare" || mode == "bare-file") {
       QApplication::processEvents();
       timer.start();
       QFile f(file);
@@ -146,6 +158,7 @@ int main(int argc, char **argv) {
       area->addSubWindow(second)->show();
     }
   }
+  if (mode == "bare-file") return app.exec();
   reportWhenIdle(mode.c_str(), timer.isValid() ? &timer : nullptr);
   return app.exec();
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Start-up and open-to-window times with peak memory, ＫＯＲＯＭＩ beside a bare
 # Qt peer, in one run under Xvfb; start-up also beside FeatherPad when it is
-# installed. Usage: bench/bench_window.sh BUILD_DIR [startup]
-#   startup: only the start-up runs (ten of each, alternating)
+# installed. Usage: bench/bench_window.sh BUILD_DIR [startup]   (RUNS, default 10)
+#   startup: only the start-up runs (RUNS of each, alternating)
 set -euo pipefail
 build=${1:?usage: bench_window.sh BUILD_DIR [startup]}
 only=${2:-}
@@ -33,8 +33,8 @@ featherpad_startup() {
 }
 
 : >"$tmp/empty.txt"
-echo "-- start-up, ten runs each, alternating"
-for run in $(seq 10); do
+echo "-- start-up, ${RUNS:-10} runs each, alternating"
+for run in $(seq "${RUNS:-10}"); do
   launch "$bench" startup; launch "$bench" startup-bare
   if command -v featherpad >/dev/null; then featherpad_startup; fi
 done

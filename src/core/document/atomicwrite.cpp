@@ -1,5 +1,6 @@
 #include "core/document/textfile.h"
 
+#include "core/document/filestamp.h"
 #include "core/document/interruptedsave.h"
 #include "core/document/pathbytes.h"
 #include "core/document/posixfile.h"
@@ -197,6 +198,12 @@ class TemporaryFile {
   }
 
   int write(QByteArrayView bytes, FileProgress *progress) { return writeAll(fd_.get(), bytes, progress); }
+  // Starts putting the bytes written so far on the disk while more are made,
+  // so that the sync at the end has little left to wait for. Only a hint:
+  // the sync still reports any failure.
+  void startWriteback(off_t from, off_t length) {
+    ::sync_file_range(fd_.get(), from, length, SYNC_FILE_RANGE_WRITE);
+  }
   int copyFrom(int fd) { return copyContent(fd, fd_.get()); }
 
   // Flushes the bytes to the disk and closes the file; a network file
@@ -232,6 +239,37 @@ int syncDirectory(const QByteArray &directory) {
   return 0;
 }
 
+// All the bytes as one piece. Not a BytePieces: the writing below takes
+// either, and a save of bytes makes no virtual call (whose check in the
+// undefined-behaviour sanitizer makes system calls of its own).
+class WholeBytes {
+ public:
+  explicit WholeBytes(QByteArrayView bytes) : bytes_(bytes) {}
+  bool next(QByteArray &piece) {
+    if (given_) return false;
+    given_ = true;
+    piece = QByteArray::fromRawData(bytes_.data(), bytes_.size());
+    return true;
+  }
+  bool stopped() const { return false; }
+  qint64 sizeGuess() const { return bytes_.size(); }
+
+ private:
+  QByteArrayView bytes_;
+  bool given_ = false;
+};
+
+// Every piece in one array; false when the pieces stopped.
+template <typename Pieces>
+bool gatherPieces(Pieces &pieces, QByteArray &bytes) {
+  QByteArray piece;
+  while (pieces.next(piece)) {
+    if (bytes.isEmpty()) bytes = piece;
+    else bytes.append(piece);
+  }
+  return !pieces.stopped();
+}
+
 WriteResult failure(int code, const QString &path) {
   return WriteResult{false, fileError(code, path), {}};
 }
@@ -253,16 +291,40 @@ bool cannotTakeThePlace(int code) {
 // Success, with the stamp of the file now at path. Should the new file
 // already be out of reach, its zero status still leaves the bytes' hash to
 // compare with.
-WriteResult stampedSuccess(const QByteArray &path, QByteArrayView bytes) {
+WriteResult stampedSuccess(const QByteArray &path, qint64 size, size_t hash) {
   struct stat info {};
   if (::stat(path.constData(), &info) != 0) info = {};
-  return WriteResult{true, {}, stampOf(info, bytes)};
+  return WriteResult{true, {}, stampOf(info, size, hash)};
+}
+
+// Writes every piece into the new file, hashing it on the way (the piece is
+// still in the processor's cache). 0 or an errno.
+template <typename Pieces>
+int writePieces(TemporaryFile &file, Pieces &pieces, FileProgress *progress, qint64 &size,
+                size_t &hash) {
+  ByteHash h;
+  QByteArray piece;
+  size = 0;
+  while (pieces.next(piece)) {
+    for (qsizetype at = 0; at < piece.size(); at += kProgressPiece) {
+      const QByteArrayView part = QByteArrayView(piece).sliced(at, std::min(kProgressPiece, piece.size() - at));
+      if (const int code = file.write(part, nullptr)) return code;
+      file.startWriteback(off_t(size), off_t(part.size()));
+      h.add(part);
+      size += part.size();
+      if (!mayProceed(progress, size, std::max(size, pieces.sizeGuess()))) return ECANCELED;
+    }
+  }
+  if (pieces.stopped()) return ECANCELED;
+  hash = h.result();
+  return 0;
 }
 
 // The atomic replace; nullopt when the new file could not take the old one's
 // place (nothing has changed then).
+template <typename Pieces>
 std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QString &path,
-                                             QByteArrayView bytes, FileProgress *progress) {
+                                             Pieces &pieces, FileProgress *progress) {
   TemporaryFile file;
   if (const int code = file.create(copyNamesBeside(target.path, SaveCopyKind::NewContent), 0666)) {
     if (target.existing && cannotTakeThePlace(code)) return std::nullopt;
@@ -275,15 +337,17 @@ std::optional<WriteResult> replaceAtomically(const WriteTarget &target, const QS
                      QStringLiteral("元のファイルの所有者と属性を保てないため保存できません（%1）"));
     }
   }
-  if (const int code = file.write(bytes, progress)) return failure(code, path);
+  qint64 size = 0;
+  size_t hash = 0;
+  if (const int code = writePieces(file, pieces, progress, size, hash)) return failure(code, path);
   if (const int code = file.syncAndClose()) return failure(code, path);
-  if (!mayProceed(progress, bytes.size(), bytes.size())) return failure(ECANCELED, path);
+  if (!mayProceed(progress, size, size)) return failure(ECANCELED, path);
   if (const int code = file.renameOver(target)) return failure(code, path);
   if (const int code = syncDirectory(directoryOf(target.path)))
     return failure(
         code, path,
         QStringLiteral("ファイルは書き換えましたが、ディスクへの記録を確かめられませんでした（%1）"));
-  return stampedSuccess(target.path, bytes);
+  return stampedSuccess(target.path, size, hash);
 }
 
 // A synced copy (name and content) of the content of `fd` under the first
@@ -346,17 +410,34 @@ WriteResult writeInPlace(const WriteTarget &target, const QString &path, QByteAr
   return result;
 }
 
-}  // namespace
-
-WriteResult writeFileSafely(const QString &path, QByteArrayView bytes, FileProgress *progress) {
+template <typename Pieces>
+WriteResult writeSafely(const QString &path, Pieces &pieces, FileProgress *progress) {
   WriteTarget target;
   if (const int code = resolveWriteTarget(pathToBytes(path), target))
     return failure(code, path);
   // Replacing one name of several would leave the others with the old text.
   if (!target.existing || target.existing->st_nlink <= 1)
-    if (std::optional<WriteResult> replaced = replaceAtomically(target, path, bytes, progress))
+    if (std::optional<WriteResult> replaced = replaceAtomically(target, path, pieces, progress))
       return *replaced;
+  // In place, the old content is overwritten: every byte must be there first.
+  QByteArray bytes;
+  try {
+    if (!gatherPieces(pieces, bytes)) return failure(ECANCELED, path);
+  } catch (const std::bad_alloc &) {
+    return failure(ENOMEM, path);
+  }
   return writeInPlace(target, path, bytes, progress);
+}
+
+}  // namespace
+
+WriteResult writeFileSafely(const QString &path, QByteArrayView bytes, FileProgress *progress) {
+  WholeBytes pieces(bytes);
+  return writeSafely(path, pieces, progress);
+}
+
+WriteResult writeFileSafely(const QString &path, BytePieces &pieces, FileProgress *progress) {
+  return writeSafely(path, pieces, progress);
 }
 
 }  // namespace koromi::document

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -17,63 +18,15 @@ namespace koromi::document {
 namespace {
 
 constexpr quint64 kMultiplier = 0x9E3779B97F4A7C15ULL;
-constexpr qsizetype kBlock = 32;
 constexpr qsizetype kPiece = qsizetype(1) << 20;
 constexpr qsizetype kMappedPiece = qsizetype(64) << 20;
-
-// Four independent lanes of multiply-and-mix over 8-byte words: it only has
-// to tell a changed file from the one read, and must keep up with reading.
-// Bytes may come in pieces of any size; the hash is that of the whole.
-class PieceHash {
- public:
-  void add(QByteArrayView bytes) {
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    total_ += left;
-    if (pending_ > 0) {
-      const qsizetype take = std::min(kBlock - pending_, left);
-      std::memcpy(tail_ + pending_, p, size_t(take));
-      pending_ += take;
-      p += take;
-      left -= take;
-      if (pending_ < kBlock) return;
-      mixBlock(tail_);
-      pending_ = 0;
-    }
-    for (; left >= kBlock; left -= kBlock, p += kBlock) mixBlock(p);
-    std::memcpy(tail_, p, size_t(left));
-    pending_ = left;
-  }
-
-  size_t result() const {
-    quint64 h = quint64(total_);
-    for (const quint64 lane : lanes_) h = (h ^ lane) * kMultiplier;
-    for (qsizetype i = 0; i < pending_; ++i) h = (h ^ uchar(tail_[i])) * kMultiplier;
-    return size_t(h ^ (h >> 29));
-  }
-
- private:
-  void mixBlock(const char *p) {
-    for (int i = 0; i < 4; ++i) {
-      quint64 word;
-      std::memcpy(&word, p + 8 * i, sizeof word);
-      lanes_[i] = (lanes_[i] ^ word) * kMultiplier;
-      lanes_[i] ^= lanes_[i] >> 31;
-    }
-  }
-
-  quint64 lanes_[4] = {1, 2, 3, 4};
-  char tail_[kBlock] = {};
-  qsizetype pending_ = 0;
-  qint64 total_ = 0;
-};
 
 qint64 nanoseconds(const struct timespec &t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
 // The hash of the whole file behind fd, a piece at a time: mapped from
 // the page cache where it can be, else read. False when it cannot be read.
 bool hashOfFile(int fd, qint64 size, size_t &hash) {
-  PieceHash h;
+  ByteHash h;
   off_t at = 0;
   ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   for (; at + kMappedPiece <= size; at += kMappedPiece) {
@@ -99,15 +52,54 @@ bool hashOfFile(int fd, qint64 size, size_t &hash) {
 
 }  // namespace
 
+inline void ByteHash::mixBlock(const char *p) {
+  for (int i = 0; i < 4; ++i) {
+    quint64 word;
+    std::memcpy(&word, p + 8 * i, sizeof word);
+    lanes_[i] = (lanes_[i] ^ word) * kMultiplier;
+    lanes_[i] ^= lanes_[i] >> 31;
+  }
+}
+
+void ByteHash::add(QByteArrayView bytes) {
+  const char *p = bytes.data();
+  qsizetype left = bytes.size();
+  total_ += left;
+  if (pending_ > 0) {
+    const qsizetype take = std::min(kBlock - pending_, left);
+    std::memcpy(tail_ + pending_, p, size_t(take));
+    pending_ += take;
+    p += take;
+    left -= take;
+    if (pending_ < kBlock) return;
+    mixBlock(tail_);
+    pending_ = 0;
+  }
+  for (; left >= kBlock; left -= kBlock, p += kBlock) mixBlock(p);
+  std::memcpy(tail_, p, size_t(left));
+  pending_ = left;
+}
+
+size_t ByteHash::result() const {
+  quint64 h = quint64(total_);
+  for (const quint64 lane : lanes_) h = (h ^ lane) * kMultiplier;
+  for (qsizetype i = 0; i < pending_; ++i) h = (h ^ uchar(tail_[i])) * kMultiplier;
+  return size_t(h ^ (h >> 29));
+}
+
 size_t hashOfBytes(QByteArrayView bytes) {
-  PieceHash h;
+  ByteHash h;
   h.add(bytes);
   return h.result();
 }
 
 FileStamp stampOf(const struct stat &info, QByteArrayView bytes) {
-  return FileStamp{quint64(info.st_dev), quint64(info.st_ino), qint64(bytes.size()),
-                   nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), hashOfBytes(bytes)};
+  return stampOf(info, bytes.size(), hashOfBytes(bytes));
+}
+
+FileStamp stampOf(const struct stat &info, qint64 size, size_t hash) {
+  return FileStamp{quint64(info.st_dev), quint64(info.st_ino), size,
+                   nanoseconds(info.st_mtim), nanoseconds(info.st_ctim), hash};
 }
 
 bool fileStillMatches(const QString &path, const FileStamp &stamp) {

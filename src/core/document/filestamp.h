@@ -23,6 +23,24 @@ struct FileStamp {
   size_t hash = 0;  // of the file's bytes
 };
 
+// Four independent lanes of multiply-and-mix over 8-byte words: it only has
+// to tell a changed file from the one read, and must keep up with reading.
+// Bytes may come in pieces of any size; the hash is that of the whole.
+class ByteHash {
+ public:
+  void add(QByteArrayView bytes);
+  size_t result() const;
+
+ private:
+  static constexpr qsizetype kBlock = 32;
+  void mixBlock(const char *p);
+
+  quint64 lanes_[4] = {1, 2, 3, 4};
+  char tail_[kBlock] = {};
+  qsizetype pending_ = 0;
+  qint64 total_ = 0;
+};
+
 size_t hashOfBytes(QByteArrayView bytes);
 
 // Whether the file at path still is what `stamp` describes: false when

@@ -35,6 +35,8 @@ class FileDescriptor {
 
 // The stamp of a file with this status and these bytes.
 FileStamp stampOf(const struct stat &info, QByteArrayView bytes);
+// The same for bytes already hashed (hashOfBytes, ByteHash).
+FileStamp stampOf(const struct stat &info, qint64 size, size_t hash);
 
 inline FileError fileError(int code, const QString &path) {
   return FileError{code, path, systemErrorText(code)};

@@ -104,6 +104,26 @@ struct WriteResult {
 WriteResult writeFileSafely(const QString &path, QByteArrayView bytes,
                             FileProgress *progress = nullptr);
 
+// Bytes that come a piece at a time, so that a long text is written while it
+// is encoded and never held whole.
+class BytePieces {
+ public:
+  virtual ~BytePieces() = default;
+  // The next piece, or false when there is none: all came, or stopped().
+  virtual bool next(QByteArray &piece) = 0;
+  // Whether the pieces ended before the bytes did.
+  virtual bool stopped() const = 0;
+  // About how many bytes there are in all, for the progress.
+  virtual qint64 sizeGuess() const = 0;
+};
+
+// The same, writing each piece as it comes where the new file takes the old
+// one's place; a file written in place is written only once every piece has
+// come. When the pieces stop, nothing is written and the old file is intact
+// (the result is a failure with ECANCELED).
+WriteResult writeFileSafely(const QString &path, BytePieces &pieces,
+                            FileProgress *progress = nullptr);
+
 // The Japanese text for a system error number.
 QString systemErrorText(int errnum);
 

@@ -738,7 +738,16 @@ cp932::EncodeResult encodeUtf8(QStringView text) {
   for (const char16_t *s = textBegin; s < end; ++s) {
     const char16_t c = *s;
     if (c < 0x80) {
-      *o++ = uint8_t(c);
+      if (end - s < 16) {
+        *o++ = uint8_t(c);
+        continue;
+      }
+      document::ascii::copyAsciiBlock(s, o);  // room: three bytes are reserved per unit
+      --s;
+    } else if (c >= 0x800 && !QChar::isSurrogate(c)) {  // most of Japanese text
+      *o++ = uint8_t(0xE0 | c >> 12);
+      *o++ = uint8_t(0x80 | (c >> 6 & 0x3F));
+      *o++ = uint8_t(0x80 | (c & 0x3F));
     } else if (c < 0x800) {
       *o++ = uint8_t(0xC0 | c >> 6);
       *o++ = uint8_t(0x80 | (c & 0x3F));
@@ -758,10 +767,6 @@ cp932::EncodeResult encodeUtf8(QStringView text) {
         result.firstUnmappable = c;
       }
       *o++ = '?';
-    } else {
-      *o++ = uint8_t(0xE0 | c >> 12);
-      *o++ = uint8_t(0x80 | (c >> 6 & 0x3F));
-      *o++ = uint8_t(0x80 | (c & 0x3F));
     }
   }
   // A kept byte that now starts a valid sequence would read back as another

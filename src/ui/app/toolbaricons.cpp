@@ -1,5 +1,6 @@
 #include "ui/app/toolbaricons.h"
 
+#include <QIconEngine>
 #include <QLineF>
 #include <QPalette>
 #include <QPainter>
@@ -198,17 +199,64 @@ QPixmap render(Drawing draw, const Ink &ink, qreal ratio) {
   return pixmap;
 }
 
+// Draws a picture only when a size of it is first asked for: a toolbar at
+// one pixel ratio needs one of the four, and start-up need not wait for the
+// rest. What is drawn goes into an ordinary icon, which chooses among the
+// pictures (and makes the disabled one) as it would with all of them.
+class DrawnIconEngine : public QIconEngine {
+ public:
+  DrawnIconEngine(Drawing draw, QColor line) : draw_(draw), line_(line) {}
+
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    drawFor(size);
+    return drawn_.pixmap(size, 1.0, mode, state);
+  }
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+    drawFor(rect.size() * ratio);
+    drawn_.paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    drawFor(size);
+    return drawn_.actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    drawFor({});
+    return drawn_.availableSizes(mode, state);
+  }
+  bool isNull() override { return false; }
+  QIconEngine *clone() const override { return new DrawnIconEngine(draw_, line_); }
+  QString key() const override { return QStringLiteral("koromi-drawn"); }
+
+ private:
+  // Draws the ratio whose pixels `size` is; for any other size, all of them,
+  // so that the icon chooses as it always would.
+  void drawFor(const QSize &size) {
+    for (std::size_t i = 0; i < kPixelRatios.size(); ++i) {
+      const bool exact = size == QSize(qRound(kSide * kPixelRatios[i]), qRound(kSide * kPixelRatios[i]));
+      if (exact && drawnRatios_[i]) return;
+      if (exact) return drawRatio(i);
+    }
+    for (std::size_t i = 0; i < kPixelRatios.size(); ++i)
+      if (!drawnRatios_[i]) drawRatio(i);
+  }
+  void drawRatio(std::size_t i) {
+    drawnRatios_[i] = true;
+    drawn_.addPixmap(render(draw_, Ink{false, line_}, kPixelRatios[i]), QIcon::Normal);
+    drawn_.addPixmap(render(draw_, Ink{true, line_}, kPixelRatios[i]), QIcon::Active);
+  }
+
+  Drawing draw_;
+  QColor line_;
+  QIcon drawn_;
+  std::array<bool, kPixelRatios.size()> drawnRatios_{};
+};
+
 }  // namespace
 
 QIcon toolbarIcon(int n, const QPalette &palette) {
   if (n < 1 || n > static_cast<int>(kDrawings.size())) return {};
-  const QColor line = lineFor(palette);
-  QIcon icon;
-  for (const qreal ratio : kPixelRatios) {
-    icon.addPixmap(render(kDrawings[n - 1], Ink{false, line}, ratio), QIcon::Normal);
-    icon.addPixmap(render(kDrawings[n - 1], Ink{true, line}, ratio), QIcon::Active);
-  }
-  return icon;
+  return QIcon(new DrawnIconEngine(kDrawings[n - 1], lineFor(palette)));
 }
 
 }  // namespace koromi::app

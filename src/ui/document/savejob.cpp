@@ -1,5 +1,6 @@
 #include "ui/document/savejob.h"
 
+#include "core/document/encodedpieces.h"
 #include "ui/app/frmmain.h"
 #include "ui/document/filejob.h"
 #include "ui/document/fileprogressdialog.h"
@@ -19,7 +20,7 @@ struct SaveState {
   Document::SaveWork work;
   std::function<void(const SaveJobEnd &)> end;
   // Worker side, read by this thread only once a step has ended.
-  std::optional<cp932::EncodeResult> encoded;
+  std::optional<cp932::EncodeResult> encoded;  // its issues, when they stopped the write
   bool changed = false;             // the file is not what work.expected says
   std::optional<FileStamp> current;  // the file as it was found then
   bool wrote = false;
@@ -32,17 +33,24 @@ bool hasEncodingIssue(const cp932::EncodeResult &encoded) {
   return encoded.unmappableCount > 0 || encoded.joiningCount > 0;
 }
 
-// Runs on the worker: encodes once, then writes unless a question must
-// come first.
+// Runs on the worker: checks the file, then encodes while writing; the
+// pieces stop, and nothing is written, where a question must come first.
 void step(SaveState &s, FileProgress &progress) {
-  if (!s.encoded) s.encoded = Document::encode(s.work);
   if (s.work.expected && !fileStillMatches(s.work.path, *s.work.expected)) {
     s.changed = true;
     s.current = currentStamp(s.work.path);
     return;
   }
-  if (hasEncodingIssue(*s.encoded) && !s.encodingAgreed) return;
-  s.written = writeFileSafely(s.work.path, s.encoded->bytes, &progress);
+  if (!s.work.asRead.isEmpty()) {
+    s.written = writeFileSafely(s.work.path, s.work.asRead, &progress);
+  } else {
+    EncodedPieces pieces(s.work.text, s.work.format, s.work.altForms, s.encodingAgreed);
+    s.written = writeFileSafely(s.work.path, pieces, &progress);
+    if (pieces.stopped()) {
+      s.encoded = pieces.issues();
+      return;
+    }
+  }
   s.wrote = true;
 }
 
@@ -65,7 +73,7 @@ void afterStep(const std::shared_ptr<SaveState> &s, bool cancelled) {
     s->work.expected = s->current;
     s->changed = false;
   }
-  if (hasEncodingIssue(*s->encoded) && !s->encodingAgreed) {
+  if (s->encoded && hasEncodingIssue(*s->encoded) && !s->encodingAgreed) {
     if (!prompts.writeDespiteEncoding(s->work.text, *s->encoded, s->work.format.form))
       return s->end({});
     s->encodingAgreed = true;

@@ -1,9 +1,9 @@
 #pragma once
-// Saving a long document as a job: the text is encoded, the file's stamp
-// checked and the bytes written on a worker, while the questions (a file
-// changed by another program, characters the form cannot hold) are asked
-// on this thread at the moment of writing. After a question the stamp is
-// checked again right before the write.
+// Saving a long document as a job: the file's stamp is checked, then the
+// text encoded and written a piece at a time on a worker, while the
+// questions (a file changed by another program, characters the form cannot
+// hold) are asked on this thread before anything is written. After a
+// question the stamp is checked again right before the write.
 
 #include "core/document/document.h"
 
