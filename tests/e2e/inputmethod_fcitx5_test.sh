@@ -18,20 +18,7 @@ as_ime_user=()
 if [ "$(id -u)" -eq 0 ]; then
   command -v setpriv >/dev/null || { echo "SKIP: Mozc cannot run as root, and setpriv is missing"; exit 77; }
   as_ime_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  E2E_BUS_CONFIG=$E2E_TMP/bus.conf
-  cat >"$E2E_BUS_CONFIG" <<BUS
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$E2E_TMP</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-BUS
+  bus_open_to_all_users
 fi
 chmod 755 "$E2E_TMP"
 # Mozc's server leaves fcitx5 to live on its own: the ones with this test's

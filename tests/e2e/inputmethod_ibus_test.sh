@@ -22,21 +22,7 @@ fi
 mozc_user=()
 if [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
   mozc_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
-  E2E_BUS_CONFIG=$E2E_TMP/bus.conf
-  cat >"$E2E_BUS_CONFIG" <<BUS
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=$E2E_TMP</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow user="*"/>
-    <allow own="*"/>
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-  </policy>
-</busconfig>
-BUS
-  chmod 755 "$E2E_TMP"
+  bus_open_to_all_users
 fi
 
 start_x

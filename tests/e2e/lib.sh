@@ -172,6 +172,27 @@ start_session_bus() {
   E2E_PIDS+=($(cat "$E2E_TMP/dbus.pid"))
 }
 
+# bus_open_to_all_users: the private session bus, once started, lets every
+# user in (for a peer that must run as nobody while the test runs as root),
+# and the test's folder, where the bus listens, is open to them.
+bus_open_to_all_users() {
+  E2E_BUS_CONFIG=$E2E_TMP/bus.conf
+  cat >"$E2E_BUS_CONFIG" <<BUS
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=$E2E_TMP</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow user="*"/>
+    <allow own="*"/>
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+  </policy>
+</busconfig>
+BUS
+  chmod 755 "$E2E_TMP"
+}
+
 # bus_name_owned NAME: someone owns NAME on the session bus (asked without
 # starting the service that the bus would start for it).
 bus_name_owned() {
