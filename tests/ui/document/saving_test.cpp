@@ -193,16 +193,23 @@ struct LeftCopy {
 
 void PrintTo(const LeftCopy &c, std::ostream *out) { *out << c.name; }
 
-class InterruptedSave : public FrameTest, public ::testing::WithParamInterface<LeftCopy> {};
-
-TEST_P(InterruptedSave, OpeningSaysSoAndYesOpensTheCopyAsASecondWindow) {
+class InterruptedSave : public FrameTest, public ::testing::WithParamInterface<LeftCopy> {
+ protected:
+  // Opens f.txt, beside which a copy is left, answering the question about it.
+  document::frmEdit *openWithCopy(app::MsgAnswer answer) {
+    writeFile(file, "file\r\n");
+    writeFile(copy, "copy\r\n");
+    dialogs.message(answer);
+    document::frmEdit *doc = frame->edit().OpenFile(file);
+    settle();
+    return doc;
+  }
   const QString file = path(u"f.txt"_qs);
   const QString copy = path(QString::fromLatin1(GetParam().name));
-  writeFile(file, "file\r\n");
-  writeFile(copy, "copy\r\n");
-  dialogs.message(app::MsgAnswer::Yes);
-  document::frmEdit *doc = frame->edit().OpenFile(file);
-  settle();
+};
+
+TEST_P(InterruptedSave, OpeningSaysSoAndYesOpensTheCopyAsASecondWindow) {
+  document::frmEdit *doc = openWithCopy(app::MsgAnswer::Yes);
   ASSERT_TRUE(doc);
   ASSERT_EQ(dialogs.messages().size(), 1u);
   const app::MessagePrompt told = dialogs.messages()[0];
@@ -224,13 +231,7 @@ TEST_P(InterruptedSave, OpeningSaysSoAndYesOpensTheCopyAsASecondWindow) {
 }
 
 TEST_P(InterruptedSave, NoRemovesTheCopyAndLeavesTheFile) {
-  const QString file = path(u"f.txt"_qs);
-  const QString copy = path(QString::fromLatin1(GetParam().name));
-  writeFile(file, "file\r\n");
-  writeFile(copy, "copy\r\n");
-  dialogs.message(app::MsgAnswer::No);
-  document::frmEdit *doc = frame->edit().OpenFile(file);
-  settle();
+  document::frmEdit *doc = openWithCopy(app::MsgAnswer::No);
   ASSERT_TRUE(doc);
   EXPECT_EQ(dialogs.messages().size(), 1u);
   EXPECT_EQ(frame->documents().size(), 2u);
@@ -240,13 +241,7 @@ TEST_P(InterruptedSave, NoRemovesTheCopyAndLeavesTheFile) {
 }
 
 TEST_P(InterruptedSave, CancelLeavesTheCopyAsItIsEvenThroughASave) {
-  const QString file = path(u"f.txt"_qs);
-  const QString copy = path(QString::fromLatin1(GetParam().name));
-  writeFile(file, "file\r\n");
-  writeFile(copy, "copy\r\n");
-  dialogs.message(app::MsgAnswer::Cancel);
-  document::frmEdit *doc = frame->edit().OpenFile(file);
-  settle();
+  document::frmEdit *doc = openWithCopy(app::MsgAnswer::Cancel);
   ASSERT_TRUE(doc);
   EXPECT_EQ(frame->documents().size(), 2u);
   EXPECT_EQ(readFile(copy), "copy\r\n");
