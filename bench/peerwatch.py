@@ -114,18 +114,24 @@ def wait_until(test, what):
     sys.exit(f"timed out waiting for {what}")
 
 
-def wait_idle(pid):
-    """The moment of the last CPU use before QUIET seconds without any."""
+def wait_idle(pid, sample=None, start=None):
+    """The moment of the last CPU use before QUIET seconds without any;
+    sample() is called at every look meanwhile."""
     last = cpu_ns(pid)
     last_use = time.monotonic()
     while time.monotonic() - last_use < QUIET:
-        time.sleep(0.005)
+        if start is not None and time.monotonic() - start > TIMEOUT:
+            sys.exit("timed out waiting for idle")
+        if sample is None:
+            time.sleep(0.005)
         now = cpu_ns(pid)
         if now is None:
             sys.exit("the program ended")
         if now - last >= BUSY_NS:
             last_use = time.monotonic()
         last = now
+        if sample is not None:
+            sample()
     return last_use
 
 
@@ -143,21 +149,15 @@ def watch_paint(pid, screen, size, start, gone=None):
     shows (dark pixels within PAINT_TOLERANCE of the last image: a caret
     may blink meanwhile), and to idle."""
     samples = []
-    last = cpu_ns(pid)
-    last_use = time.monotonic()
-    while time.monotonic() - last_use < QUIET:
-        if time.monotonic() - start > TIMEOUT:
-            sys.exit("timed out waiting for idle")
-        now = cpu_ns(pid)
-        if now is None:
-            sys.exit("the program ended")
-        if now - last >= BUSY_NS:
-            last_use = time.monotonic()
-        last = now
-        if gone and gone in visible_windows(pid):
-            continue
-        gone = None
+    waiting = [gone]  # the window whose going the first image waits for
+
+    def sample():
+        if waiting[0] and waiting[0] in visible_windows(pid):
+            return
+        waiting[0] = None
         samples.append((time.monotonic(), screen.dark_pixels(*size)))
+
+    last_use = wait_idle(pid, sample, start)
     final = screen.dark_pixels(*size)
     painted = next(t for t, count in samples + [(time.monotonic(), final)]
                    if abs(count - final) <= PAINT_TOLERANCE)
