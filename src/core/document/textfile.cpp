@@ -197,6 +197,7 @@ void decodeByteForm(QByteArrayView body, DocumentText &document, bool loneCrs,
 // or an errno.
 int readToEnd(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress *progress) {
   bytes.resize(expectedSize + 1);  // one spare byte shows the end without a resize
+  cp932::preferHugePages(bytes.data(), size_t(bytes.size()));
   qsizetype filled = 0;
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);

@@ -251,7 +251,10 @@ qint64 countControls(QByteArrayView chunk) {
                                           _mm_sub_epi8(b, _mm_set1_epi8(0x08)));
     const __m128i escape = _mm_cmpeq_epi8(b, _mm_set1_epi8(0x1B));
     const __m128i control = _mm_or_si128(_mm_andnot_si128(_mm_or_si128(format, escape), low), del);
-    count += __builtin_popcount(unsigned(_mm_movemask_epi8(control)));
+    // a control is FF, its low bit 1: the sum of those bits counts them
+    // (no popcount instruction on every x86-64)
+    const __m128i sums = _mm_sad_epu8(_mm_and_si128(control, _mm_set1_epi8(1)), _mm_setzero_si128());
+    count += _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
   }
 #endif
   for (; n > 0; --n, ++p) count += kControl[uint8_t(*p)];
@@ -511,7 +514,7 @@ qsizetype pieceEnd(QByteArrayView bytes) {
 
 bool TextFormDetector::Reading::out() const { return invalid >= kOutInvalid || beaten; }
 
-TextFormDetector::TextFormDetector() = default;
+TextFormDetector::TextFormDetector(Cp932Count cp932Count) : cp932Count_(cp932Count) {}
 
 void TextFormDetector::feed(QByteArrayView chunk) {
   if (chunk.isEmpty()) return;
@@ -578,7 +581,9 @@ void TextFormDetector::weigh(QByteArrayView stretch) {
   }
   if (cp932In) {
     const bool scored = utf8In || eucIn;
-    if (scored || cp932::firstInvalidByte(stretch) >= 0) {
+    if (!scored && cp932Count_ == Cp932Count::WhenDeciding) {
+      cp932Uncounted_ = true;
+    } else if (scored || cp932::firstInvalidByte(stretch) >= 0) {
       scratch_.resize(0);
       cp932::decodeAppend(stretch.data(), stretch.size(), scratch_);
       tally(scratch_, cp932_, scored);
@@ -648,13 +653,19 @@ void TextFormDetector::feedOnlyUtf8(QByteArrayView chunk) {
 }
 
 TextForm TextFormDetector::finish() const {
+  const std::optional<TextForm> form = finishIfCounted();
+  Q_ASSERT(form);  // a detector that counts always has an answer
+  return form.value_or(TextForm::Cp932);
+}
+
+std::optional<TextForm> TextFormDetector::finishIfCounted() const {
   TextFormDetector rest = *this;
   if (!rest.pending_.isEmpty()) rest.weigh(rest.pending_);
   if (!rest.sawHigh_) iso2022jp::finish(rest.scratch_, rest.iso_);
   return rest.decide();
 }
 
-TextForm TextFormDetector::decide() const {
+std::optional<TextForm> TextFormDetector::decide() const {
   if (start_.startsWith(QByteArrayView(kUtf8Bom, 3))) return TextForm::Utf8Bom;
   // FF FE 00 00 is never UTF-16: a text that starts with U+0000 is no text.
   if (start_.startsWith(QByteArrayView(kUtf32LeBom, 4))) return size_ % 4 == 0 ? TextForm::Utf32Le : TextForm::Binary;
@@ -666,8 +677,11 @@ TextForm TextFormDetector::decide() const {
   if (sawNul_) return TextForm::Binary;
   // Many control bytes, and no form that reads the rest well.
   const auto poor = [&](const Reading &r) { return r.invalid >= kOutInvalid || r.invalid * 32 > size_; };
-  if (controls_ * 8 > size_ || (controls_ * 32 > size_ && poor(utf8_) && poor(cp932_) && poor(eucJp_)))
-    return TextForm::Binary;
+  if (controls_ * 8 > size_) return TextForm::Binary;
+  if (controls_ * 32 > size_ && poor(utf8_) && poor(eucJp_)) {
+    if (cp932Uncounted_) return std::nullopt;
+    if (poor(cp932_)) return TextForm::Binary;
+  }
   if (!sawHigh_)
     return iso_.designated && iso_.canonical && !iso_.invalid ? TextForm::Iso2022Jp : TextForm::Cp932;
   const qint64 none = std::numeric_limits<qint64>::min();
@@ -682,9 +696,12 @@ TextForm TextFormDetector::decide() const {
 }
 
 TextForm detectTextForm(QByteArrayView bytes) {
-  TextFormDetector detector;
+  TextFormDetector detector(TextFormDetector::Cp932Count::WhenDeciding);
   detector.feed(bytes);
-  return detector.finish();
+  if (const std::optional<TextForm> form = detector.finishIfCounted()) return *form;
+  TextFormDetector counting;
+  counting.feed(bytes);
+  return counting.finish();
 }
 
 bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid) {

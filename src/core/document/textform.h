@@ -56,9 +56,17 @@ QStringView lineBreakText(LineBreak lineBreak);
 // decoded to count them.
 class TextFormDetector {
  public:
-  TextFormDetector();
+  // Once CP932 is the only reading left, its invalid bytes decide the form
+  // only of a file of many control bytes. A caller that can feed the bytes
+  // again may leave them uncounted (`WhenDeciding`): the whole file is then
+  // not read twice, once here and once by the decoder.
+  enum class Cp932Count : std::uint8_t { Always, WhenDeciding };
+  explicit TextFormDetector(Cp932Count cp932Count = Cp932Count::Always);
   void feed(QByteArrayView chunk);
-  TextForm finish() const;  // once the whole file was fed
+  TextForm finish() const;  // once the whole file was fed; counting `Always`
+  // As finish, or nullopt where CP932's invalid bytes went uncounted and
+  // would decide: the bytes must then be weighed again with `Always`.
+  std::optional<TextForm> finishIfCounted() const;
 
   // What one reading (UTF-8, CP932, EUC-JP) made of the bytes so far.
   struct Reading {
@@ -76,7 +84,7 @@ class TextFormDetector {
   void feedOnlyUtf8(QByteArrayView chunk);
   void weighUtf8(QByteArrayView stretch, bool valid, bool scored);
   void settle();
-  TextForm decide() const;
+  std::optional<TextForm> decide() const;
 
   QByteArray start_;  // the first bytes, for a byte-order mark
   QByteArray pending_;  // the unfinished stretch
@@ -84,6 +92,8 @@ class TextFormDetector {
   qint64 controls_ = 0;  // control bytes that text does not hold
   bool sawNul_ = false;
   bool sawHigh_ = false;  // a byte above 0x7F
+  Cp932Count cp932Count_;
+  bool cp932Uncounted_ = false;  // stretches were left unweighed as CP932
   Reading utf8_, cp932_, eucJp_;
   iso2022jp::ReadState iso_;
   QString scratch_;

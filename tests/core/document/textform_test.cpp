@@ -281,5 +281,38 @@ TEST(DetectTest, ChunkedUtf8AgreesWithTheWholeFilePastTheOtherReadings) {
   EXPECT_GT(forms[TextForm::Binary], 100);
 }
 
+// Once CP932 is the only reading left, the whole file's detection leaves
+// its invalid bytes uncounted unless they decide (many controls): random
+// files that get there early (lines of "あ" in CP932 are invalid in UTF-8
+// and EUC-JP) and then hold CP932 characters, invalid bytes and about as
+// many controls as make a file binary, fed in chunks to a detector that
+// counts every stretch.
+TEST(DetectTest, ChunkedCp932AgreesWithTheWholeFilePastTheOtherReadings) {
+  const std::vector<QByteArray> valid = {"a", "\r\n", " ", "\x82\xA0", "\x88\x9F", "\xB6", "\x81\x40", "\t"};
+  const std::vector<QByteArray> odd = {"\x80", "\xFD", "\xA0", "\x82\r", "\xFF"};
+  std::mt19937 random(3232);
+  std::map<TextForm, int> forms;
+  for (int round = 0; round < 600; ++round) {
+    QByteArray file = QByteArray("\x82\xA0\r\n").repeated(80);
+    const int length = int(random() % 4000);
+    const int oddShare = 1 + int(random() % 60);  // one piece in oddShare is odd
+    for (int i = 0; i < length; ++i)
+      file += random() % oddShare == 0 ? odd[random() % odd.size()] : valid[random() % valid.size()];
+    if (round % 2 == 0)  // between the shares of controls that decide alone
+      for (qsizetype k = file.size() / (9 + random() % 22); k > 0; --k) file.insert(random() % file.size(), '\x01');
+    TextFormDetector detector;
+    for (qsizetype at = 0; at < file.size();) {
+      const qsizetype size = std::min<qsizetype>(1 + random() % 900, file.size() - at);
+      detector.feed(QByteArrayView(file).sliced(at, size));
+      at += size;
+    }
+    const TextForm whole = detectTextForm(file);
+    ASSERT_EQ(detector.finish(), whole) << "round " << round;
+    ++forms[whole];
+  }
+  EXPECT_GT(forms[TextForm::Cp932], 100) << forms[TextForm::Binary];
+  EXPECT_GT(forms[TextForm::Binary], 50);
+}
+
 }  // namespace
 }  // namespace koromi::document
