@@ -150,6 +150,23 @@ class PieceSteps {
   qsizetype delta_ = 0;  // how far the text has moved so far
 };
 
+// Room for the runs of a transform() before `more` of them go in: as many
+// as the `done` units of the `total` so far promise, and a quarter more than
+// are needed at least. Each time a vector grows it holds its old and its new
+// copy at once, on top of the whole text, so it should grow seldom and while
+// it is small; room left unused is never touched and costs no memory.
+void makeRoomForRuns(std::vector<TextRun> &runs, size_t more, qsizetype done, qsizetype total) {
+  const size_t needed = runs.size() + more;
+  if (needed <= runs.capacity()) return;
+  const double promised = double(needed) * double(total) / double(std::max<qsizetype>(done, 1));
+  runs.reserve(std::max(size_t(promised), needed + needed / 4));
+}
+
+// Trimming copies the runs, so it is kept for a promise far off the mark.
+void trimRuns(std::vector<TextRun> &runs) {
+  if (runs.capacity() - runs.size() > runs.size() / 2) runs.shrink_to_fit();
+}
+
 }  // namespace
 
 void TextBuffer::load(const QString &text, std::vector<AltForm> altForms,
@@ -279,11 +296,13 @@ std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStr
                 .anchorBefore = before.anchor, .caretBefore = before.caret};
   PieceSteps pieces(altForms_, step);
   TextChange change{-1, 0, 0, 0};
+  const qsizetype total = text_.size();
   for (qsizetype at = 0; at < text_.size();) {
     const qsizetype end = pieceEnd(at), origin = pieces.before(at);
     const QString piece = text_.mid(at, end - at);
     const QString mapped = map(piece);
     const std::vector<TextRun> runs = changedRuns(piece, mapped);
+    makeRoomForRuns(step.runs, runs.size(), origin + piece.size(), total);
     const qsizetype growth = pieces.add(piece, mapped, runs, at);
     if (!runs.empty()) {
       const qsizetype from = runs.front().pos, to = runs.back().pos + runs.back().removed;
@@ -300,7 +319,7 @@ std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStr
   if (step.runs.empty()) return std::nullopt;
   altForms_ = pieces.finishForms();
   step.other.squeeze();
-  step.runs.shrink_to_fit();
+  trimRuns(step.runs);
   change.paragraphsGained = paragraphs_.count() - paragraphs;
   record(std::move(step));
   return change;
