@@ -150,16 +150,25 @@ class PieceSteps {
   qsizetype delta_ = 0;  // how far the text has moved so far
 };
 
-// Room for the runs of a transform() before `more` of them go in: as many
-// as the `done` units of the `total` so far promise, and a quarter more than
-// are needed at least. Each time a vector grows it holds its old and its new
-// copy at once, on top of the whole text, so it should grow seldom and while
-// it is small; room left unused is never touched and costs no memory.
-void makeRoomForRuns(std::vector<TextRun> &runs, size_t more, qsizetype done, qsizetype total) {
-  const size_t needed = runs.size() + more;
-  if (needed <= runs.capacity()) return;
+// Room for the runs of a transform() and the text they removed, before a
+// piece adds `runs` of them: as much as the `done` units of the `total` so
+// far promise, and a quarter more than is needed at least. Each time a
+// vector grows it holds its old and its new copy at once, on top of the whole
+// text, so it should grow seldom and while it is small; room left unused is
+// never touched and costs no memory.
+size_t promisedRoom(size_t needed, qsizetype done, qsizetype total) {
   const double promised = double(needed) * double(total) / double(std::max<qsizetype>(done, 1));
-  runs.reserve(std::max(size_t(promised), needed + needed / 4));
+  return std::max(size_t(promised), needed + needed / 4);
+}
+
+void makeRoomForRuns(EditStep &step, std::span<const TextRun> runs, qsizetype done,
+                     qsizetype total) {
+  if (const size_t needed = step.runs.size() + runs.size(); needed > step.runs.capacity())
+    step.runs.reserve(promisedRoom(needed, done, total));
+  qsizetype removed = 0;
+  for (const TextRun &run : runs) removed += run.removed;
+  if (const qsizetype needed = step.other.size() + removed; needed > step.other.capacity())
+    step.other.reserve(qsizetype(promisedRoom(size_t(needed), done, total)));
 }
 
 // Trimming copies the runs, so it is kept for a promise far off the mark.
@@ -302,7 +311,7 @@ std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStr
     const QString piece = text_.mid(at, end - at);
     const QString mapped = map(piece);
     const std::vector<TextRun> runs = changedRuns(piece, mapped);
-    makeRoomForRuns(step.runs, runs.size(), origin + piece.size(), total);
+    makeRoomForRuns(step, runs, origin + piece.size(), total);
     const qsizetype growth = pieces.add(piece, mapped, runs, at);
     if (!runs.empty()) {
       const qsizetype from = runs.front().pos, to = runs.back().pos + runs.back().removed;
