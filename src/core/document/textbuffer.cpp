@@ -154,14 +154,14 @@ class PieceSteps {
 // piece adds `runs` of them: as much as the `done` units of the `total` so
 // far promise, and a quarter more than is needed at least. Each time a
 // vector grows it holds its old and its new copy at once, on top of the whole
-// text, so it should grow seldom and while it is small; room left unused is
-// never touched and costs no memory.
+// text, so it should grow seldom and while it is small; the room left unused
+// by a long text is never touched and costs no memory.
 size_t promisedRoom(size_t needed, qsizetype done, qsizetype total) {
   const double promised = double(needed) * double(total) / double(std::max<qsizetype>(done, 1));
   return std::max(size_t(promised), needed + needed / 4);
 }
 
-void makeRoomForRuns(EditStep &step, std::span<const TextRun> runs, qsizetype done,
+void makeRoomForPiece(EditStep &step, std::span<const TextRun> runs, qsizetype done,
                      qsizetype total) {
   if (const size_t needed = step.runs.size() + runs.size(); needed > step.runs.capacity())
     step.runs.reserve(promisedRoom(needed, done, total));
@@ -311,7 +311,7 @@ std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStr
     const QString piece = text_.mid(at, end - at);
     const QString mapped = map(piece);
     const std::vector<TextRun> runs = changedRuns(piece, mapped);
-    makeRoomForRuns(step, runs, origin + piece.size(), total);
+    makeRoomForPiece(step, runs, origin + piece.size(), total);
     const qsizetype growth = pieces.add(piece, mapped, runs, at);
     if (!runs.empty()) {
       const qsizetype from = runs.front().pos, to = runs.back().pos + runs.back().removed;
