@@ -150,6 +150,32 @@ class PieceSteps {
   qsizetype delta_ = 0;  // how far the text has moved so far
 };
 
+// Room for the runs of a transform() and the text they removed, before a
+// piece adds `runs` of them: as much as the `done` units of the `total` so
+// far promise, and a quarter more than is needed at least. Each time a
+// vector grows it holds its old and its new copy at once, on top of the whole
+// text, so it should grow seldom and while it is small; the room left unused
+// by a long text is never touched and costs no memory.
+size_t promisedRoom(size_t needed, qsizetype done, qsizetype total) {
+  const double promised = double(needed) * double(total) / double(std::max<qsizetype>(done, 1));
+  return std::max(size_t(promised), needed + needed / 4);
+}
+
+void makeRoomForPiece(EditStep &step, std::span<const TextRun> runs, qsizetype done,
+                     qsizetype total) {
+  if (const size_t needed = step.runs.size() + runs.size(); needed > step.runs.capacity())
+    step.runs.reserve(promisedRoom(needed, done, total));
+  qsizetype removed = 0;
+  for (const TextRun &run : runs) removed += run.removed;
+  if (const qsizetype needed = step.other.size() + removed; needed > step.other.capacity())
+    step.other.reserve(qsizetype(promisedRoom(size_t(needed), done, total)));
+}
+
+// Trimming copies the runs, so it is kept for a promise far off the mark.
+void trimRuns(std::vector<TextRun> &runs) {
+  if (runs.capacity() - runs.size() > runs.size() / 2) runs.shrink_to_fit();
+}
+
 }  // namespace
 
 void TextBuffer::load(const QString &text, std::vector<AltForm> altForms,
@@ -279,11 +305,13 @@ std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStr
                 .anchorBefore = before.anchor, .caretBefore = before.caret};
   PieceSteps pieces(altForms_, step);
   TextChange change{-1, 0, 0, 0};
+  const qsizetype total = text_.size();
   for (qsizetype at = 0; at < text_.size();) {
     const qsizetype end = pieceEnd(at), origin = pieces.before(at);
     const QString piece = text_.mid(at, end - at);
     const QString mapped = map(piece);
     const std::vector<TextRun> runs = changedRuns(piece, mapped);
+    makeRoomForPiece(step, runs, origin + piece.size(), total);
     const qsizetype growth = pieces.add(piece, mapped, runs, at);
     if (!runs.empty()) {
       const qsizetype from = runs.front().pos, to = runs.back().pos + runs.back().removed;
@@ -300,7 +328,7 @@ std::optional<TextChange> TextBuffer::transform(const std::function<QString(QStr
   if (step.runs.empty()) return std::nullopt;
   altForms_ = pieces.finishForms();
   step.other.squeeze();
-  step.runs.shrink_to_fit();
+  trimRuns(step.runs);
   change.paragraphsGained = paragraphs_.count() - paragraphs;
   record(std::move(step));
   return change;
