@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bitset>
 #include <limits>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -203,6 +205,59 @@ bool isValidUtf8(QByteArrayView bytes) {
     const int length = sequenceLength(p, end);
     if (length == 0) return false;
     p += length;
+  }
+  return true;
+}
+
+namespace {
+
+// Whether the EUC-JP reader reads these bytes as one character.
+bool eucJpReadsAsOne(QByteArrayView bytes, QString &decoded) {
+  decoded.resize(0);
+  eucjp::decodeAppend(bytes.data(), bytes.size(), decoded);
+  return decoded.size() == 1 && !(decoded[0].unicode() >= kInvalidByteBase + 0x80 &&
+                                  decoded[0].unicode() <= kInvalidByteBase + 0xFF);
+}
+
+// The valid two-byte sequences (lead << 8 | trail) and, after 8F, the valid
+// pairs of a three-byte one.
+struct EucJpSequences {
+  std::bitset<0x10000> pairs;
+  std::bitset<0x10000> afterSupplement;
+};
+
+std::unique_ptr<EucJpSequences> learnEucJpSequences() {
+  auto sequences = std::make_unique<EucJpSequences>();
+  QString decoded;
+  for (int lead = 0x80; lead < 0x100; ++lead) {
+    for (int trail = 0x80; trail < 0x100; ++trail) {
+      const char pair[2] = {char(lead), char(trail)};
+      sequences->pairs[size_t(lead << 8 | trail)] = eucJpReadsAsOne(QByteArrayView(pair, 2), decoded);
+      const char triple[3] = {'\x8F', char(lead), char(trail)};
+      sequences->afterSupplement[size_t(lead << 8 | trail)] = eucJpReadsAsOne(QByteArrayView(triple, 3), decoded);
+    }
+  }
+  return sequences;
+}
+
+}  // namespace
+
+bool isValidEucJp(QByteArrayView bytes) {
+  static const std::unique_ptr<EucJpSequences> known = learnEucJpSequences();
+  const std::bitset<0x10000> &pairs = known->pairs, &afterSupplement = known->afterSupplement;
+  const auto *p = reinterpret_cast<const uint8_t *>(bytes.data());
+  const uint8_t *const end = p + bytes.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      ++p;
+      while (end - p >= 8 && asciiWord(p)) p += 8;
+    } else if (end - p >= 2 && pairs[size_t(p[0] << 8 | p[1])]) {
+      p += 2;
+    } else if (p[0] == 0x8F && end - p >= 3 && afterSupplement[size_t(p[1] << 8 | p[2])]) {
+      p += 3;
+    } else {
+      return false;
+    }
   }
   return true;
 }
@@ -591,7 +646,7 @@ void TextFormDetector::weigh(QByteArrayView stretch) {
   }
   if (eucIn) {
     const bool scored = utf8In || cp932In;
-    if (scored || eucjp::firstInvalidByte(stretch) >= 0) {
+    if (scored || !isValidEucJp(stretch)) {
       scratch_.resize(0);
       eucjp::decodeAppend(stretch.data(), stretch.size(), scratch_);
       tally(scratch_, eucJp_, scored);

@@ -111,6 +111,10 @@ QByteArrayView byteOrderMark(TextForm form);
 // false (what was appended so far is left in `out`).
 bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid = false);
 bool isValidUtf8(QByteArrayView bytes);
+// Whether the EUC-JP reader reads every byte as part of a character, as
+// eucjp::firstInvalidByte tells, but from tables of the valid pairs and
+// triples learnt from the reader once, without decoding.
+bool isValidEucJp(QByteArrayView bytes);
 
 // Writes text as UTF-8, UTF-16 or UTF-32, with no byte-order mark. A lone surrogate
 // U+DC80-U+DCFF gives its byte in UTF-8; any other lone surrogate cannot be

@@ -1,6 +1,7 @@
 // Files in UTF-8, UTF-16, binary and with LF line ends: what reading makes of
 // them, and that writing the text back unedited gives the file back.
 
+#include "core/document/eucjp.h"
 #include "core/document/textfile.h"
 
 #include "corpus.h"
@@ -312,6 +313,31 @@ TEST(DetectTest, ChunkedCp932AgreesWithTheWholeFilePastTheOtherReadings) {
   }
   EXPECT_GT(forms[TextForm::Cp932], 100) << forms[TextForm::Binary];
   EXPECT_GT(forms[TextForm::Binary], 50);
+}
+
+// The detector's quick EUC-JP check says what the reader says: every lead
+// with every second byte, alone, before ASCII and after the 8F shift, and
+// random runs of valid, unassigned and cut sequences.
+TEST(DetectTest, EucJpCheckAgreesWithTheReader) {
+  const auto agrees = [](const QByteArray &bytes) {
+    return isValidEucJp(bytes) == (eucjp::firstInvalidByte(bytes) < 0);
+  };
+  for (int lead = 0; lead < 0x100; ++lead) {
+    for (int trail = 0; trail < 0x100; ++trail) {
+      const QByteArray pair{char(lead), char(trail)};
+      for (const QByteArray &bytes : {pair, pair + "a", "\x8F" + pair, "\x8F" + pair + "a", "a\x8F" + pair})
+        ASSERT_TRUE(agrees(bytes)) << bytes.toHex(' ').toStdString();
+    }
+  }
+  const std::vector<QByteArray> pieces = {"a", "\n", "\xA4\xA2", "\xB4\xC1", "\x8E\xB1", "\x8F\xB0\xA1",
+                                          "\xA9\xA1", "\x8E", "\x8F", "\xA1", "\xFE\xFE", "\x8F\xA1\xA1",
+                                          "\xAD\xA1", "\x80", "\xFF"};
+  std::mt19937 random(3131);
+  for (int round = 0; round < 20000; ++round) {
+    QByteArray bytes;
+    for (int i = int(random() % 24); i > 0; --i) bytes += pieces[random() % (round % 2 ? 6 : pieces.size())];
+    ASSERT_TRUE(agrees(bytes)) << bytes.toHex(' ').toStdString();
+  }
 }
 
 }  // namespace
