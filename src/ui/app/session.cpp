@@ -1,6 +1,8 @@
 #include "ui/app/session.h"
 
+#include "core/document/documentset.h"
 #include "ui/app/frmmain.h"
+#include "ui/app/mdledit.h"
 #include "ui/app/portalinhibitor.h"
 #include "ui/app/signalwatcher.h"
 #include "ui/document/frmedit.h"
@@ -47,12 +49,24 @@ bool anyModified(const frmMain &frame) {
                      [](const document::frmEdit *document) { return document->isModified(); });
 }
 
+// The manager's request is answered at once and cannot wait for a long
+// save: the log-out is called off, and panel 1 says why until the save ends.
+bool callOffForSave(frmMain &frame, SessionRequest &session) {
+  using Kind = document::DocumentSet::JobKind;
+  document::DocumentSet &documents = frame.edit().documents();
+  if (!documents.runs(Kind::Save)) return false;
+  session.cancel();
+  frame.setPanel1(QStringLiteral("保存中のため、ログアウトを取りやめました。"));
+  documents.whenEnded(Kind::Save, nullptr, [&frame] { frame.showActiveCaption(); });
+  return true;
+}
+
 }  // namespace
 
 void commitSessionData(frmMain &frame, SessionRequest &session) {
   // Nothing to lose: not even the manager's leave to ask is sought, which
   // would hold the other programs' log-out up.
-  if (!anyModified(frame)) return;
+  if (!anyModified(frame) || callOffForSave(frame, session)) return;
   // Where the user cannot be asked, the log-out is called off rather than
   // the manager told that all is kept: while another dialog is up (the
   // exit's prompts, a file dialog), which gets no prompts over it, or where

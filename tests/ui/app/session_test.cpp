@@ -207,6 +207,24 @@ TEST_F(SessionEnd, NothingModifiedAsksNotEvenForTheLeaveToAsk) {
   EXPECT_EQ(frame->documents(), docs);
 }
 
+// A long save cannot be waited for inside the manager's request: the
+// log-out is called off, and the user is told why until the save ends.
+TEST_F(SessionEnd, ALogOutDuringASaveIsCalledOffWithAWord) {
+  document::DocumentSet &jobs = frame->edit().documents();
+  const int save = jobs.jobStarted(document::DocumentSet::JobKind::Save, u"保存"_qs, &docs[0]->document());
+  TestSession session(true);
+  app::commitSessionData(*frame, session);
+  settle();
+  EXPECT_TRUE(session.cancelled);
+  EXPECT_TRUE(dialogs.shown().empty());
+  EXPECT_TRUE(frame->panel1().contains(u"ログアウトを取りやめました"_qs)) << frame->panel1().toStdString();
+  EXPECT_EQ(frame->documents(), docs);
+  for (int i = 0; i < 3; ++i) expectUntouched(i);
+  jobs.jobEnded(save);
+  settle();
+  EXPECT_FALSE(frame->panel1().contains(u"ログアウト"_qs)) << "no word of a save that is over";
+}
+
 using IgnoredSignal = ThreeModifiedDocuments;
 
 TEST_F(IgnoredSignal, StaysIgnoredAsNohupLeftIt) {
