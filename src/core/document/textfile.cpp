@@ -43,19 +43,6 @@ bool endsWithLineBreak(QStringView text, LineBreak lineBreak) {
   return text.endsWith(lineBreakText(lineBreak));
 }
 
-// The line ends of a file, told apart.
-struct LineEndCounts {
-  qsizetype crLf = 0;
-  qsizetype loneCr = 0;
-  qsizetype loneLf = 0;
-};
-
-// LF is the line break where lone LFs are at least as many as the line ends
-// with a CR; a file without line ends keeps CR LF.
-LineBreak lineBreakOf(const LineEndCounts &counts) {
-  return counts.loneLf > 0 && counts.loneLf >= counts.crLf + counts.loneCr ? LineBreak::Lf : LineBreak::CrLf;
-}
-
 // Counted in blocks, without a branch per unit, so that the compiler counts
 // many units at once: a CR LF is a CR with an LF behind it, a lone CR or LF
 // is one that is not part of such a pair.

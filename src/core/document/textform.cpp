@@ -902,4 +902,8 @@ bool decodeUtf32Append(QByteArrayView bytes, bool bigEndian, QString &out) {
   return bytes.size() % 4 == 0;
 }
 
+LineBreak lineBreakOf(const LineEndCounts &counts) {
+  return counts.loneLf > 0 && counts.loneLf >= counts.crLf + counts.loneCr ? LineBreak::Lf : LineBreak::CrLf;
+}
+
 }  // namespace koromi::document

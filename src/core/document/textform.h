@@ -33,6 +33,16 @@ enum class TextForm : std::uint8_t {
 // ends a line and a CR is a character of its line.
 enum class LineBreak : std::uint8_t { CrLf, Lf };
 
+// The line ends of a file, told apart.
+struct LineEndCounts {
+  qsizetype crLf = 0;
+  qsizetype loneCr = 0;
+  qsizetype loneLf = 0;
+};
+// LF where lone LFs are at least as many as the line ends with a CR; a file
+// without line ends keeps CR LF.
+LineBreak lineBreakOf(const LineEndCounts &counts);
+
 struct FileFormat {
   TextForm form = TextForm::Cp932;
   LineBreak lineBreak = LineBreak::CrLf;

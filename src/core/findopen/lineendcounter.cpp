@@ -9,13 +9,13 @@ void LineEndCounter::count(const Unit *data, qsizetype size) {
     if (afterCr_) {
       afterCr_ = false;
       if (unit == Unit('\n')) {
-        ++crLf_;
+        ++counts_.crLf;
         continue;
       }
-      ++loneCr_;
+      ++counts_.loneCr;
     }
     if (unit == Unit('\r')) afterCr_ = true;
-    else if (unit == Unit('\n')) ++loneLf_;
+    else if (unit == Unit('\n')) ++counts_.loneLf;
   }
 }
 
@@ -24,8 +24,9 @@ void LineEndCounter::feed(QByteArrayView bytes) { count(bytes.data(), bytes.size
 void LineEndCounter::feed(QStringView text) { count(text.utf16(), text.size()); }
 
 document::LineBreak LineEndCounter::lineBreak() const {
-  const qint64 withCr = crLf_ + loneCr_ + (afterCr_ ? 1 : 0);
-  return loneLf_ > 0 && loneLf_ >= withCr ? document::LineBreak::Lf : document::LineBreak::CrLf;
+  document::LineEndCounts counts = counts_;
+  if (afterCr_) ++counts.loneCr;  // a CR at the very end
+  return document::lineBreakOf(counts);
 }
 
 }  // namespace koromi::findopen

@@ -22,9 +22,7 @@ class LineEndCounter {
   template <typename Unit>
   void count(const Unit *data, qsizetype size);
 
-  qint64 crLf_ = 0;
-  qint64 loneCr_ = 0;
-  qint64 loneLf_ = 0;
+  document::LineEndCounts counts_;
   bool afterCr_ = false;  // the last piece ended with a CR
 };
 
