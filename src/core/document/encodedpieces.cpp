@@ -1,7 +1,5 @@
 #include "core/document/encodedpieces.h"
 
-#include "core/document/eucjp.h"
-
 #include <algorithm>
 
 namespace koromi::document {
@@ -54,19 +52,7 @@ cp932::EncodeResult EncodedPieces::encodePiece(qsizetype end) const {
   const auto last = std::lower_bound(first, forms_.end(), end, byPos);
   std::vector<cp932::AltForm> forms(first, last);
   for (cp932::AltForm &form : forms) form.pos -= at_;
-  cp932::EncodeResult result;
-  switch (format_.form) {
-    case TextForm::EucJp:
-      result = eucjp::encode(piece, forms);
-      break;
-    case TextForm::Utf8:
-    case TextForm::Utf8Bom:
-      result = encodeUtf8(piece);
-      break;
-    default:
-      result = cp932::encode(piece, forms);
-      break;
-  }
+  cp932::EncodeResult result = encodeLines(piece, format_.form, forms);
   if (at_ == 0) result.bytes.prepend(byteOrderMark(format_.form));
   const QStringView lineBreak = lineBreakText(format_.lineBreak);
   if (end == text_.size() && !text_.endsWith(lineBreak))

@@ -346,6 +346,19 @@ ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
   return result;
 }
 
+cp932::EncodeResult encodeLines(QStringView text, TextForm form,
+                                std::span<const cp932::AltForm> altForms) {
+  switch (form) {
+    case TextForm::EucJp:
+      return eucjp::encode(text, altForms);
+    case TextForm::Utf8:
+    case TextForm::Utf8Bom:
+      return encodeUtf8(text);
+    default:
+      return cp932::encode(text, altForms);
+  }
+}
+
 cp932::EncodeResult encodeDocumentText(QStringView text, FileFormat format,
                                        std::span<const cp932::AltForm> altForms) {
   const QStringView lineBreak = lineBreakText(format.lineBreak);
@@ -356,19 +369,15 @@ cp932::EncodeResult encodeDocumentText(QStringView text, FileFormat format,
   switch (format.form) {
     case TextForm::Cp932:
     case TextForm::Binary:
-      result = cp932::encode(text, altForms);
-      break;
     case TextForm::EucJp:
-      result = eucjp::encode(text, altForms);
+    case TextForm::Utf8:
+    case TextForm::Utf8Bom:
+      result = encodeLines(text, format.form, altForms);
       break;
     case TextForm::Iso2022Jp:
       // the line break goes inside, where the text is back in ASCII
       result = iso2022jp::encode(ended());
       return result;
-    case TextForm::Utf8:
-    case TextForm::Utf8Bom:
-      result = encodeUtf8(text);
-      break;
     case TextForm::Utf16Le:
     case TextForm::Utf16Be:
       result.bytes = encodeUtf16(text, format.form == TextForm::Utf16Be);

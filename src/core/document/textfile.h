@@ -73,6 +73,11 @@ ReadResult ReadDocumentFile(const QString &path, FileProgress *progress = nullpt
 // final line break.
 cp932::EncodeResult encodeDocumentText(QStringView text, FileFormat format = {},
                                        std::span<const cp932::AltForm> altForms = {});
+// The bytes of `text` in a form whose lines encode each alone (CP932, binary,
+// EUC-JP, UTF-8 with or without its mark), without the mark or a final line
+// break: a save in pieces encodes each piece so.
+cp932::EncodeResult encodeLines(QStringView text, TextForm form,
+                                std::span<const cp932::AltForm> altForms);
 
 struct WriteResult {
   bool ok = false;
