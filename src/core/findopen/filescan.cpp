@@ -1,9 +1,9 @@
 #include "core/findopen/filescan.h"
 
 #include "core/document/posixfile.h"
-#include "core/document/eucjp.h"
 #include "core/document/iso2022jp.h"
 #include "core/document/textform.h"
+#include "core/findopen/eucjpforms.h"
 #include "core/findopen/lineendcounter.h"
 #include "core/findopen/linepieces.h"
 
@@ -75,13 +75,26 @@ struct ByteScan {
 };
 
 bool canMatchAs(document::TextForm form, const LineMatcher &matcher) {
+  if (form == document::TextForm::EucJp) return matcher.canMatchEucJp();
   return isUtf8(form) ? matcher.canMatch() : matcher.canMatchCp932();
+}
+
+// Whether lines matched as `matchedAs` were matched as the form reads them.
+bool readAlike(document::TextForm form, document::TextForm matchedAs) {
+  using document::TextForm;
+  return isUtf8(form) == isUtf8(matchedAs) && (form == TextForm::EucJp) == (matchedAs == TextForm::EucJp);
 }
 
 // Matches a run of whole lines (or a piece of a long line) as the form reads it.
 bool pieceMatches(document::TextForm form, const LineMatcher &matcher, QByteArrayView bytes,
                   LineMatcher::Scratch &scratch) {
+  if (form == document::TextForm::EucJp) return matcher.matchesEucJp(bytes, scratch);
   return isUtf8(form) ? matcher.matchesUtf8(bytes, scratch) : matcher.matches(bytes, scratch);
+}
+
+PieceCut cutLongLineAs(document::TextForm form, QByteArrayView line, qsizetype start, qsizetype overlap) {
+  if (form == document::TextForm::EucJp) return eucjpforms::cutLongLine(line, start, overlap);
+  return isUtf8(form) ? cutLongUtf8Line(line, start, overlap) : cutLongLine(line, start, overlap);
 }
 
 // Reads from the start to the end, handing the matcher every run of complete
@@ -94,7 +107,7 @@ bool pieceMatches(document::TextForm form, const LineMatcher &matcher, QByteArra
 // its line break.
 // With `detect` the form is learnt on the way: a byte-order mark decides it
 // at the first read (UTF-16 is left to the caller); a file whose first read
-// already shows UTF-8 is matched as UTF-8 from the start.
+// already shows UTF-8 (or EUC-JP) is matched as that form from the start.
 ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool detect, const LineMatcher &matcher,
                    ScanScratch &scratch, const std::stop_token &stop) {
   using document::TextForm;
@@ -130,9 +143,11 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
     }
     if (detect) {
       detector.feed(QByteArrayView(fresh, got));
-      if (first && !isUtf8(matchAs) && detector.finish() == TextForm::Utf8) {
-        matchAs = TextForm::Utf8;
-        done = !canMatchAs(matchAs, matcher);
+      if (first && matchAs == TextForm::Cp932) {
+        if (const TextForm early = detector.finish(); early == TextForm::Utf8 || early == TextForm::EucJp) {
+          matchAs = early;
+          done = !canMatchAs(matchAs, matcher);
+        }
       }
     }
     if (skip > 0) {
@@ -160,8 +175,7 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
     } else if (held >= pieceLimit) {
       const QByteArrayView line(buffer.data(), qsizetype(held));
       const qsizetype start = afterLineEnd(buffer, held, lineEnd);
-      const PieceCut cut =
-          isUtf8(matchAs) ? cutLongUtf8Line(line, start, overlap) : cutLongLine(line, start, overlap);
+      const PieceCut cut = cutLongLineAs(matchAs, line, start, overlap);
       matched = pieceMatches(matchAs, matcher, line.first(cut.end), scratch.text);
       keepFrom = size_t(cut.nextStart);
     } else {
@@ -214,14 +228,6 @@ size_t decodeWhole(document::TextForm form, const char *data, size_t size, bool 
         out.append(QChar(u'\uFFFD'));  // opening reads such a file as binary
       return atEnd ? size : whole;
     }
-    case TextForm::EucJp: {
-      // every reading starts afresh behind an ASCII byte
-      size_t cut = size;
-      if (!atEnd)
-        while (cut > 0 && p[cut - 1] >= 0x80) --cut;
-      eucjp::decodeAppend(data, qsizetype(cut), out);
-      return cut;
-    }
     default:
       iso2022jp::decodeAppend(QByteArrayView(data, qsizetype(size)), out, iso);
       if (atEnd) iso2022jp::finish(out, iso);
@@ -229,7 +235,7 @@ size_t decodeWhole(document::TextForm form, const char *data, size_t size, bool 
   }
 }
 
-// A file in UTF-16, UTF-32, EUC-JP or ISO-2022-JP: decoded read by read,
+// A file in UTF-16, UTF-32 or ISO-2022-JP: decoded read by read,
 // its lines matched as text in pieces as the bytes of the other forms are.
 FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &matcher, ScanScratch &scratch,
                        const std::stop_token &stop) {
@@ -305,10 +311,9 @@ FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher
     case TextForm::Utf16Be:
     case TextForm::Utf32Le:
     case TextForm::Utf32Be:
-    case TextForm::EucJp:
     case TextForm::Iso2022Jp: return scanDecoded(fd.get(), scan.form, matcher, scratch, stop);
     default:
-      if (isUtf8(scan.form) == isUtf8(scan.matchedAs)) return scan.result;
+      if (readAlike(scan.form, scan.matchedAs)) return scan.result;
       // the file is not what its first read suggested: matched again as it is
       return scanBytes(fd.get(), st.st_size, scan.form, false, matcher, scratch, stop).result;
   }

@@ -3,8 +3,8 @@
 // The file is read in the form that opening it would give it (CP932, UTF-8,
 // EUC-JP, ISO-2022-JP, UTF-16, UTF-32); a binary file is passed over. A file without a byte-order mark is
 // matched as CP932 while it is read, with its form told on the way, or as
-// UTF-8 when its first read already shows UTF-8; should it turn out to be
-// the other form, it is read once more as that form.
+// UTF-8 or EUC-JP when its first read already shows that form; should it
+// turn out to be another, it is read once more as that form.
 // Only regular files are read: a FIFO, socket or device is never opened for
 // reading, so it can neither block the search nor be disturbed by it.
 

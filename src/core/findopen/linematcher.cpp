@@ -1,6 +1,7 @@
 #include "core/findopen/linematcher.h"
 
 #include "core/document/cp932.h"
+#include "core/document/eucjp.h"
 #include "core/document/textform.h"
 #include "core/findopen/bytesforms.h"
 #include "core/search/fold.h"
@@ -127,7 +128,8 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
       searcher_(search_, mode),
       holdsLineFeed_(holdsUnitEqualTo(search_, u'\n', mode)),
       holdsCarriageReturn_(holdsUnitEqualTo(search_, u'\r', mode)),
-      lineEnd_(holdsCarriageReturn_ ? '\n' : '\r') {
+      lineEnd_(holdsCarriageReturn_ ? '\n' : '\r'),
+      eucJp_(search_, mode_, lineEnd_) {
   if (search_.isEmpty() || (holdsLineFeed_ && holdsCarriageReturn_)) {
     canMatch_ = canMatchCp932_ = false;
     return;
@@ -261,6 +263,15 @@ bool LineMatcher::matchesUtf8(QByteArrayView bytes, Scratch &scratch) const {
   if (caseless_) return caselessMatches(bytes, scratch);
   scratch.text.resize(0);
   document::decodeUtf8Append(bytes.data(), bytes.size(), scratch.text);
+  return textMatches(scratch.text);
+}
+
+bool LineMatcher::matchesEucJp(QByteArrayView bytes, Scratch &scratch) const {
+  if (!canMatchEucJp()) return false;
+  bytes = fromLineStart(bytes, lineEnd_);
+  if (eucJp_.searchesBytes()) return eucJp_.matches(bytes, searcher_, scratch.text);
+  scratch.text.resize(0);
+  eucjp::decodeAppend(bytes.data(), bytes.size(), scratch.text);
   return textMatches(scratch.text);
 }
 

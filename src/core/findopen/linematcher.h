@@ -20,11 +20,13 @@
 // string whose characters have several forms (q, Q, ｑ, Ｑ in text mode) is
 // looked for in all of them at once: its ASCII forms with the case ignored,
 // and the other forms by their bytes, so that only the lines holding one of
-// them are decoded.
+// them are decoded. EUC-JP bytes are searched by their own forms as well
+// (eucjpmatcher.h).
 
 #include "core/document/textform.h"
 #include "core/findopen/bytefinder.h"
 #include "core/findopen/caselessfinder.h"
+#include "core/findopen/eucjpmatcher.h"
 #include "core/search/compare.h"
 #include "core/search/searcher.h"
 
@@ -56,6 +58,9 @@ class LineMatcher {
   // The same for whole lines of UTF-8 bytes.
   bool matchesUtf8(QByteArrayView bytes, Scratch &scratch) const;
 
+  // The same for whole lines of EUC-JP bytes.
+  bool matchesEucJp(QByteArrayView bytes, Scratch &scratch) const;
+
   // The same for decoded text (a file in UTF-16), under the same line rule.
   bool matchesText(QStringView text) const;
 
@@ -71,6 +76,8 @@ class LineMatcher {
   // False also when, in exact mode, the search string holds a character that
   // CP932 decoding never yields.
   bool canMatchCp932() const { return canMatchCp932_; }
+  // The same for EUC-JP.
+  bool canMatchEucJp() const { return canMatch_ && eucJp_.canMatch(); }
 
   // The most bytes a matching stretch of a line can span: how far the pieces
   // of a very long line must overlap.
@@ -128,6 +135,7 @@ class LineMatcher {
   const bool holdsLineFeed_;
   const bool holdsCarriageReturn_;
   const char lineEnd_;
+  const EucJpMatcher eucJp_;
   bool canMatch_ = true;
   bool canMatchCp932_ = true;
   Anchor cp932Anchor_;
