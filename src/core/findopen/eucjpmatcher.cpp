@@ -143,7 +143,9 @@ EucJpMatcher::Verdict EucJpMatcher::checkHit(QByteArrayView bytes, qsizetype hit
   const qsizetype n = bytes.size();
   const unsigned char *const dataEnd = d + n;
   qsizetype want = std::max(known.at, hit - reach.before);
-  if (const void *lineEnd = memrchr(d + want, lineEnd_, size_t(hit - want))) {
+  // a line end right before the stretch still ends the line before it
+  const qsizetype lookFrom = std::max<qsizetype>(0, want - 1);
+  if (const void *lineEnd = memrchr(d + lookFrom, lineEnd_, size_t(hit - lookFrom))) {
     qsizetype lineStart = static_cast<const unsigned char *>(lineEnd) - d + 1;
     if (lineEnd_ == '\r' && lineStart < n && d[lineStart] == '\n') ++lineStart;  // no line holds it
     if (lineStart > hit) return {false, hit + 1};
