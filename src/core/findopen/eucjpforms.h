@@ -28,12 +28,8 @@ std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode);
 // the next byte starts afresh.
 int lengthAt(const unsigned char *p, const unsigned char *end);
 
-// The most bytes a character starting with this byte can take: where fewer
-// are held, what it is waits for the bytes after them.
-inline int mostBytesAfter(unsigned char lead) { return lead < 0x80 ? 1 : lead == 0x8F ? 3 : 2; }
-
 // Whether the character at p (held to `end`) is a sound mark (ﾞ ﾟ ゛ ゜),
-// which joins a kana before it, or a kana that one can join.
+// which joins a kana before it; or a kana, which one can join.
 bool isSoundMarkAt(const unsigned char *p, const unsigned char *end);
 bool isKanaAt(const unsigned char *p, const unsigned char *end);
 

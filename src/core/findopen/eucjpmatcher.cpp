@@ -11,6 +11,9 @@ namespace {
 
 using eucjpforms::Boundary;
 
+// The most bytes a unit of the search string can match: a kana and its
+// mark, two bytes each.
+constexpr qsizetype kMaxBytesPerUnit = 4;
 constexpr qsizetype kMinAnchorBytes = 2;
 constexpr qsizetype kUnknown = -2;
 

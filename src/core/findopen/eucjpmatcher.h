@@ -53,10 +53,6 @@ class EucJpMatcher {
   // cut at characters; searcher: the search string's, under the mode.
   bool matches(QByteArrayView bytes, const search::Searcher &searcher, QString &text) const;
 
-  // The most bytes a unit of the search string can match: a kana and its
-  // mark, two bytes each.
-  static constexpr qsizetype kMaxBytesPerUnit = 4;
-
  private:
   // How far a match can reach before and after the start of a hit.
   struct Reach {

@@ -98,7 +98,7 @@ PieceCut cutLongLineAs(document::TextForm form, QByteArrayView line, qsizetype s
 }
 
 // Reads from the start to the end, handing the matcher every run of complete
-// lines, matched as CP932 or UTF-8 (`matchAs`). The line end (CR, or LF for
+// lines, matched as CP932, UTF-8 or EUC-JP (`matchAs`). The line end (CR, or LF for
 // a search string with a CR) that ends such a run stays in the buffer as the
 // start of the next one, so a CR LF split between two reads is still one
 // line end. A line that runs on past a piece is

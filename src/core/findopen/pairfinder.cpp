@@ -1,7 +1,5 @@
 #include "core/findopen/pairfinder.h"
 
-#include <QByteArray>
-
 #include <algorithm>
 
 #if defined(__x86_64__)

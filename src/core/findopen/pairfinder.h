@@ -4,6 +4,7 @@
 // only there is the pair looked up. Made for a few first bytes (the EUC-JP
 // rows that the forms of some characters share).
 
+#include <QByteArray>
 #include <QByteArrayView>
 
 #include <bitset>
