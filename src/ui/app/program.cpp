@@ -5,12 +5,14 @@
 #include "ui/app/japanese.h"
 #include "ui/app/qtdialogs.h"
 #include "ui/app/session.h"
+#include "ui/view/startfont.h"
 
 #include <QApplication>
 
 namespace koromi::app {
 
 int runProgram(int argc, char **argv, const std::function<void(frmMain &)> &beforeShow) {
+  const std::jthread fonts = view::readFontConfigurationAhead();
   QApplication app(argc, argv);
   app.setWindowIcon(koromiApplicationIcon());
   // Lets the desktop match the running window to its menu entry and icon.
