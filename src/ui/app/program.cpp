@@ -9,12 +9,18 @@
 
 #include <QApplication>
 
+#include <future>
+
 namespace koromi::app {
 
 int runProgram(int argc, char **argv, const std::function<void(frmMain &)> &beforeShow) {
+  // Making the application waits for the display; the font configuration
+  // is read meanwhile.
   const std::jthread fonts = view::readFontConfigurationAhead();
   QApplication app(argc, argv);
-  app.setWindowIcon(koromiApplicationIcon());
+  // A worker that uses Qt starts only now: Qt takes the first thread that
+  // uses it for the main thread. It decodes the icon while the frame is made.
+  std::future<QList<QImage>> iconPictures = std::async(std::launch::async, koromiIconPictures);
   // Lets the desktop match the running window to its menu entry and icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("io.github.koromi.Koromi"));
   installJapaneseTranslations(app);
@@ -22,6 +28,7 @@ int runProgram(int argc, char **argv, const std::function<void(frmMain &)> &befo
   QtDialogs dialogs;
   frmMain frame(dialogs);
   handleSessionEnd(app, frame, desktopSessionBus());
+  app.setWindowIcon(koromiApplicationIcon(iconPictures.get()));
   if (beforeShow) beforeShow(frame);
   frame.show();
   frame.Load();
