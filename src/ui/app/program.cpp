@@ -13,7 +13,8 @@
 
 namespace koromi::app {
 
-int runProgram(int argc, char **argv, const std::function<void(frmMain &)> &beforeShow) {
+// Runs once: optimised for size, like main(), which the compiler treats so.
+[[gnu::cold]] int runProgram(int argc, char **argv, const std::function<void(frmMain &)> &beforeShow) {
   // Making the application waits for the display; the font configuration
   // is read meanwhile.
   const std::jthread fonts = view::readFontConfigurationAhead();
