@@ -31,7 +31,9 @@ featherpad_startup() {
   local start end pid
   start=$(date +%s%N)
   featherpad --standalone "$tmp/empty.txt" >/dev/null 2>&1 & pid=$!
-  until xdotool search --onlyvisible --pid $pid >/dev/null 2>&1; do :; done
+  until xdotool search --onlyvisible --pid $pid >/dev/null 2>&1; do
+    kill -0 $pid 2>/dev/null || { echo "featherpad ended before its window showed"; return; }
+  done
   end=$(date +%s%N)
   local peak
   peak=$(awk '/VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status")
