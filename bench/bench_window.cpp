@@ -1,7 +1,8 @@
 // Start-up and opening a big file, measured in the program's own window
 // against a bare Qt peer in the same run. One measurement per process, so
 // that each reports its own peak memory:
-//   bench_window startup            frame + first untitled window, to idle
+//   bench_window startup            the program's own start-up (frame + first
+//                                   untitled window), to idle
 //   bench_window startup-bare       QMainWindow + QMdiArea + one QPlainTextEdit
 //   bench_window open FILE          ＫＯＲＯＭＩ's Open hand-off, to the first paint of the
 //                                   document's text and to idle
@@ -13,6 +14,7 @@
 
 #include "ui/app/dialogservice.h"
 #include "ui/app/frmmain.h"
+#include "ui/app/program.h"
 #include "ui/app/qtdialogs.h"
 
 #include <QApplication>
@@ -102,42 +104,45 @@ class FirstPaint : public QObject {
 }  // namespace
 
 int main(int argc, char **argv) {
-  QApplication app(argc, argv);
   const std::string mode = argc > 1 ? argv[1] : "startup";
+  if (mode == "startup")
+    return koromi::app::runProgram(argc, argv, [](koromi::app::frmMain &frame) {
+      frame.resize(900, 700);
+      reportWhenIdle("startup", nullptr);
+    });
+  QApplication app(argc, argv);
   const QString file = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   koromi::app::QtDialogs dialogs;
   std::unique_ptr<koromi::app::frmMain> frame;
   std::unique_ptr<QMainWindow> bare;
   QElapsedTimer timer;
 
-  if (mode == "startup" || mode == "open") {
+  if (mode == "open") {
     frame = std::make_unique<koromi::app::frmMain>(dialogs);
     frame->resize(900, 700);
     frame->show();
     frame->Load();
-    if (mode == "open") {
-      QApplication::processEvents();
-      timer.start();
-      app.installEventFilter(new FirstPaint(*frame, timer));
-      auto *since = new QElapsedTimer;  // the open's own call counts as a stall
-      since->start();
-      frame->edit().strOpenPath = file;
-      frame->edit().NewDocument();
-      frame->edit().strOpenPath.clear();
-      // A long open comes as a job: the heartbeat shows how long the event
-      // loop stalls meanwhile, and the report waits for its window.
-      auto *beat = new QTimer(&app);
-      auto longest = std::make_shared<qint64>(0);
-      QObject::connect(beat, &QTimer::timeout, [&, beat, since, longest] {
-        *longest = std::max(*longest, since->restart());
-        if (frame->documents().size() < 2) return;
-        beat->stop();
-        std::printf("longest stall %lld ms\n", static_cast<long long>(*longest));
-        reportWhenIdle("open", &timer);
-      });
-      beat->start(5);
-      return app.exec();
-    }
+    QApplication::processEvents();
+    timer.start();
+    app.installEventFilter(new FirstPaint(*frame, timer));
+    auto *since = new QElapsedTimer;  // the open's own call counts as a stall
+    since->start();
+    frame->edit().strOpenPath = file;
+    frame->edit().NewDocument();
+    frame->edit().strOpenPath.clear();
+    // A long open comes as a job: the heartbeat shows how long the event
+    // loop stalls meanwhile, and the report waits for its window.
+    auto *beat = new QTimer(&app);
+    auto longest = std::make_shared<qint64>(0);
+    QObject::connect(beat, &QTimer::timeout, [&, beat, since, longest] {
+      *longest = std::max(*longest, since->restart());
+      if (frame->documents().size() < 2) return;
+      beat->stop();
+      std::printf("longest stall %lld ms\n", static_cast<long long>(*longest));
+      reportWhenIdle("open", &timer);
+    });
+    beat->start(5);
+    return app.exec();
   } else {
     bare = std::make_unique<QMainWindow>();
     auto *area = new QMdiArea;

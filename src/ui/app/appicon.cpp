@@ -1,5 +1,6 @@
 #include "ui/app/appicon.h"
 
+#include <QPixmap>
 #include <QString>
 
 #include <array>
@@ -10,13 +11,17 @@ static void loadIconResources() { Q_INIT_RESOURCE(resources); }
 
 namespace koromi::app {
 
-QIcon koromiApplicationIcon() {
+QList<QImage> koromiIconPictures() {
   loadIconResources();
   static constexpr std::array kSizes{16, 22, 24, 32, 48, 64, 128, 256};
+  QList<QImage> pictures;
+  for (int size : kSizes) pictures << QImage(QStringLiteral(":/icons/koromi-%1.png").arg(size));
+  return pictures;
+}
+
+QIcon koromiApplicationIcon(const QList<QImage> &pictures) {
   QIcon icon;
-  for (int size : kSizes) {
-    icon.addFile(QStringLiteral(":/icons/koromi-%1.png").arg(size), QSize(size, size));
-  }
+  for (const QImage &picture : pictures) icon.addPixmap(QPixmap::fromImage(picture));
   return icon;
 }
 

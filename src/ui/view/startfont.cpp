@@ -3,6 +3,8 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <fontconfig/fontconfig.h>
+
 namespace koromi::view {
 namespace {
 
@@ -31,6 +33,12 @@ QFont startFont() {
   font.setPointSizeF(11.25);
   font.setStyleHint(QFont::TypeWriter);
   return font;
+}
+
+// Qt's font database reads the same configuration through the same call;
+// the library keeps the first one read and answers every later call from it.
+std::jthread readFontConfigurationAhead() {
+  return std::jthread([] { FcInit(); });
 }
 
 }  // namespace koromi::view

@@ -5,6 +5,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <future>
+
 namespace koromi::app {
 namespace {
 
@@ -34,6 +36,15 @@ TEST_P(AppIconSize, NoRedInTheEmblemCorner) {
       red += c.alpha() > 128 && c.hsvSaturation() > 128 && (c.hue() < 20 || c.hue() > 340);
     }
   EXPECT_EQ(red, 0);
+}
+
+// Start-up decodes the pictures on a worker while the application is made.
+TEST(AppIcon, PicturesDecodedOnAWorkerMakeTheWholeIcon) {
+  const QIcon icon = koromiApplicationIcon(std::async(std::launch::async, koromiIconPictures).get());
+  for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    EXPECT_EQ(icon.pixmap(QSize(size, size)).size(), QSize(size, size)) << size;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySize, AppIconSize, ::testing::Values(16, 22, 24, 32, 48, 64, 128, 256));
