@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-translations-l10n
-  libicu-dev libx11-dev
+  libicu-dev libx11-dev libfontconfig-dev
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-noto-cjk
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   desktop-file-utils appstream lintian
