@@ -180,7 +180,7 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
 // other case as its only ASCII forms and other forms of two or three bytes.
 void LineMatcher::chooseCaseless() {
   QByteArray ascii;
-  std::map<QByteArray, OtherForms> others;
+  std::map<QByteArray, OtherForm> others;
   for (const QChar c : search_) {
     const char16_t unit = c.unicode();
     if (unit >= 0x80) return;
@@ -191,7 +191,7 @@ void LineMatcher::chooseCaseless() {
         if ((form[0] | (lower == char(unit | 0x20) ? 0x20 : 0)) != lower) return;
         hasAscii = true;
       } else if (form.size() <= 3) {
-        OtherForms &other = others.try_emplace(form.first(2), OtherForms{ByteFinder(form.first(2))}).first->second;
+        OtherForm &other = others.try_emplace(form.first(2), OtherForm{form[0], form[1]}).first->second;
         if (form.size() == 2) other.twoBytes = true;
         else other.third[uchar(form[2])] = true;
       } else {
@@ -201,9 +201,9 @@ void LineMatcher::chooseCaseless() {
     if (!hasAscii) return;
     ascii += lower;
   }
-  std::vector<OtherForms> list;
-  for (auto &[start, other] : others) list.push_back(std::move(other));
-  caseless_.emplace(Caseless{CaselessFinder(ascii), std::move(list)});
+  std::vector<OtherForm> list;
+  for (auto &[start, other] : others) list.push_back(other);
+  caseless_.emplace(ascii, std::move(list));
 }
 
 // Around each place that holds the string in its ASCII forms or any other
@@ -211,22 +211,8 @@ void LineMatcher::chooseCaseless() {
 bool LineMatcher::caselessMatches(QByteArrayView bytes, Scratch &scratch) const {
   const char *d = bytes.data();
   const qsizetype n = bytes.size();
-  const Caseless &caseless = *caseless_;
-  constexpr qsizetype kUnknown = -2;
-  qsizetype nextAscii = kUnknown;
-  std::vector<qsizetype> nextOther(caseless.others.size(), kUnknown);
-  const auto findOther = [&](const OtherForms &other, qsizetype from) {
-    for (qsizetype at = other.start.find(bytes, from); at >= 0; at = other.start.find(bytes, at + 1))
-      if (other.twoBytes || (at + 2 < n && other.third[uchar(d[at + 2])])) return at;
-    return qsizetype(-1);
-  };
   for (qsizetype pos = 0; pos < n;) {
-    if (nextAscii != -1 && nextAscii < pos) nextAscii = caseless.ascii.find(bytes, pos);
-    qsizetype hit = nextAscii;
-    for (size_t i = 0; i < nextOther.size(); ++i) {
-      if (nextOther[i] != -1 && nextOther[i] < pos) nextOther[i] = findOther(caseless.others[i], pos);
-      if (nextOther[i] >= 0 && (hit < 0 || nextOther[i] < hit)) hit = nextOther[i];
-    }
+    const qsizetype hit = caseless_->find(bytes, pos);
     if (hit < 0) return false;
     // A match that holds the hit lies within the string's most bytes of it,
     // inside the hit's line; the stretch is cut at characters.

@@ -97,18 +97,6 @@ class LineMatcher {
   };
   using FormsOf = std::vector<QByteArray> (*)(char16_t unit, search::CompareMode mode);
 
-  // The forms of an ASCII string's characters in UTF-8: the ASCII ones as
-  // one string with the case ignored, the others by their first two bytes
-  // (and the third, where they have one).
-  struct OtherForms {
-    ByteFinder start;
-    std::array<bool, 256> third{};
-    bool twoBytes = false;
-  };
-  struct Caseless {
-    CaselessFinder ascii;
-    std::vector<OtherForms> others;
-  };
   void chooseCaseless();
   bool caselessMatches(QByteArrayView bytes, Scratch &scratch) const;
 
@@ -132,7 +120,8 @@ class LineMatcher {
   bool canMatchCp932_ = true;
   Anchor cp932Anchor_;
   Anchor utf8Anchor_;
-  std::optional<Caseless> caseless_;
+  // The forms of an ASCII string's characters in UTF-8, where it has them.
+  std::optional<CaselessFinder> caseless_;
 };
 
 }  // namespace koromi::findopen
