@@ -32,7 +32,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
