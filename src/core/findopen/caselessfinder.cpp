@@ -46,6 +46,7 @@ CaselessFinder::CaselessFinder(QByteArray ascii, std::vector<OtherForm> others)
       else table[size_t(b & 0x0F)] |= (unsigned char)(1u << ((b >> 4) - 8));
     }
     thirdTables_.push_back(table);
+    if (!leads_.contains(form.lead)) leads_ += form.lead;
     const auto lead = static_cast<unsigned char>(form.lead);
     if (lead < 0x80) wide_ = false;
     else leadTable_[size_t(lead & 0x0F)] |= (unsigned char)(1u << ((lead >> 4) - 8));
@@ -66,6 +67,31 @@ bool CaselessFinder::otherAt(const char *p, qsizetype left) const {
            (form.twoBytes || (left >= 3 && form.third[static_cast<unsigned char>(p[2])]));
   });
 }
+
+#if defined(__x86_64__)
+// Tests 16 places a block while every load stays inside the bytes; where it
+// stops, `from` is left for the rest.
+qsizetype CaselessFinder::findNarrow(const char *d, qsizetype size, qsizetype &from) const {
+  const qsizetype last = needle_.size() - 1;
+  const __m128i first = _mm_set1_epi8(needle_[0]), firstFold = _mm_set1_epi8(folds_[0]);
+  const __m128i final = _mm_set1_epi8(needle_[last]), finalFold = _mm_set1_epi8(folds_[last]);
+  for (qsizetype at = from; at + 16 + last <= size; at += 16, from = at) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(d + at + last));
+    const unsigned ascii = unsigned(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(x, firstFold), first), _mm_cmpeq_epi8(_mm_or_si128(y, finalFold), final))));
+    __m128i leads = _mm_setzero_si128();
+    for (const char lead : leads_) leads = _mm_or_si128(leads, _mm_cmpeq_epi8(x, _mm_set1_epi8(lead)));
+    const unsigned lead = unsigned(_mm_movemask_epi8(leads));
+    for (unsigned mask = ascii | lead; mask; mask &= mask - 1) {
+      const int i = __builtin_ctz(mask);
+      if (((ascii >> i & 1) && matchesAt(d + at + i)) || ((lead >> i & 1) && otherAt(d + at + i, size - at - i)))
+        return at + i;
+    }
+  }
+  return -1;
+}
+#endif
 
 qsizetype CaselessFinder::findPlain(const char *d, qsizetype size, qsizetype from) const {
   const qsizetype n = needle_.size();
@@ -144,6 +170,7 @@ qsizetype CaselessFinder::find(QByteArrayView haystack, qsizetype from) const {
 #if defined(__x86_64__)
   if (wide_)
     if (const qsizetype hit = findWide(d, size, from, needle_, folds_, others_, thirdTables_, leadTable_); hit >= 0) return hit;
+  if (const qsizetype hit = findNarrow(d, size, from); hit >= 0) return hit;
 #endif
   return findPlain(d, size, from);
 }

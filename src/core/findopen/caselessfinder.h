@@ -6,7 +6,9 @@
 // bytes and, for a form of three, the third. Thirty-two positions are tested
 // at once for the string's first and last bytes (folded to lower case where
 // they are letters) and for every form's bytes; only where the ASCII bytes
-// agree is the whole string compared.
+// agree is the whole string compared. Without AVX2 (and at the end of the
+// bytes) sixteen places at a time are tested for the ASCII bytes and the
+// forms' lead bytes, and a lead for its form one place at a time.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -35,11 +37,13 @@ class CaselessFinder {
  private:
   bool matchesAt(const char *p) const;
   bool otherAt(const char *p, qsizetype left) const;
+  qsizetype findNarrow(const char *d, qsizetype size, qsizetype &from) const;
   qsizetype findPlain(const char *d, qsizetype size, qsizetype from) const;
 
   QByteArray needle_;  // lower case
   QByteArray folds_;   // 0x20 where the needle's byte is a letter, else 0
   std::vector<OtherForm> others_;
+  QByteArray leads_;  // the forms' lead bytes, each once
   // By the low half of a byte, a bit for each high half 8-F it comes with:
   // for each form's third bytes, and for the forms' lead bytes.
   std::vector<std::array<unsigned char, 16>> thirdTables_;
