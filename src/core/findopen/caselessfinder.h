@@ -5,8 +5,9 @@
 // characters (ｑ, Ｑ, the Kelvin sign...) begins, told by its first two
 // bytes and, for a form of three, the third. Thirty-two positions are tested
 // at once for the string's first and last bytes (folded to lower case where
-// they are letters) and for every form's bytes; only where the ASCII bytes
-// agree is the whole string compared. Without AVX2 (and at the end of the
+// they are letters) and for the forms' lead bytes, and a block that holds a
+// lead for its forms' bytes; only where the ASCII bytes agree is the whole
+// string compared. Without AVX2 (and at the end of the
 // bytes) sixteen places at a time are tested for the ASCII bytes and the
 // forms' lead bytes, and a lead for its form one place at a time.
 
