@@ -164,7 +164,12 @@ ByteScan scanBytes(int fd, off_t fileSize, document::TextForm matchAs, bool dete
       return {{matched ? FileVerdict::Match : FileVerdict::NoMatch}, form, matchAs};
     }
     if (done || got == 0) continue;  // after a match held stays 0: the bytes are read over
-    const void *lastCr = memrchr(fresh, lineEnd, size_t(got));
+    // A search string without CR or LF matches no line end, so UTF-8 lines
+    // need not be handed over whole: the bytes go in pieces as a long
+    // line's do, without a look for the last line end of every read (a file
+    // whose lines end in LF alone holds no CR at all).
+    const bool wholeLines = !isUtf8(matchAs) || matcher.lineBreakNeeded();
+    const void *lastCr = wholeLines ? memrchr(fresh, lineEnd, size_t(got)) : nullptr;
     held += size_t(got);
     const qsizetype overlap = isUtf8(matchAs) ? matcher.maxMatchUtf8Bytes() : matcher.maxMatchBytes();
     const size_t pieceLimit = std::max(readSize, size_t(4 * overlap) + 16);

@@ -30,7 +30,9 @@ struct ScanScratch {
   std::vector<char> bytes;
   LineMatcher::Scratch text;
   QString decoded;  // held text of a UTF-8 or UTF-16 file
-  size_t readSize = size_t(1) << 20;  // one read, and the least piece of a long line
+  // one read, and the least piece of a long line: small enough that the
+  // bytes just read are still in the processor's cache for the matcher
+  size_t readSize = size_t(1) << 18;
 };
 
 // path is the file's name as bytes; knownRegular skips the look before

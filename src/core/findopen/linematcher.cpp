@@ -66,6 +66,40 @@ std::vector<QByteArray> utf8FormsOf(char16_t unit) {
   return {document::encodeUtf8(QStringView(&unit, 1)).bytes};
 }
 
+// The units that fold alike, each class in ascending order, and every kana
+// with every mark as the fold unit the two stand for (0 for none): learnt
+// once, so that a search string's forms are gathered without a pass over
+// all units for each of its characters.
+struct FoldClasses {
+  std::vector<char16_t> units;  // grouped by fold unit
+  std::vector<uint32_t> start;  // class f is units[start[f], start[f + 1])
+  struct Pair {
+    char16_t fold, kana, mark;
+  };
+  std::vector<Pair> pairs;
+};
+
+FoldClasses learnFoldClasses() {
+  const search::FoldTable &fold = search::textFoldTable();
+  FoldClasses classes;
+  classes.start.assign(fold.size() + 1, 0);
+  for (const char16_t f : fold) ++classes.start[size_t(f) + 1];
+  for (size_t f = 1; f < classes.start.size(); ++f) classes.start[f] += classes.start[f - 1];
+  classes.units.resize(fold.size());
+  std::vector<uint32_t> next(classes.start.begin(), classes.start.end() - 1);
+  for (unsigned u = 0; u < fold.size(); ++u) classes.units[next[fold[u]]++] = char16_t(u);
+  for (const auto &[first, last] : {std::pair{u'\u3041', u'\u30FF'}, std::pair{u'\uFF66', u'\uFF9D'}})
+    for (char16_t kana = first; kana <= last; ++kana)
+      for (char16_t mark : {u'\uFF9E', u'\uFF9F', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
+        classes.pairs.push_back({search::foldPair(kana, mark), kana, mark});
+  return classes;
+}
+
+const FoldClasses &foldClasses() {
+  static const FoldClasses classes = learnFoldClasses();
+  return classes;
+}
+
 // The byte forms in which a file can hold a unit that compares equal to
 // `unit` under the mode.
 template <typename FormsOfUnit, typename Encode>
@@ -73,20 +107,19 @@ std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode, F
                                       Encode encode) {
   if (mode == search::BinaryCompare) return formsOf(unit);
   std::vector<QByteArray> forms;
-  const search::FoldTable &fold = search::textFoldTable();
-  for (unsigned u = 0; u < fold.size(); ++u) {
-    if (fold[u] != fold[unit]) continue;
-    const std::vector<QByteArray> f = formsOf(char16_t(u));
+  const FoldClasses &classes = foldClasses();
+  const char16_t folded = search::textFoldTable()[unit];
+  for (uint32_t i = classes.start[folded]; i < classes.start[size_t(folded) + 1]; ++i) {
+    const std::vector<QByteArray> f = formsOf(classes.units[i]);
     forms.insert(forms.end(), f.begin(), f.end());
   }
   // A kana and its mark can stand for it too (ｳﾞ or ウ゛ for ヴ), in the
   // forms that hold both.
-  for (const auto &[first, last] : {std::pair{u'\u3041', u'\u30FF'}, std::pair{u'\uFF66', u'\uFF9D'}})
-    for (char16_t kana = first; kana <= last; ++kana)
-      for (char16_t mark : {u'\uFF9E', u'\uFF9F', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
-        if (search::foldPair(kana, mark) == fold[unit])
-          if (const cp932::EncodeResult pair = encode(QString(QChar(kana)) + QChar(mark)); pair.unmappableCount == 0)
-            forms.push_back(pair.bytes);
+  for (const FoldClasses::Pair &pair : classes.pairs)
+    if (pair.fold == folded)
+      if (const cp932::EncodeResult bytes = encode(QString(QChar(pair.kana)) + QChar(pair.mark));
+          bytes.unmappableCount == 0)
+        forms.push_back(bytes.bytes);
   return forms;
 }
 
@@ -149,7 +182,7 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
 // other case as its only ASCII forms and other forms of two or three bytes.
 void LineMatcher::chooseCaseless() {
   QByteArray ascii;
-  std::map<QByteArray, OtherForms> others;
+  std::map<QByteArray, OtherForm> others;
   for (const QChar c : search_) {
     const char16_t unit = c.unicode();
     if (unit >= 0x80) return;
@@ -160,7 +193,7 @@ void LineMatcher::chooseCaseless() {
         if ((form[0] | (lower == char(unit | 0x20) ? 0x20 : 0)) != lower) return;
         hasAscii = true;
       } else if (form.size() <= 3) {
-        OtherForms &other = others.try_emplace(form.first(2), OtherForms{ByteFinder(form.first(2))}).first->second;
+        OtherForm &other = others.try_emplace(form.first(2), OtherForm{form[0], form[1]}).first->second;
         if (form.size() == 2) other.twoBytes = true;
         else other.third[uchar(form[2])] = true;
       } else {
@@ -170,9 +203,9 @@ void LineMatcher::chooseCaseless() {
     if (!hasAscii) return;
     ascii += lower;
   }
-  std::vector<OtherForms> list;
-  for (auto &[start, other] : others) list.push_back(std::move(other));
-  caseless_.emplace(Caseless{CaselessFinder(ascii), std::move(list)});
+  std::vector<OtherForm> list;
+  for (auto &[start, other] : others) list.push_back(other);
+  caseless_.emplace(ascii, std::move(list));
 }
 
 // Around each place that holds the string in its ASCII forms or any other
@@ -180,22 +213,8 @@ void LineMatcher::chooseCaseless() {
 bool LineMatcher::caselessMatches(QByteArrayView bytes, Scratch &scratch) const {
   const char *d = bytes.data();
   const qsizetype n = bytes.size();
-  const Caseless &caseless = *caseless_;
-  constexpr qsizetype kUnknown = -2;
-  qsizetype nextAscii = kUnknown;
-  std::vector<qsizetype> nextOther(caseless.others.size(), kUnknown);
-  const auto findOther = [&](const OtherForms &other, qsizetype from) {
-    for (qsizetype at = other.start.find(bytes, from); at >= 0; at = other.start.find(bytes, at + 1))
-      if (other.twoBytes || (at + 2 < n && other.third[uchar(d[at + 2])])) return at;
-    return qsizetype(-1);
-  };
   for (qsizetype pos = 0; pos < n;) {
-    if (nextAscii != -1 && nextAscii < pos) nextAscii = caseless.ascii.find(bytes, pos);
-    qsizetype hit = nextAscii;
-    for (size_t i = 0; i < nextOther.size(); ++i) {
-      if (nextOther[i] != -1 && nextOther[i] < pos) nextOther[i] = findOther(caseless.others[i], pos);
-      if (nextOther[i] >= 0 && (hit < 0 || nextOther[i] < hit)) hit = nextOther[i];
-    }
+    const qsizetype hit = caseless_->find(bytes, pos);
     if (hit < 0) return false;
     // A match that holds the hit lies within the string's most bytes of it,
     // inside the hit's line; the stretch is cut at characters.

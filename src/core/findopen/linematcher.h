@@ -34,7 +34,6 @@
 #include <QByteArrayView>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -104,18 +103,6 @@ class LineMatcher {
   };
   using FormsOf = std::vector<QByteArray> (*)(char16_t unit, search::CompareMode mode);
 
-  // The forms of an ASCII string's characters in UTF-8: the ASCII ones as
-  // one string with the case ignored, the others by their first two bytes
-  // (and the third, where they have one).
-  struct OtherForms {
-    ByteFinder start;
-    std::array<bool, 256> third{};
-    bool twoBytes = false;
-  };
-  struct Caseless {
-    CaselessFinder ascii;
-    std::vector<OtherForms> others;
-  };
   void chooseCaseless();
   bool caselessMatches(QByteArrayView bytes, Scratch &scratch) const;
 
@@ -140,7 +127,8 @@ class LineMatcher {
   bool canMatchCp932_ = true;
   Anchor cp932Anchor_;
   Anchor utf8Anchor_;
-  std::optional<Caseless> caseless_;
+  // The forms of an ASCII string's characters in UTF-8, where it has them.
+  std::optional<CaselessFinder> caseless_;
 };
 
 }  // namespace koromi::findopen
