@@ -92,7 +92,7 @@ void EucJpMatcher::chooseCaseless(const QString &search, const UnitForms &forms)
     if (!hasAscii) return;
     ascii += lower;
   }
-  caseless_.emplace(ascii);
+  caseless_.emplace(ascii, std::vector<OtherForm>{});  // the other forms go to forms_
   if (!others.empty()) forms_.emplace(others);
   formsReach_ = {kMaxBytesPerUnit * units_, kMaxBytesPerUnit * units_};
 }
