@@ -8,6 +8,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace koromi::document {
@@ -15,6 +16,8 @@ namespace koromi::document {
 class ParagraphIndex {
  public:
   ParagraphIndex() { rebuild({}); }
+  // The starts a reader found: 0, then one behind every LF, ascending.
+  explicit ParagraphIndex(std::vector<qsizetype> starts) : starts_(std::move(starts)) {}
 
   void rebuild(QStringView text) { rebuild(text, {}); }
   // The same a piece of `piece` units at a time, asking `proceed(done)`

@@ -145,6 +145,36 @@ TEST_F(ReadDocumentFileTest, TellsTheFirstUnreadableByteAndTheParagraphs) {
   }
 }
 
+// A long file is read and decoded a piece at a time on several threads: it
+// reads as its bytes decoded whole do, in CP932 and in the other forms
+// (each file here is over 4 MiB, the length from which it is so read).
+TEST_F(ReadDocumentFileTest, ALongFileReadsAsItsBytesDecodedWhole) {
+  const QByteArray cp932Line("\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6\x8F\xCD abc");
+  const QByteArray bodies[] = {
+      (cp932Line + "\r\n" + cp932Line + "\r" + "\xED\x40\x87\x90\r\n").repeated(150000) + "\x85\x40" "end",
+      (cp932Line + "\n").repeated(300000),
+      (u"日本語の文章です。abc\n"_qs.toUtf8()).repeated(200000),
+  };
+  const QString path = pathOf(u"長い.txt"_qs);
+  for (const QByteArray &bytes : bodies) {
+    writeBytes(path, bytes);
+    const DocumentText whole = decodeDocumentBytes(bytes);
+    SCOPED_TRACE(textFormName(whole.format.form).toStdString());
+    const ReadResult read = ReadDocumentFile(path);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.document.format, whole.format);
+    EXPECT_TRUE(read.document.text == whole.text);
+    EXPECT_EQ(read.document.altForms.size(), whole.altForms.size());
+    EXPECT_EQ(read.document.firstInvalid, firstInvalidUnit(whole.text));
+    ParagraphIndex fresh;
+    fresh.rebuild(whole.text);
+    ASSERT_TRUE(read.document.paragraphs);
+    ASSERT_EQ(read.document.paragraphs->count(), fresh.count());
+    for (qsizetype k = 0; k < fresh.count(); k += 997) EXPECT_EQ(read.document.paragraphs->start(k), fresh.start(k));
+    EXPECT_EQ(writtenBack(read.document), writtenBack(whole));
+  }
+}
+
 TEST_F(ReadDocumentFileTest, MissingFileIsReported) {
   const QString path = pathOf(u"ない.txt"_qs);
   const ReadResult result = ReadDocumentFile(path);
