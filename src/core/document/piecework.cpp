@@ -19,12 +19,12 @@ PieceWork::~PieceWork() {
 
 void PieceWork::run() {
   std::unique_lock lock(mutex_);
-  while (next_ < count_) {
+  while (!stopped_ && next_ < count_) {
     const qsizetype index = next_++;
     lock.unlock();
     bool outOfMemory = false;
     try {
-      task_(index);
+      task_(*this, index);
     } catch (const std::bad_alloc &) {
       outOfMemory = true;  // told on the thread that waits, which can handle it
     }
@@ -35,10 +35,11 @@ void PieceWork::run() {
   }
 }
 
-void PieceWork::waitFor(qsizetype index) {
+bool PieceWork::waitFor(qsizetype index) {
   std::unique_lock lock(mutex_);
-  ended_.wait(lock, [&] { return done_[size_t(index)]; });
+  ended_.wait(lock, [&] { return done_[size_t(index)] || (stopped_ && index >= next_); });
   if (outOfMemory_) throw std::bad_alloc();
+  return done_[size_t(index)];
 }
 
 void PieceWork::waitForAll() {
@@ -47,7 +48,8 @@ void PieceWork::waitForAll() {
 
 void PieceWork::stop() {
   const std::lock_guard lock(mutex_);
-  next_ = count_;
+  stopped_ = true;
+  ended_.notify_all();
 }
 
 // Past eight, the threads mostly wait for memory; one is left to the

@@ -16,17 +16,17 @@ namespace koromi::document {
 
 class PieceWork {
  public:
-  using Task = std::function<void(qsizetype index)>;
+  // A task may wait for another of lower index through `work`.
+  using Task = std::function<void(PieceWork &work, qsizetype index)>;
   // Starts tasks 0 .. count - 1 on up to `threads` threads, lowest first.
   PieceWork(qsizetype count, int threads, Task task);
   ~PieceWork();  // stop() and join
   PieceWork(const PieceWork &) = delete;
   PieceWork &operator=(const PieceWork &) = delete;
 
-  // Until task `index` has ended; a task that ran out of memory throws
-  // std::bad_alloc here. Only for tasks that started or will: stop() keeps
-  // the others from ever ending.
-  void waitFor(qsizetype index);
+  // Until task `index` has ended (true) or stop() kept it from starting
+  // (false); a task that ran out of memory throws std::bad_alloc here.
+  bool waitFor(qsizetype index);
   // Until every task has ended.
   void waitForAll();
   // No task starts after this; those running end first.
@@ -43,6 +43,7 @@ class PieceWork {
   std::mutex mutex_;
   std::condition_variable ended_;
   qsizetype next_ = 0;         // the next task to hand out
+  bool stopped_ = false;
   std::vector<bool> done_;
   bool outOfMemory_ = false;
   std::vector<std::thread> threads_;

@@ -221,18 +221,46 @@ constexpr int kShortRead = -1;
 // programs hold up leave less for the others to wait for.
 constexpr qsizetype kDecodedPiece = qsizetype(2) << 20;
 
+// What a long read finds out about the bytes as they come in, on threads
+// of their own that follow the pieces in their order: their hash and form.
+struct ReadAlong {
+  ByteHash hash;
+  TextFormDetector detector{TextFormDetector::Cp932Count::WhenDeciding};
+  bool whole = false;  // both saw every byte of the file as it was read
+};
+
 // The same for a long file, its pieces read side by side; told as each
 // comes in its order. A file that shrank meanwhile is read again whole.
-int readInPieces(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress *progress) {
+int readInPieces(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress *progress,
+                 ReadAlong &along) {
   makeReadBuffer(bytes, expectedSize);
+  char *const buffer = bytes.data();
   const qsizetype count = (expectedSize + kProgressPiece - 1) / kProgressPiece;
+  const auto pieceOf = [&](qsizetype k) {
+    const qsizetype from = k * kProgressPiece;
+    return QByteArrayView(buffer + from, std::min(kProgressPiece, expectedSize - from));
+  };
+  const int threads = PieceWork::threadsForMemory();
+  const qsizetype followers = threads >= 3 ? 2 : 0;  // each needs a thread, and a reader one
   std::vector<int> failures(size_t(count), 0);
   bool shrank = false;
   {
-    PieceWork reading(count, PieceWork::threadsForMemory(), [&](qsizetype k) {
-      const qsizetype from = k * kProgressPiece, to = std::min(expectedSize, from + kProgressPiece);
-      for (qsizetype at = from; at < to;) {
-        const ssize_t n = ::pread(fd, bytes.data() + at, size_t(to - at), off_t(at));
+    PieceWork reading(followers + count, threads, [&](PieceWork &work, qsizetype task) {
+      if (task < followers) {
+        for (qsizetype k = 0; k < count; ++k) {
+          if (!work.waitFor(followers + k) || failures[size_t(k)] != 0) return;
+          if (task == 0)
+            along.hash.add(pieceOf(k));
+          else
+            along.detector.feed(pieceOf(k));
+        }
+        return;
+      }
+      const qsizetype k = task - followers;
+      const QByteArrayView piece = pieceOf(k);
+      for (qsizetype at = 0; at < piece.size();) {
+        const qsizetype from = k * kProgressPiece + at;
+        const ssize_t n = ::pread(fd, buffer + from, size_t(piece.size() - at), off_t(from));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
           failures[size_t(k)] = n < 0 ? errno : kShortRead;
@@ -242,12 +270,13 @@ int readInPieces(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress
       }
     });
     for (qsizetype k = 0; k < count && !shrank; ++k) {
-      reading.waitFor(k);
+      reading.waitFor(followers + k);
       if (failures[size_t(k)] > 0) return failures[size_t(k)];
       shrank = failures[size_t(k)] == kShortRead;
       if (!shrank && !mayProceed(progress, std::min(expectedSize, (k + 1) * kProgressPiece), expectedSize))
         return ECANCELED;
     }
+    for (qsizetype task = 0; task < followers; ++task) reading.waitFor(task);
   }
   if (shrank) {
     if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
@@ -255,12 +284,14 @@ int readInPieces(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress
   }
   // what the file gained meanwhile
   if (::lseek(fd, off_t(expectedSize), SEEK_SET) < 0) return errno;
-  return readRest(fd, expectedSize, bytes, expectedSize, progress);
+  const int code = readRest(fd, expectedSize, bytes, expectedSize, progress);
+  along.whole = followers > 0 && code == 0 && bytes.size() == expectedSize;
+  return code;
 }
 
 // Reads a whole regular file (never blocks on a FIFO or device).
 bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, FileError &error,
-                   FileProgress *progress) {
+                   FileProgress *progress, ReadAlong &along) {
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
   const FileDescriptor fd(
       ::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -277,7 +308,7 @@ bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, Fi
     return false;
   }
   const qsizetype size = qsizetype(info.st_size);
-  if (const int code = size >= kSplitReading ? readInPieces(fd.get(), size, bytes, progress)
+  if (const int code = size >= kSplitReading ? readInPieces(fd.get(), size, bytes, progress, along)
                                              : readToEnd(fd.get(), size, bytes, progress)) {
     error = fileError(code, path);
     return false;
@@ -399,25 +430,35 @@ bool decodeWhole(QByteArray &bytes, const struct stat &info, DocumentText &docum
   return indexText(document, size, progress);
 }
 
-// A long file: its hash, its form and the line ends and length of each
-// piece found side by side; a CP932 text then decoded a piece on each
-// thread, any other form whole. The bytes' memory goes back behind the
+// The form of bytes whose CP932 reading the first weighing left uncounted.
+TextForm countedForm(QByteArrayView bytes) {
+  TextFormDetector counting;
+  counting.feed(bytes);
+  return counting.finish();
+}
+
+// A long file: the line ends and CP932 length of each piece found side by
+// side (with the hash and the form, where the reading did not find them
+// along the way); a CP932 text then decoded a piece on each thread, any
+// other form whole. The bytes' memory goes back behind the
 // decoding, so that the peak is the text and some pieces, not both whole.
-bool decodeInPieces(QByteArray &bytes, const struct stat &info, DocumentText &document,
-                    FileProgress *progress) {
+bool decodeInPieces(QByteArray &bytes, const struct stat &info, const ReadAlong &along,
+                    DocumentText &document, FileProgress *progress) {
   const qint64 size = bytes.size();
   const int threads = PieceWork::threadsForMemory();
   SplitDecoder decoder(bytes, kDecodedPiece);
-  size_t hash = 0;
-  TextForm form = TextForm::Cp932;
+  // what the reading did not find out along the way is found beside the scans
+  size_t hash = along.whole ? along.hash.result() : 0;
+  std::optional<TextForm> form = along.whole ? along.detector.finishIfCounted() : std::nullopt;
   {
-    PieceWork looking(decoder.pieceCount() + 2, threads, [&](qsizetype k) {
-      if (k == 0)
-        hash = hashOfBytes(bytes);
-      else if (k == 1)
-        form = detectTextForm(bytes);
-      else
-        decoder.scan(k - 2);  // counted as CP932 while the form is still being told
+    PieceWork looking(decoder.pieceCount() + 2, threads, [&](PieceWork &, qsizetype k) {
+      if (k == 0) {
+        if (!along.whole) hash = hashOfBytes(bytes);
+      } else if (k == 1) {
+        if (!form) form = along.whole ? countedForm(bytes) : detectTextForm(bytes);
+      } else {
+        decoder.scan(k - 2);  // counted as CP932 while the form may still be being told
+      }
     });
     looking.waitForAll();
   }
@@ -425,7 +466,7 @@ bool decodeInPieces(QByteArray &bytes, const struct stat &info, DocumentText &do
   const FileStamp stamp = stampOf(info, size, hash);
   if (form != TextForm::Cp932) {
     const char *released = bytes.constData();
-    document = decodeBytes(bytes, form, [&](const char *upTo) { releaseReadPages(released, upTo); },
+    document = decodeBytes(bytes, *form, [&](const char *upTo) { releaseReadPages(released, upTo); },
                            decoder.lineEnds());
     document.stamp = stamp;
     bytes = {};
@@ -435,7 +476,7 @@ bool decodeInPieces(QByteArray &bytes, const struct stat &info, DocumentText &do
   document.stamp = stamp;
   decoder.prepare(document.format.lineBreak);
   {
-    PieceWork decoding(decoder.pieceCount(), threads, [&](qsizetype k) {
+    PieceWork decoding(decoder.pieceCount(), threads, [&](PieceWork &, qsizetype k) {
       decoder.decode(k);
       const QByteArrayView piece = decoder.piece(k);
       releasePages(piece.data(), piece.data() + piece.size());
@@ -461,9 +502,10 @@ ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
   try {
     QByteArray bytes;
     struct stat info {};
-    if (!readWholeFile(path, bytes, info, result.error, progress)) return result;
+    ReadAlong along;
+    if (!readWholeFile(path, bytes, info, result.error, progress, along)) return result;
     const qint64 size = bytes.size();
-    if (size >= kSplitReading ? !decodeInPieces(bytes, info, result.document, progress)
+    if (size >= kSplitReading ? !decodeInPieces(bytes, info, along, result.document, progress)
                               : !decodeWhole(bytes, info, result.document, progress)) {
       result.document = {};
       result.error = fileError(ECANCELED, path);

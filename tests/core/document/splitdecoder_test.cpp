@@ -34,7 +34,7 @@ DocumentText readInPieces(QByteArrayView bytes, qsizetype pieceSize, Order order
   document.format = {TextForm::Cp932, lineBreakOf(decoder.lineEnds())};
   decoder.prepare(document.format.lineBreak);
   if (order == Order::Threads) {
-    PieceWork work(n, 4, [&](qsizetype k) { decoder.decode(k); });
+    PieceWork work(n, 4, [&](PieceWork &, qsizetype k) { decoder.decode(k); });
     work.waitForAll();
   } else {
     // backward, a piece that wrote past its end would spoil the one behind it
