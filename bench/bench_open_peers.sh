@@ -52,6 +52,18 @@ open_with() {  # PEER FILE
   esac || echo "$1: no result"
 }
 
+# A typed path the dialog did not take leaves the program empty: a peak
+# below half the file's size is no open, and that row is measured again.
+open_checked() {  # PEER FILE
+  local line tries=0 least=$(( $(stat -c %s "$2") / 2097152 ))
+  while :; do
+    line=$(open_with "$1" "$2")
+    tries=$((tries + 1))
+    if [ "$(awk '{print $(NF - 1)}' <<<"$line")" -ge "$least" ] 2>/dev/null || [ $tries -ge 3 ]; then break; fi
+  done
+  echo "$line$([ $tries -gt 1 ] && echo "   (try $tries)")"
+}
+
 for run in $(seq "${RUNS:-1}"); do
   echo "-- run $run"
   for mb in empty $sizes; do
@@ -60,7 +72,7 @@ for run in $(seq "${RUNS:-1}"); do
     [ "$mb" != empty ] && "$build/bench/bench_open_floor" "$tmp/$mb.txt"
     for peer in $peers; do
       if [ "$mb" = empty ] && { [ "$peer" = koromi ] || [ "$peer" = before ]; }; then continue; fi
-      open_with "$peer" "$tmp/$mb.txt"
+      open_checked "$peer" "$tmp/$mb.txt"
     done
   done
 done
