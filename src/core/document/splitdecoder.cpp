@@ -158,10 +158,12 @@ void SplitDecoder::prepare(LineBreak lineBreak) {
   text_ = GapText::withRoom(units + 2);
   text_.resize(units);
   cp932::preferHugePages(text_.data(), size_t(units) * sizeof(char16_t));
-  starts_.resize(size_t(starts) + 1);
+  starts_.reserve(size_t(starts) + 1);
+  starts_.resize(size_t(starts));
+  starts_[0] = 0;
 }
 
-void SplitDecoder::decode(qsizetype k) {
+void SplitDecoder::decode(qsizetype k, const Decoded &decoded) {
   Piece &p = pieces_[size_t(k)];
   char16_t *const text = reinterpret_cast<char16_t *>(text_.data());
   char16_t *o = text + p.textAt;
@@ -181,19 +183,17 @@ void SplitDecoder::decode(qsizetype k) {
     }
     o = cp932::decodeInto(data + from, stepEnd - from, o, end, text, &p.forms);
     noteUnits(stepText, o, stepText - text, starts, p.firstUnread);
+    if (decoded) decoded(data + p.from, data + stepEnd);
     at = stepEnd;
   }
 }
 
 void SplitDecoder::finish(DocumentText &document) {
-  qsizetype starts = 1;
-  for (const Piece &p : pieces_) starts += lineFeedsOf(p);
   const QStringView lineBreak = lineBreakText(lineBreak_);
   if (!text_.isEmpty() && !text_.endsWith(lineBreak)) {
     text_.append(lineBreak);
-    starts_[size_t(starts++)] = text_.size();
+    starts_.push_back(text_.size());
   }
-  starts_.resize(size_t(starts));
   qsizetype forms = 0;
   for (const Piece &p : pieces_) forms += qsizetype(p.forms.size());
   document.altForms.clear();

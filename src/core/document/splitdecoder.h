@@ -12,6 +12,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace koromi::document {
@@ -34,8 +35,11 @@ class SplitDecoder {
   LineEndCounts lineEnds() const;
   // Once, after every scan: room for the text read under `lineBreak`'s rule.
   void prepare(LineBreak lineBreak);
-  // Each piece once, after prepare(), in any order and on any thread.
-  void decode(qsizetype k);
+  // Each piece once, after prepare(), in any order and on any thread;
+  // `decoded` is told of the bytes of the piece decoded so far, a step at
+  // a time, so that their memory can go back as the text grows.
+  using Decoded = std::function<void(const char *from, const char *to)>;
+  void decode(qsizetype k, const Decoded &decoded = {});
   // Once, after every decode: the text, its forms, paragraphs and first
   // unread byte go into `document` (whose format it leaves alone).
   void finish(DocumentText &document);
@@ -57,7 +61,7 @@ class SplitDecoder {
   std::vector<Piece> pieces_;
   LineBreak lineBreak_ = LineBreak::CrLf;
   QString text_;
-  std::vector<qsizetype> starts_;
+  ParagraphIndex::Starts starts_;  // written a piece at a time
 };
 
 }  // namespace koromi::document

@@ -477,9 +477,7 @@ bool decodeInPieces(QByteArray &bytes, const struct stat &info, const ReadAlong 
   decoder.prepare(document.format.lineBreak);
   {
     PieceWork decoding(decoder.pieceCount(), threads, [&](PieceWork &, qsizetype k) {
-      decoder.decode(k);
-      const QByteArrayView piece = decoder.piece(k);
-      releasePages(piece.data(), piece.data() + piece.size());
+      decoder.decode(k, releasePages);
     });
     for (qsizetype k = 0; k < decoder.pieceCount(); ++k) {
       decoding.waitFor(k);
