@@ -1,7 +1,7 @@
 // The floor under opening a CP932 file, measured on the file itself: read()
 // of its bytes into fresh memory, the first touch of fresh memory the size
-// of its UTF-16 text, and the decoder over memory already touched, each
-// alone on one thread. No reader can do all three in less than their sum
+// of its UTF-16 text (in large pages, as the reader asks), and the decoder
+// over memory already touched, each alone on one thread. No reader can do all three in less than their sum
 // on one thread. Prints one line; bench_open_peers.sh runs it beside the
 // programs it measures. Run: bench_open_floor FILE
 
@@ -55,10 +55,12 @@ int main(int argc, char **argv) {
   if (!readFile(argv[1], bytes, size)) return 1;
   const double read = msSince(timer);
 
-  // as many units as bytes: what the reader makes room for
-  QString text(size, Qt::Uninitialized);
+  // the text's own length, asking for the large pages the reader asks for
+  const qsizetype units = koromi::cp932::decodedLength(bytes.get(), size);
+  QString text(size, Qt::Uninitialized);  // the room the decoder asks for, not all touched
   timer.restart();
-  std::memset(static_cast<void *>(text.data()), 0, size_t(size) * sizeof(QChar));
+  koromi::cp932::preferHugePages(text.data(), size_t(units) * sizeof(QChar));
+  std::memset(static_cast<void *>(text.data()), 0, size_t(units) * sizeof(QChar));
   const double touch = msSince(timer);
 
   text.truncate(0);  // keeps the memory, now touched
