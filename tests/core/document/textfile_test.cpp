@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <future>
 
 #include <fcntl.h>
@@ -172,6 +173,62 @@ TEST_F(ReadDocumentFileTest, ALongFileReadsAsItsBytesDecodedWhole) {
     ASSERT_EQ(read.document.paragraphs->count(), fresh.count());
     for (qsizetype k = 0; k < fresh.count(); k += 997) EXPECT_EQ(read.document.paragraphs->start(k), fresh.start(k));
     EXPECT_EQ(writtenBack(read.document), writtenBack(whole));
+  }
+}
+
+// Changes the file at the first progress of its read, while the pieces
+// behind are still being read.
+class ChangeWhileRead : public FileProgress {
+ public:
+  ChangeWhileRead(QByteArray path, std::function<void(int fd)> change)
+      : path_(std::move(path)), change_(std::move(change)) {}
+  bool proceed(qint64, qint64) override {
+    if (!changed_) {
+      changed_ = true;
+      const int fd = ::open(path_.constData(), O_WRONLY | O_APPEND);
+      EXPECT_GE(fd, 0);
+      change_(fd);
+      ::close(fd);
+    }
+    return true;
+  }
+
+ private:
+  QByteArray path_;
+  std::function<void(int fd)> change_;
+  bool changed_ = false;
+};
+
+// However the reading threads fall against the change, the text is that of
+// the file as it was or as it became, never a mixture.
+TEST_F(ReadDocumentFileTest, AFileChangedWhileReadReadsAsItWasOrBecame) {
+  const QByteArray was = QByteArray("\x93\xFA\x96\x7B\x8C\xEA abc\r\n").repeated(2'000'000);
+  const QByteArray half = was.first(was.size() / 2);
+  const QByteArray grown = was + QByteArray("\x82\xA0\r\n").repeated(1000);
+  const QString path = pathOf(u"変わる.txt"_qs);
+  const struct {
+    const char *name;
+    std::function<void(int fd)> change;
+    QByteArray became;
+  } changes[] = {
+      {"shrinks", [&](int fd) { EXPECT_EQ(::ftruncate(fd, off_t(half.size())), 0); }, half},
+      {"grows", [&](int fd) {
+         const QByteArray more = grown.sliced(was.size());
+         EXPECT_EQ(::write(fd, more.constData(), size_t(more.size())), more.size());
+       }, grown},
+  };
+  for (const auto &change : changes) {
+    SCOPED_TRACE(change.name);
+    writeBytes(path, was);
+    ChangeWhileRead changing(test::local(path), change.change);
+    const ReadResult read = ReadDocumentFile(path, &changing);
+    ASSERT_TRUE(read.ok);
+    const QString asItWas = decodeDocumentBytes(was).text, asItBecame = decodeDocumentBytes(change.became).text;
+    EXPECT_TRUE(read.document.text == asItWas || read.document.text == asItBecame);
+    ASSERT_TRUE(read.document.paragraphs);
+    ParagraphIndex fresh;
+    fresh.rebuild(read.document.text);
+    EXPECT_EQ(read.document.paragraphs->count(), fresh.count());
   }
 }
 
