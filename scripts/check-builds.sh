@@ -58,7 +58,7 @@ check_tsan() {
   build tsan core_findopen_tests core_document_tests
   echo "== tsan: core_document_tests, the long reads on several threads"
   TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/core_document_tests" --gtest_brief=1 \
-    --gtest_filter='*SplitDecoder*:*ALongFile*:*FileProgress*'
+    --gtest_filter='*SplitDecoder*:*ALongFile*:*ChangedWhileRead*:*FileProgress*'
   echo "== tsan: core_findopen_tests"
   # The line matchers' agreement tests run on one thread over large random
   # texts; the sanitizer finds nothing there and they take minutes under it.
