@@ -1,7 +1,8 @@
 // Opening a large document: ReadDocumentFile on 20 MB and 100 MB CP932 files
 // built from the Japanese corpus, with the peak memory it needs. Peers in the
 // same run: reading the bytes alone (the floor) and ICU's windows-31j
-// converter over the same bytes.
+// converter over the same bytes. Times are wall-clock: a long file is read on
+// several threads.
 //
 // The corpus is found through KOROMI_CORPUS or ../shared/corpus beside the
 // source tree. Files are written to a temporary folder, so the page cache is
@@ -123,9 +124,9 @@ void BM_IcuWindows31j(benchmark::State &state) {
   });
 }
 
-BENCHMARK(BM_ReadBytesOnly)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IcuWindows31j)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadDocumentFile)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadBytesOnly)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_IcuWindows31j)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadDocumentFile)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

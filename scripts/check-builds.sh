@@ -55,7 +55,10 @@ check_asan() {
 
 check_tsan() {
   configure tsan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-fsanitize=thread
-  build tsan core_findopen_tests
+  build tsan core_findopen_tests core_document_tests
+  echo "== tsan: core_document_tests, the long reads on several threads"
+  TSAN_OPTIONS=halt_on_error=1 "$root/build-tsan/tests/core_document_tests" --gtest_brief=1 \
+    --gtest_filter='*SplitDecoder*:*ALongFile*:*ChangedWhileRead*:*FileProgress*'
   echo "== tsan: core_findopen_tests"
   # The line matchers' agreement tests run on one thread over large random
   # texts; the sanitizer finds nothing there and they take minutes under it.

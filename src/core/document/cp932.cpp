@@ -108,21 +108,15 @@ void countJoiningBytes(std::span<const KeptByte> kept, QByteArrayView written, E
 
 }  // namespace
 
-void decodeAppend(const char *data, qsizetype size, QString &out,
-                  std::vector<AltForm> *altForms) {
-  if (size <= 0) return;
-  const qsizetype start = out.size();
-  out.resize(start + size);  // never more units than bytes
-  char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
-  char16_t *o = begin + start;
-  preferHugePages(o, size * sizeof(char16_t));
+char16_t *decodeInto(const char *data, qsizetype size, char16_t *o, const char16_t *outEnd,
+                     const char16_t *textBegin, std::vector<AltForm> *altForms) {
   const auto *p = reinterpret_cast<const uint8_t *>(data);
   const uint8_t *const end = p + size;
   while (p < end) {
     const uint8_t b = *p;
     if (b < 0x80) {
-      if (end - p >= 16)
-        document::ascii::copyAsciiBlock(p, o);  // room: o never runs ahead of p
+      if (end - p >= 16 && outEnd - o >= 16)  // a block writes 16 units, whatever it keeps
+        document::ascii::copyAsciiBlock(p, o);
       else
         *o++ = *p++;
       continue;
@@ -130,7 +124,7 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
     if (end - p >= 2) {  // pairs first: they are the common case
       const uint16_t pair = uint16_t(b << 8 | p[1]);
       if (const char16_t c = kPairs[pair]) {
-        if (altForms && isNonStandardForm(pair)) altForms->push_back({o - begin, pair});
+        if (altForms && isNonStandardForm(pair)) altForms->push_back({o - textBegin, pair});
         *o++ = c;
         p += 2;
         continue;
@@ -144,7 +138,37 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
     *o++ = char16_t(kInvalidByteBase + b);  // kept as is; the next byte starts afresh
     ++p;
   }
-  out.resize(o - begin);
+  return o;
+}
+
+// Every byte gives one unit but the second byte of a pair.
+qsizetype decodedLength(const char *data, qsizetype size) {
+  const auto *p = reinterpret_cast<const uint8_t *>(data);
+  const uint8_t *const end = p + size;
+  qsizetype pairs = 0;
+  while (p < end) {
+    const uint8_t b = *p;
+    if (b < 0x80) {
+      ++p;
+      while (end - p >= 8 && document::ascii::isAsciiWord(p)) p += 8;
+    } else if (end - p >= 2 && kPairs[uint16_t(b << 8 | p[1])]) {
+      ++pairs;
+      p += 2;
+    } else {
+      ++p;
+    }
+  }
+  return size - pairs;
+}
+
+void decodeAppend(const char *data, qsizetype size, QString &out,
+                  std::vector<AltForm> *altForms) {
+  if (size <= 0) return;
+  const qsizetype start = out.size();
+  out.resize(start + size);  // never more units than bytes
+  char16_t *const begin = reinterpret_cast<char16_t *>(out.data());
+  preferHugePages(begin + start, size * sizeof(char16_t));
+  out.resize(decodeInto(data, size, begin + start, begin + start + size, begin, altForms) - begin);
 }
 
 qsizetype firstInvalidByte(QByteArrayView bytes) {

@@ -36,6 +36,15 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
 
 QString decode(QByteArrayView bytes);
 
+// The same into memory the caller owns: writes the units of `size` bytes
+// (never more than `size`) at `out`, never at or past `outEnd`, and returns
+// the end of what it wrote. Positions of `altForms` count from `textBegin`.
+char16_t *decodeInto(const char *data, qsizetype size, char16_t *out, const char16_t *outEnd,
+                     const char16_t *textBegin, std::vector<AltForm> *altForms = nullptr);
+
+// How many units decoding `size` bytes gives, without decoding them.
+qsizetype decodedLength(const char *data, qsizetype size);
+
 struct EncodeResult {
   QByteArray bytes;
   // Characters (code points) that CP932 cannot hold; each was written as '?'.

@@ -27,7 +27,7 @@ bool ParagraphIndex::rebuild(QStringView text, const std::function<bool(qsizetyp
   shiftFrom_ = 0;
   shift_ = 0;
   // counted first: the index is made at its size, without the copies of growing
-  std::vector<qsizetype> starts;
+  Starts starts;
   starts.reserve(size_t(countLineFeeds(text)) + 1);
   starts.push_back(0);
   for (qsizetype at = 0; at < text.size(); at += piece) {

@@ -8,13 +8,37 @@
 #include <QStringView>
 
 #include <functional>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace koromi::document {
 
 class ParagraphIndex {
  public:
+  // Grown without setting the new starts, so that a reader that writes
+  // them itself, piece by piece, touches each page of them only once.
+  template <typename T>
+  struct UnsetAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+      using other = UnsetAllocator<U>;
+    };
+    template <typename U>
+    void construct(U *p) noexcept {
+      ::new (static_cast<void *>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U *p, Args &&...args) {
+      ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+  };
+  using Starts = std::vector<qsizetype, UnsetAllocator<qsizetype>>;
+
   ParagraphIndex() { rebuild({}); }
+  // The starts a reader found: 0, then one behind every LF, ascending.
+  explicit ParagraphIndex(Starts starts) : starts_(std::move(starts)) {}
 
   void rebuild(QStringView text) { rebuild(text, {}); }
   // The same a piece of `piece` units at a time, asking `proceed(done)`
@@ -36,7 +60,7 @@ class ParagraphIndex {
   qsizetype startsUpTo(qsizetype pos) const;  // how many starts are <= pos
   void settleShiftAt(qsizetype k);
 
-  std::vector<qsizetype> starts_;
+  Starts starts_;
   qsizetype shiftFrom_ = 0;  // starts from this index on lack `shift_`
   qsizetype shift_ = 0;
 };

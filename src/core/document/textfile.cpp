@@ -2,7 +2,9 @@
 
 #include "core/document/gaptext.h"
 #include "core/document/pathbytes.h"
+#include "core/document/piecework.h"
 #include "core/document/posixfile.h"
+#include "core/document/splitdecoder.h"
 #include "core/document/eucjp.h"
 #include "core/document/iso2022jp.h"
 
@@ -65,9 +67,7 @@ LineEndCounts countLineEnds(const Unit *data, qsizetype size) {
   return {crLf, cr - crLf, lf - crLf};
 }
 
-LineEndCounts countLineEnds(QByteArrayView bytes) {
-  return countLineEnds(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
-}
+LineEndCounts countLineEnds(QByteArrayView bytes) { return countByteLineEnds(bytes); }
 
 // Told how far decoding has read the bytes, after each piece of whole lines:
 // the reader of a file gives back the memory of what is read as it goes.
@@ -179,13 +179,11 @@ void decodeByteForm(QByteArrayView body, DocumentText &document, bool loneCrs,
   }
 }
 
-// Reads from fd until the end of the file, a piece at a time; `expectedSize`
-// is a first guess (the file may grow or shrink while it is read). Returns 0
-// or an errno.
-int readToEnd(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress *progress) {
-  bytes.resize(expectedSize + 1);  // one spare byte shows the end without a resize
-  cp932::preferHugePages(bytes.data(), size_t(bytes.size()));
-  qsizetype filled = 0;
+// Reads from fd until the end of the file, a piece at a time, behind the
+// `filled` bytes read so far; `expectedSize` is a first guess (the file may
+// grow while it is read). Returns 0 or an errno.
+int readRest(int fd, qsizetype expectedSize, QByteArray &bytes, qsizetype filled,
+             FileProgress *progress) {
   for (;;) {
     if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
     const size_t want = size_t(std::min(bytes.size() - filled, kProgressPiece));
@@ -202,9 +200,98 @@ int readToEnd(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress *p
   return 0;
 }
 
+// The buffer for a file of `size` bytes: one spare byte shows the end
+// without a resize.
+void makeReadBuffer(QByteArray &bytes, qsizetype size) {
+  bytes.resize(size + 1);
+  cp932::preferHugePages(bytes.data(), size_t(bytes.size()));
+}
+
+// Reads from fd until the end of the file; the file may grow or shrink
+// while it is read. Returns 0 or an errno.
+int readToEnd(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress *progress) {
+  makeReadBuffer(bytes, expectedSize);
+  return readRest(fd, expectedSize, bytes, 0, progress);
+}
+
+// Files this long are read and decoded a piece at a time on several threads.
+constexpr qint64 kSplitReading = qint64(4) << 20;
+constexpr int kShortRead = -1;
+// Decoded in pieces smaller than those read, so that threads that other
+// programs hold up leave less for the others to wait for.
+constexpr qsizetype kDecodedPiece = qsizetype(2) << 20;
+
+// What a long read finds out about the bytes as they come in, on threads
+// of their own that follow the pieces in their order: their hash and form.
+struct ReadAlong {
+  ByteHash hash;
+  TextFormDetector detector{TextFormDetector::Cp932Count::WhenDeciding};
+  bool whole = false;  // both saw every byte of the file as it was read
+};
+
+// The same for a long file, its pieces read side by side; told as each
+// comes in its order. A file that shrank meanwhile is read again whole.
+int readInPieces(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress *progress,
+                 ReadAlong &along) {
+  makeReadBuffer(bytes, expectedSize);
+  char *const buffer = bytes.data();
+  const qsizetype count = (expectedSize + kProgressPiece - 1) / kProgressPiece;
+  const auto pieceOf = [&](qsizetype k) {
+    const qsizetype from = k * kProgressPiece;
+    return QByteArrayView(buffer + from, std::min(kProgressPiece, expectedSize - from));
+  };
+  const int threads = PieceWork::threadsForMemory();
+  const qsizetype followers = threads >= 3 ? 2 : 0;  // each needs a thread, and a reader one
+  std::vector<int> failures(size_t(count), 0);
+  bool shrank = false;
+  {
+    PieceWork reading(followers + count, threads, [&](PieceWork &work, qsizetype task) {
+      if (task < followers) {
+        for (qsizetype k = 0; k < count; ++k) {
+          if (!work.waitFor(followers + k) || failures[size_t(k)] != 0) return;
+          if (task == 0)
+            along.hash.add(pieceOf(k));
+          else
+            along.detector.feed(pieceOf(k));
+        }
+        return;
+      }
+      const qsizetype k = task - followers;
+      const QByteArrayView piece = pieceOf(k);
+      for (qsizetype at = 0; at < piece.size();) {
+        const qsizetype from = k * kProgressPiece + at;
+        const ssize_t n = ::pread(fd, buffer + from, size_t(piece.size() - at), off_t(from));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+          failures[size_t(k)] = n < 0 ? errno : kShortRead;
+          return;
+        }
+        at += n;
+      }
+    });
+    for (qsizetype k = 0; k < count && !shrank; ++k) {
+      reading.waitFor(followers + k);
+      if (failures[size_t(k)] > 0) return failures[size_t(k)];
+      shrank = failures[size_t(k)] == kShortRead;
+      if (!shrank && !mayProceed(progress, std::min(expectedSize, (k + 1) * kProgressPiece), expectedSize))
+        return ECANCELED;
+    }
+    for (qsizetype task = 0; task < followers; ++task) reading.waitFor(task);
+  }
+  if (shrank) {
+    if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+    return readToEnd(fd, expectedSize, bytes, progress);
+  }
+  // what the file gained meanwhile
+  if (::lseek(fd, off_t(expectedSize), SEEK_SET) < 0) return errno;
+  const int code = readRest(fd, expectedSize, bytes, expectedSize, progress);
+  along.whole = followers > 0 && code == 0 && bytes.size() == expectedSize;
+  return code;
+}
+
 // Reads a whole regular file (never blocks on a FIFO or device).
 bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, FileError &error,
-                   FileProgress *progress) {
+                   FileProgress *progress, ReadAlong &along) {
   // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
   const FileDescriptor fd(
       ::open(pathToBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
@@ -220,7 +307,9 @@ bool readWholeFile(const QString &path, QByteArray &bytes, struct stat &info, Fi
     error = fileError(S_ISDIR(info.st_mode) ? EISDIR : kErrorNotRegularFile, path);
     return false;
   }
-  if (const int code = readToEnd(fd.get(), qsizetype(info.st_size), bytes, progress)) {
+  const qsizetype size = qsizetype(info.st_size);
+  if (const int code = size >= kSplitReading ? readInPieces(fd.get(), size, bytes, progress, along)
+                                             : readToEnd(fd.get(), size, bytes, progress)) {
     error = fileError(code, path);
     return false;
   }
@@ -244,10 +333,12 @@ DocumentText binaryDocument(QByteArrayView bytes) {
 
 namespace {
 
-DocumentText decodeBytes(QByteArrayView bytes, const Consumed &consumed) {
+// `counts`, where given, are the line ends of the bytes, counted already.
+DocumentText decodeBytes(QByteArrayView bytes, TextForm form, const Consumed &consumed,
+                         std::optional<LineEndCounts> counts = std::nullopt) {
   DocumentText document;
   if (bytes.isEmpty()) return document;
-  document.format.form = detectTextForm(bytes);
+  document.format.form = form;
   const QByteArrayView body = bytes.sliced(byteOrderMark(document.format.form).size());
   QString &text = document.text;
   switch (document.format.form) {
@@ -264,9 +355,10 @@ DocumentText decodeBytes(QByteArrayView bytes, const Consumed &consumed) {
     case TextForm::Binary:
       return binaryDocument(bytes);
     default: {
-      const LineEndCounts counts = countLineEnds(body);
-      document.format.lineBreak = lineBreakOf(counts);
-      const qsizetype loneCrs = document.format.lineBreak == LineBreak::Lf ? 0 : counts.loneCr;
+      // a mark holds neither CR nor LF
+      if (!counts) counts = countLineEnds(body);
+      document.format.lineBreak = lineBreakOf(*counts);
+      const qsizetype loneCrs = document.format.lineBreak == LineBreak::Lf ? 0 : counts->loneCr;
       // Decoding never yields more UTF-16 units than bytes; each lone CR
       // gains an LF and the last line may gain CR LF.
       text = GapText::withRoom(body.size() + loneCrs + 2);
@@ -308,35 +400,115 @@ void releaseReadPages(const char *&released, const char *upTo) {
   released = reinterpret_cast<const char *>(to);
 }
 
+void releasePages(const char *from, const char *to) {
+  const char *released = from;
+  releaseReadPages(released, to);
+}
+
+// The paragraphs and the first unread byte of a text read whole; false when
+// stopped.
+bool indexText(DocumentText &document, qint64 size, FileProgress *progress) {
+  ParagraphIndex &paragraphs = document.paragraphs.emplace();
+  if (!paragraphs.rebuild(document.text, [&](qsizetype) { return mayProceed(progress, size, size); }))
+    return false;
+  document.firstInvalid = firstUnreadByte(document.text);
+  return true;
+}
+
+// A short file, read and decoded on the calling thread.
+bool decodeWhole(QByteArray &bytes, const struct stat &info, DocumentText &document,
+                 FileProgress *progress) {
+  const qint64 size = bytes.size();
+  if (!mayProceed(progress, size, size)) return false;
+  // Stamped first: decoding gives back the bytes' memory behind it.
+  const FileStamp stamp = stampOf(info, bytes);
+  const char *released = bytes.constData();
+  document = decodeBytes(bytes, bytes.isEmpty() ? TextForm::Cp932 : detectTextForm(bytes),
+                         [&](const char *upTo) { releaseReadPages(released, upTo); });
+  document.stamp = stamp;
+  bytes = {};
+  return indexText(document, size, progress);
+}
+
+// The form of bytes whose CP932 reading the first weighing left uncounted.
+TextForm countedForm(QByteArrayView bytes) {
+  TextFormDetector counting;
+  counting.feed(bytes);
+  return counting.finish();
+}
+
+// A long file: the line ends and CP932 length of each piece found side by
+// side (with the hash and the form, where the reading did not find them
+// along the way); a CP932 text then decoded a piece on each thread, any
+// other form whole. The bytes' memory goes back behind the
+// decoding, so that the peak is the text and some pieces, not both whole.
+bool decodeInPieces(QByteArray &bytes, const struct stat &info, const ReadAlong &along,
+                    DocumentText &document, FileProgress *progress) {
+  const qint64 size = bytes.size();
+  const int threads = PieceWork::threadsForMemory();
+  SplitDecoder decoder(bytes, kDecodedPiece);
+  // what the reading did not find out along the way is found beside the scans
+  size_t hash = along.whole ? along.hash.result() : 0;
+  std::optional<TextForm> form = along.whole ? along.detector.finishIfCounted() : std::nullopt;
+  {
+    PieceWork looking(decoder.pieceCount() + 2, threads, [&](PieceWork &, qsizetype k) {
+      if (k == 0) {
+        if (!along.whole) hash = hashOfBytes(bytes);
+      } else if (k == 1) {
+        if (!form) form = along.whole ? countedForm(bytes) : detectTextForm(bytes);
+      } else {
+        decoder.scan(k - 2);  // counted as CP932 while the form may still be being told
+      }
+    });
+    looking.waitForAll();
+  }
+  if (!mayProceed(progress, size, size)) return false;
+  const FileStamp stamp = stampOf(info, size, hash);
+  if (form != TextForm::Cp932) {
+    const char *released = bytes.constData();
+    document = decodeBytes(bytes, *form, [&](const char *upTo) { releaseReadPages(released, upTo); },
+                           decoder.lineEnds());
+    document.stamp = stamp;
+    bytes = {};
+    return indexText(document, size, progress);
+  }
+  document.format = {TextForm::Cp932, lineBreakOf(decoder.lineEnds())};
+  document.stamp = stamp;
+  decoder.prepare(document.format.lineBreak);
+  {
+    PieceWork decoding(decoder.pieceCount(), threads, [&](PieceWork &, qsizetype k) {
+      decoder.decode(k, releasePages);
+    });
+    for (qsizetype k = 0; k < decoder.pieceCount(); ++k) {
+      decoding.waitFor(k);
+      if (!mayProceed(progress, size, size)) return false;
+    }
+  }
+  bytes = {};
+  decoder.finish(document);
+  return true;
+}
+
 }  // namespace
 
-DocumentText decodeDocumentBytes(QByteArrayView bytes) { return decodeBytes(bytes, {}); }
+DocumentText decodeDocumentBytes(QByteArrayView bytes) {
+  return bytes.isEmpty() ? DocumentText() : decodeBytes(bytes, detectTextForm(bytes), {});
+}
 
 ReadResult ReadDocumentFile(const QString &path, FileProgress *progress) {
   ReadResult result;
   try {
     QByteArray bytes;
     struct stat info {};
-    if (!readWholeFile(path, bytes, info, result.error, progress)) return result;
+    ReadAlong along;
+    if (!readWholeFile(path, bytes, info, result.error, progress, along)) return result;
     const qint64 size = bytes.size();
-    if (!mayProceed(progress, size, size)) {
-      result.error = fileError(ECANCELED, path);
-      return result;
-    }
-    // Stamped first: decoding gives back the bytes' memory behind it, so
-    // that the peak is the text and a piece of bytes, not both whole.
-    const FileStamp stamp = stampOf(info, bytes);
-    const char *released = bytes.constData();
-    result.document = decodeBytes(bytes, [&](const char *upTo) { releaseReadPages(released, upTo); });
-    result.document.stamp = stamp;
-    bytes = {};
-    ParagraphIndex &paragraphs = result.document.paragraphs.emplace();
-    if (!paragraphs.rebuild(result.document.text, [&](qsizetype) { return mayProceed(progress, size, size); })) {
+    if (size >= kSplitReading ? !decodeInPieces(bytes, info, along, result.document, progress)
+                              : !decodeWhole(bytes, info, result.document, progress)) {
       result.document = {};
       result.error = fileError(ECANCELED, path);
       return result;
     }
-    result.document.firstInvalid = firstUnreadByte(result.document.text);
   } catch (const std::bad_alloc &) {
     result.document = {};
     result.error = fileError(ENOMEM, path);

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <future>
 
 #include <fcntl.h>
@@ -142,6 +143,92 @@ TEST_F(ReadDocumentFileTest, TellsTheFirstUnreadableByteAndTheParagraphs) {
     fresh.rebuild(result.document.text);
     ASSERT_TRUE(result.document.paragraphs);
     EXPECT_EQ(result.document.paragraphs->count(), fresh.count());
+  }
+}
+
+// A long file is read and decoded a piece at a time on several threads: it
+// reads as its bytes decoded whole do, in CP932 and in the other forms
+// (each file here is over 4 MiB, the length from which it is so read).
+TEST_F(ReadDocumentFileTest, ALongFileReadsAsItsBytesDecodedWhole) {
+  const QByteArray cp932Line("\x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x95\xB6\x8F\xCD abc");
+  const QByteArray bodies[] = {
+      (cp932Line + "\r\n" + cp932Line + "\r" + "\xED\x40\x87\x90\r\n").repeated(150000) + "\x85\x40" "end",
+      (cp932Line + "\n").repeated(300000),
+      (u"日本語の文章です。abc\n"_qs.toUtf8()).repeated(200000),
+  };
+  const QString path = pathOf(u"長い.txt"_qs);
+  for (const QByteArray &bytes : bodies) {
+    writeBytes(path, bytes);
+    const DocumentText whole = decodeDocumentBytes(bytes);
+    SCOPED_TRACE(textFormName(whole.format.form).toStdString());
+    const ReadResult read = ReadDocumentFile(path);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(read.document.format, whole.format);
+    EXPECT_TRUE(read.document.text == whole.text);
+    EXPECT_EQ(read.document.altForms.size(), whole.altForms.size());
+    EXPECT_EQ(read.document.firstInvalid, firstInvalidUnit(whole.text));
+    ParagraphIndex fresh;
+    fresh.rebuild(whole.text);
+    ASSERT_TRUE(read.document.paragraphs);
+    ASSERT_EQ(read.document.paragraphs->count(), fresh.count());
+    for (qsizetype k = 0; k < fresh.count(); k += 997) EXPECT_EQ(read.document.paragraphs->start(k), fresh.start(k));
+    EXPECT_EQ(writtenBack(read.document), writtenBack(whole));
+  }
+}
+
+// Changes the file at the first progress of its read, while the pieces
+// behind are still being read.
+class ChangeWhileRead : public FileProgress {
+ public:
+  ChangeWhileRead(QByteArray path, std::function<void(int fd)> change)
+      : path_(std::move(path)), change_(std::move(change)) {}
+  bool proceed(qint64, qint64) override {
+    if (!changed_) {
+      changed_ = true;
+      const int fd = ::open(path_.constData(), O_WRONLY | O_APPEND);
+      EXPECT_GE(fd, 0);
+      change_(fd);
+      ::close(fd);
+    }
+    return true;
+  }
+
+ private:
+  QByteArray path_;
+  std::function<void(int fd)> change_;
+  bool changed_ = false;
+};
+
+// However the reading threads fall against the change, the text is that of
+// the file as it was or as it became, never a mixture.
+TEST_F(ReadDocumentFileTest, AFileChangedWhileReadReadsAsItWasOrBecame) {
+  const QByteArray was = QByteArray("\x93\xFA\x96\x7B\x8C\xEA abc\r\n").repeated(2'000'000);
+  const QByteArray half = was.first(was.size() / 2);
+  const QByteArray grown = was + QByteArray("\x82\xA0\r\n").repeated(1000);
+  const QString path = pathOf(u"変わる.txt"_qs);
+  const struct {
+    const char *name;
+    std::function<void(int fd)> change;
+    QByteArray became;
+  } changes[] = {
+      {"shrinks", [&](int fd) { EXPECT_EQ(::ftruncate(fd, off_t(half.size())), 0); }, half},
+      {"grows", [&](int fd) {
+         const QByteArray more = grown.sliced(was.size());
+         EXPECT_EQ(::write(fd, more.constData(), size_t(more.size())), more.size());
+       }, grown},
+  };
+  for (const auto &change : changes) {
+    SCOPED_TRACE(change.name);
+    writeBytes(path, was);
+    ChangeWhileRead changing(test::local(path), change.change);
+    const ReadResult read = ReadDocumentFile(path, &changing);
+    ASSERT_TRUE(read.ok);
+    const QString asItWas = decodeDocumentBytes(was).text, asItBecame = decodeDocumentBytes(change.became).text;
+    EXPECT_TRUE(read.document.text == asItWas || read.document.text == asItBecame);
+    ASSERT_TRUE(read.document.paragraphs);
+    ParagraphIndex fresh;
+    fresh.rebuild(read.document.text);
+    EXPECT_EQ(read.document.paragraphs->count(), fresh.count());
   }
 }
 
