@@ -6,7 +6,8 @@
 // The first key of a text as a file's reader gives it (50 MB of ASCII lines,
 // 50 MB of CP932 prose, and 2 MB of that prose in one line, each near its
 // start, in its middle and at its end), beside the first key in a bare
-// QPlainTextEdit given the same text: the `first_ms` counter. The key comes
+// QPlainTextEdit given the same text: the `first_ms` counter (wall clock)
+// and `first_cpu_ms` (the thread's processor time). The key comes
 // at once after the caret was put there, or after it rested there for a
 // moment, as a hand rests between a click and the first key.
 //
@@ -27,6 +28,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
+#include <ctime>
+
 namespace {
 
 using koromi::bench::document;
@@ -40,12 +43,22 @@ void typeOnce(QWidget *target) {
   target->repaint();
 }
 
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The first keystroke after the load is reported apart: it may make room.
+// Its processor time is reported too, which a busy machine's scheduling
+// leaves out.
 void typeInto(QWidget *target, benchmark::State &state) {
   QElapsedTimer first;
+  const double cpuBefore = threadCpuMs();
   first.start();
   typeOnce(target);
   state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+  state.counters["first_cpu_ms"] = threadCpuMs() - cpuBefore;
   for (auto _ : state) typeOnce(target);
 }
 
