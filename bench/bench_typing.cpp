@@ -4,9 +4,12 @@
 // bare QPlainTextEdit holding the same text.
 //
 // The first key of a text as a file's reader gives it (50 MB of ASCII lines,
-// 50 MB of CP932 prose, each near its start, in its middle and at its end),
-// beside the first key in a bare QPlainTextEdit given the same text: the
-// `first_ms` counter.
+// 50 MB of CP932 prose, and 2 MB of that prose in one line, each near its
+// start, in its middle and at its end), beside the first key in a bare
+// QPlainTextEdit given the same text: the `first_ms` counter (wall clock)
+// and `first_cpu_ms` (the thread's processor time). The key comes
+// at once after the caret was put there, or after it rested there for a
+// moment, as a hand rests between a click and the first key.
 //
 //   bench_typing [benchmark flags]     (offscreen unless QT_QPA_PLATFORM is set)
 #include <benchmark/benchmark.h>
@@ -25,6 +28,8 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 
+#include <ctime>
+
 namespace {
 
 using koromi::bench::document;
@@ -38,12 +43,22 @@ void typeOnce(QWidget *target) {
   target->repaint();
 }
 
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The first keystroke after the load is reported apart: it may make room.
+// Its processor time is reported too, which a busy machine's scheduling
+// leaves out.
 void typeInto(QWidget *target, benchmark::State &state) {
   QElapsedTimer first;
+  const double cpuBefore = threadCpuMs();
   first.start();
   typeOnce(target);
   state.counters["first_ms"] = double(first.nsecsElapsed()) / 1e6;
+  state.counters["first_cpu_ms"] = threadCpuMs() - cpuBefore;
   for (auto _ : state) typeOnce(target);
 }
 
@@ -62,10 +77,13 @@ void BM_Keystroke_DocumentWindow(benchmark::State &state) {
   typeInto(box->view(), state);
 }
 
-// 50 MB of the file's bytes: ASCII lines (0) or the corpus prose (1).
+// The file's bytes: 50 MB of ASCII lines (0), of the corpus prose (1), or
+// 2 MB of the prose with its line breaks made spaces (2; more would take the
+// bare peer minutes to lay out).
 QByteArray fileBytes(int kind) {
   constexpr qsizetype Size = 50'000'000;
   if (kind == 1) return koromi::bench::proseBytes(Size);
+  if (kind == 2) return koromi::bench::proseBytes(2'000'000).replace("\r\n", "  ");
   QByteArray line(78, 'a');
   line.append("\r\n");
   return line.repeated(Size / line.size());
@@ -73,6 +91,14 @@ QByteArray fileBytes(int kind) {
 
 qsizetype placeIn(qsizetype size, int where) {
   return where == 0 ? 1000 : where == 1 ? size / 2 : size;
+}
+
+// The events of a moment's rest (1), or only those waiting now (0).
+void rest(int resting) {
+  QElapsedTimer rested;
+  rested.start();
+  do QApplication::processEvents();
+  while (resting && rested.elapsed() < 300);
 }
 
 void BM_FirstKey_ReadText(benchmark::State &state) {
@@ -87,7 +113,7 @@ void BM_FirstKey_ReadText(benchmark::State &state) {
     box->load(read);
   }
   box->setSelStart(placeIn(box->view()->buffer().size(), int(state.range(1))));
-  QApplication::processEvents();
+  rest(int(state.range(2)));
   typeInto(box->view(), state);
 }
 
@@ -99,7 +125,7 @@ void BM_Peer_FirstKey_PlainTextEdit(benchmark::State &state) {
   QTextCursor c = view.textCursor();
   c.setPosition(int(placeIn(view.document()->characterCount() - 1, int(state.range(1)))));
   view.setTextCursor(c);
-  QApplication::processEvents();
+  rest(int(state.range(2)));
   typeInto(&view, state);
 }
 
@@ -119,9 +145,9 @@ void BM_Peer_Keystroke_PlainTextEdit(benchmark::State &state) {
   ->Arg(koromi::bench::k20MB)->Arg(koromi::bench::k100MB)->Iterations(200)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_Keystroke_DocumentWindow) SIZES;
 BENCHMARK(BM_Peer_Keystroke_PlainTextEdit) SIZES;
-// {ASCII, Japanese} x {near the start, the middle, the end}
+// {ASCII, Japanese, one line} x {near the start, the middle, the end} x {at once, after a rest}
 #define FIRST_KEYS \
-  ->ArgsProduct({{0, 1}, {0, 1, 2}})->Iterations(20)->Unit(benchmark::kMicrosecond)
+  ->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {0, 1}})->Iterations(20)->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_FirstKey_ReadText) FIRST_KEYS;
 BENCHMARK(BM_Peer_FirstKey_PlainTextEdit) FIRST_KEYS;
 

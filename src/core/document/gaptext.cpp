@@ -7,6 +7,8 @@ namespace koromi::document {
 namespace {
 
 constexpr qsizetype MinimumGap = 4096;
+// An edit this near the gap moves too little to be worth moving it ahead.
+constexpr qsizetype NearGap = qsizetype(1) << 16;
 
 // How far a gap grows when the side moved to widen it is `moved` units long:
 // by a 64th of that at least, so that however long the typing, each unit
@@ -64,10 +66,15 @@ void GapText::moveGapTo(qsizetype pos) const {
   gapStart_ = pos;
 }
 
+void GapText::moveGapToward(qsizetype pos, qsizetype units) const {
+  if (gapLength_ == 0) return moveGapTo(pos);  // moves nothing
+  moveGapTo(pos < gapStart_ ? std::max(pos, gapStart_ - units) : std::min(pos, gapStart_ + units));
+}
+
 // Widens the gap by moving the shorter side: the part in front into the
 // room before the string's start where there is enough, else the part behind
 // towards the end (the string grows there when it must).
-void GapText::widenGap(qsizetype atLeast) {
+void GapText::widenGap(qsizetype atLeast) const {
   const qsizetype head = gapStart_, tail = tailLength(), wanted = atLeast - gapLength_;
   if (const qsizetype extra = growthFor(wanted, head); head < tail && roomInFront(buffer_) >= extra) {
     buffer_.prepend(QString(extra, Qt::Uninitialized));  // takes the room, moves nothing
@@ -81,6 +88,43 @@ void GapText::widenGap(qsizetype atLeast) {
   QChar *data = buffer_.data();
   std::memmove(data + buffer_.size() - tail, data + gapStart_ + gapLength_, tail * sizeof(QChar));
   gapLength_ += extra;
+}
+
+// The gap, standing at an end of the text, takes up to `wanted` units of the
+// spare room the string keeps beyond that end: nothing moves. False where
+// the room is too small to be worth it.
+bool GapText::openGapAtEnd(qsizetype wanted) const {
+  const bool front = gapStart_ == 0;
+  const qsizetype room = front ? roomInFront(buffer_) : buffer_.data_ptr().freeSpaceAtEnd();
+  const qsizetype extra = std::min(room, wanted);
+  if (extra < MinimumGap) return false;
+  if (front) buffer_.prepend(QString(extra, Qt::Uninitialized));  // takes the room
+  else buffer_.resize(buffer_.size() + extra);                     // within the capacity
+  gapLength_ += extra;
+  return true;
+}
+
+bool GapText::prepareEditAt(qsizetype pos, qsizetype units) const {
+  pos = std::clamp<qsizetype>(pos, 0, size());
+  // A narrow gap is widened by the next edit, which moves the shorter side.
+  const bool wide = gapLength_ >= MinimumGap / 2 || std::min(pos, size() - pos) <= NearGap;
+  if (wide && std::abs(pos - gapStart_) <= NearGap) return true;
+  if (!buffer_.isDetached()) return true;
+  if (wide) {
+    moveGapToward(pos, units);
+    return false;
+  }
+  // Widened at an end, where the string keeps room, and brought back from there.
+  const bool roomInFront = buffer_.data_ptr().freeSpaceAtBegin() >= MinimumGap;
+  const bool roomBehind = buffer_.data_ptr().freeSpaceAtEnd() >= MinimumGap;
+  if (!roomInFront && !roomBehind) return true;
+  const qsizetype end = roomInFront && (gapStart_ <= tailLength() || !roomBehind) ? 0 : size();
+  if (gapLength_ == 0) gapStart_ = end;  // an empty gap stands anywhere
+  if (gapStart_ != end) {
+    moveGapToward(end, units);
+    return false;
+  }
+  return !openGapAtEnd(growthFor(0, std::abs(pos - end)));
 }
 
 void GapText::replace(qsizetype pos, qsizetype removed, QStringView inserted) {

@@ -8,6 +8,10 @@
 // the part behind it into room at its end. A text built by `withRoom()` has
 // room at both ends, so that even the first edit of a freshly read text
 // moves only what lies between it and the nearer end.
+//
+// An edit far from the gap would move much of the text at once, so the gap
+// can also be brought to where the next edit will be ahead of time, a slice
+// at a time (`prepareEditAt`), while nothing else waits.
 
 #include <QString>
 #include <QStringView>
@@ -30,10 +34,19 @@ class GapText {
   // so that each edit is made in place and not on a fresh copy.
   void own();
   const QString &whole() const;
+  // One slice of readying the text for an edit at `pos`: at most `units`
+  // units of text move, the gap going toward `pos` (by way of an end of the
+  // text when it must first be widened). True once an edit there moves
+  // little, or when nothing can be done ahead (a text still held elsewhere
+  // is copied by its first edit whatever happens). It edits nothing: what
+  // the text reads stays, though `whole()` must be asked for again.
+  bool prepareEditAt(qsizetype pos, qsizetype units) const;
 
  private:
   void moveGapTo(qsizetype pos) const;
-  void widenGap(qsizetype atLeast);
+  void moveGapToward(qsizetype pos, qsizetype units) const;
+  void widenGap(qsizetype atLeast) const;
+  bool openGapAtEnd(qsizetype wanted) const;
   void rebuild(qsizetype pos, qsizetype removed, QStringView inserted);
   qsizetype tailLength() const { return buffer_.size() - gapStart_ - gapLength_; }
 

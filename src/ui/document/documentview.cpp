@@ -32,6 +32,10 @@ constexpr qsizetype WordContext = 16;  // text before and behind that its bounda
 constexpr qsizetype SurroundingReach = 1024;  // for the input method, on each side of the caret
 // How long an input method that was asked to commit may take to answer.
 constexpr int LateCommitMs = 1000;
+// How long the caret rests before the text is readied for an edit there, and
+// how much of it moves in one turn of the event loop (a fraction of a millisecond).
+constexpr int CaretRestMs = 50;
+constexpr qsizetype PrepareSliceUnits = qsizetype(1) << 20;
 
 // Cut, copy and paste keys belong to the window's menu commands, which must
 // run from every route (and still work on a locked document), so the view
@@ -84,6 +88,7 @@ void DocumentView::load(const QString &text, std::vector<cp932::AltForm> altForm
       QAccessible::isActive() ? DocumentViewAccessible::eventText(text_, 0, text_.size()) : QString();
   buffer_.load(text, std::move(altForms), std::move(paragraphs));
   anchor_ = caret_ = 0;
+  prepareEdit_.start(CaretRestMs, this);
   top_ = {};
   dropLayouts();
   forgetWraps();
@@ -241,6 +246,7 @@ void DocumentView::setSelection(qsizetype anchor, qsizetype caret, bool atLineEn
   preferredX_ = -1;
   ensureCaretVisible();
   restartBlink();
+  prepareEdit_.start(CaretRestMs, this);
   viewport()->update(oldCaret.adjusted(-2, 0, 2, 0));
   repaintLines(oldStart, oldEnd);
   repaintLines(selectionStart(), selectionEnd());
@@ -645,6 +651,9 @@ void DocumentView::timerEvent(QTimerEvent *e) {
     viewport()->update(caretRect().toAlignedRect().adjusted(-2, 0, 2, 0));
   } else if (e->timerId() == extendWraps_.timerId()) {
     extendWraps();
+  } else if (e->timerId() == prepareEdit_.timerId()) {
+    if (text_.prepareEditAt(selectionStart(), PrepareSliceUnits)) prepareEdit_.stop();
+    else prepareEdit_.start(0, this);
   } else if (e->timerId() == offerSelection_.timerId()) {
     offerSelection();
   } else if (e->timerId() == lateCommit_.timerId()) {

@@ -275,7 +275,8 @@ class DocumentView : public QAbstractScrollArea {
   QString committedAtOnce_;
   qreal wheelPixels_ = 0;  // wheel turns too small for a line yet
   QPointF lastMouse_;
-  QBasicTimer blink_, autoScroll_, offerSelection_, lateCommit_, extendWraps_;
+  // Brings the text's gap to the caret once it rests, so the next key moves little.
+  QBasicTimer blink_, autoScroll_, offerSelection_, lateCommit_, extendWraps_, prepareEdit_;
   friend class DocumentViewAccessible;
 };
 

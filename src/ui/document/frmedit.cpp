@@ -249,8 +249,11 @@ void frmEdit::showDocumentState() {
     setWindowTitle(literalTitle(shown) + QStringLiteral("[*]"));
     txtEdit->view()->setAccessibleName(shown);  // what a screen reader calls the document
   }
-  setWindowModified(modified);
-  if (changed) emit modifiedChanged(modified);
+  // Told again, the window frame would draw its title bar again at every key.
+  if (changed) {
+    setWindowModified(modified);
+    emit modifiedChanged(modified);
+  }
 }
 
 void frmEdit::discardChanges() {

@@ -1,6 +1,7 @@
 // The text with a gap reads and edits like a plain string, also while the
-// whole text handed out is still held, and whether or not the text came with
-// room at its ends.
+// whole text handed out is still held, whether or not the text came with
+// room at its ends, and while its gap is brought ahead to where the next
+// edit will be.
 #include "core/document/gaptext.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,13 @@ TEST_P(GapTextStart, EditsHereAndThereReadLikeAPlainString) {
     const qsizetype length = random.bounded(int(expected.size() - from + 1));
     ASSERT_EQ(text.mid(from, length), expected.mid(from, length)) << step;
     ASSERT_EQ(held, heldWas) << step;  // the edits never reach it
+    if (step % 5 == 0) {  // a few slices of readying a place, now and then to the end
+      const qsizetype next = random.bounded(int(expected.size() + 1));
+      for (int slice = 0; slice < (step % 10 == 0 ? 1000 : 3); ++slice)
+        if (text.prepareEditAt(next, 7)) break;
+      ASSERT_EQ(text.mid(0, text.size()), expected) << step;
+      ASSERT_EQ(held, heldWas) << step;
+    }
     if (step % 7 == 0) {
       held = text.whole();
       heldWas = QString(held.constData(), held.size());
@@ -72,6 +80,46 @@ TEST(GapText, FirstEditsOfAReadTextKeepItExact) {
     expected.remove(0, 2);
     text.replace(expected.size(), 0, u"末");
     expected.append(u'末');
+    ASSERT_EQ(text.mid(0, text.size()), expected);
+    ASSERT_EQ(text.whole(), expected);
+  }
+}
+
+// Readied ahead near the start, in the middle and near the end of a read
+// text, from a gap left anywhere by typing, and then edited there: the text
+// reads the same throughout, and the readying ends.
+TEST(GapText, ReadyingAPlaceAheadKeepsTheTextAndEnds) {
+  QString original;
+  for (int i = 0; i < 60000; ++i) original.append(QStringLiteral("行%1\r\n").arg(i));
+  const qsizetype size = original.size();
+  struct Case {
+    qsizetype typedAt, readyAt;
+  } const cases[] = {{size, 1}, {size, size / 2}, {0, size - 1}, {size / 3, size / 2},
+                     {size / 2, 0}, {size / 2, size}, {-1, size / 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.typedAt << " -> " << c.readyAt);
+    QString expected = original;
+    GapText text;
+    text.assign(roomy(original));
+    if (c.typedAt >= 0) {  // a gap left there, nearly used up
+      for (int typed = 0; typed < 4090; ++typed) {
+        text.replace(c.typedAt + typed, 0, u"字");
+        expected.insert(c.typedAt + typed, u'字');
+      }
+    } else {
+      ASSERT_EQ(text.whole(), expected);  // no gap at all
+    }
+    int slices = 0;
+    while (!text.prepareEditAt(c.readyAt, 5000)) {
+      ASSERT_LT(++slices, 1000);
+      if (slices % 17 == 0) {
+        ASSERT_EQ(text.mid(0, text.size()), expected) << slices;
+      }
+    }
+    for (int typed = 0; typed < 3; ++typed) {
+      text.replace(c.readyAt + typed, 0, u"末");
+      expected.insert(c.readyAt + typed, u'末');
+    }
     ASSERT_EQ(text.mid(0, text.size()), expected);
     ASSERT_EQ(text.whole(), expected);
   }
