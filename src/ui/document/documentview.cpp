@@ -188,6 +188,8 @@ void DocumentView::setLocked(bool locked) {
   cancelComposition();
   setAttribute(Qt::WA_InputMethodEnabled, !locked);
   if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImReadOnly);
+  // A save holds the text while it is locked: the gap may come to the caret now.
+  if (!locked) prepareEdit_.start(CaretRestMs, this);
 }
 
 // An edit by the user's own hand: refused while locked, caret behind it.
