@@ -8,6 +8,7 @@
 #include "core/findopen/linematcher.h"
 
 #include "bytefolder.h"
+#include "piecesoup.h"
 #include "core/document/eucjp.h"
 #include "core/document/textfile.h"
 #include "core/search/compare.h"
@@ -113,11 +114,7 @@ TEST(EucJpSearch, AgreesWithDecodingOnRandomText) {
       "\x8F\xB0\xA1", "\x8F\xAB\xA6", "\x8E\xB1", "\x8E\xB6", "\x8E\xDE", "\xA1\xAB", "\xA5\xAB", "\xA5\xAC",
       "\xA3\xC1", "\xA3\xE1", "\x8E", "\x8F", "\xA1", "\xFF", "\x80", "\xA9\xA1", "\x8F\xB0"};
   std::mt19937 random(5021);
-  auto soup = [&](int length) {
-    QByteArray bytes;
-    for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
-    return bytes;
-  };
+  auto soup = [&](int length) { return test::pieceSoup(pieces, random, length); };
   int matched = 0;
   for (int round = 0; round < 4000; ++round) {
     const QByteArray bytes = soup(int(random() % 40));
@@ -145,11 +142,7 @@ TEST(EucJpSearch, LongLinesReadInPiecesAgreeWithTheOpenedFile) {
   const std::vector<QString> pieces{u"あ"_qs, u"ア"_qs, u"亜"_qs, u"丂"_qs, u"ｶ"_qs,  u"ﾞ"_qs, u"゛"_qs,
                                     u"カ"_qs, u"ガ"_qs, u"ｱ"_qs,  u"x"_qs,  u"Ａ"_qs, u"a"_qs,  u"◆"_qs};
   std::mt19937 random(212);
-  auto soup = [&](int length) {
-    QString text;
-    for (int i = 0; i < length; ++i) text += pieces[random() % pieces.size()];
-    return text;
-  };
+  auto soup = [&](int length) { return test::pieceSoup(pieces, random, length); };
   test::ByteNamedTempFolder dir;
   const QByteArray path = QByteArray(dir.path()) + "/long.txt";
   int matched = 0;

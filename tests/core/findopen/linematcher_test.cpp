@@ -5,6 +5,8 @@
 #include "core/document/textfile.h"
 #include "core/search/compare.h"
 
+#include "piecesoup.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -175,11 +177,7 @@ TEST(LineMatcher, AgreesWithTheDefinitionOnRandomText) {
       "\x81\xE0", "\x87\x90", "\x88\x9F", "\x9F", "\x82", "\x80", "\x40", "\x85\x40", "\xA0", "\x9F\x88",
       "\xB6", "\xB3", "\xDE", "\x83\x4B", "\x83\x94"};
   std::mt19937 random(20240601);
-  auto soup = [&](int length) {
-    QByteArray bytes;
-    for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
-    return bytes;
-  };
+  auto soup = [&](int length) { return test::pieceSoup(pieces, random, length); };
   int matched = 0;
   for (int round = 0; round < 4000; ++round) {
     const QByteArray text = soup(int(random() % 40));
@@ -257,11 +255,7 @@ TEST(LongLinePieces, AgreeWithWholeLineMatchingOnRandomText) {
       "\x87\x90", "\x88\x9F", "\x88\x9F\x88\x9F", "\x9F", "\x82", "\x80", "\x40", "\xA0", "\x9F\x88", "\r\n",
       "\xB6", "\xDE", "\xDF", "\xB6\xDE", "\xCA\xDF", "\x83\x4B"};  // ｶ ﾞ ﾟ ｶﾞ ﾊﾟ ガ
   std::mt19937 random(5120);
-  auto soup = [&](int length) {
-    QByteArray bytes;
-    for (int i = 0; i < length; ++i) bytes += pieces[random() % pieces.size()];
-    return bytes;
-  };
+  auto soup = [&](int length) { return test::pieceSoup(pieces, random, length); };
   QTemporaryDir dir;
   const QByteArray path = QFile::encodeName(dir.filePath("long.txt"));
   int matched = 0;
