@@ -291,6 +291,65 @@ FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &match
   }
 }
 
+// Whether the file may begin with a byte-order mark: its form is then
+// decided as usual.
+bool mayBeginWithMark(int fd) {
+  unsigned char start = 0;
+  if (::pread(fd, &start, 1, 0) != 1) return false;
+  return start == 0xEF || start == 0xFE || start == 0xFF;
+}
+
+// Whether the bytes hold a NUL, an ESC or another control byte that text
+// does not hold (00-07, 0E-1F, 7F): only such bytes can make a file without
+// a mark binary or ISO-2022-JP.
+bool holdsControlByte(const char *data, size_t size) {
+  const auto *p = reinterpret_cast<const unsigned char *>(data);
+  const auto isControl = [](unsigned char b) { return (b < 0x20 && unsigned(b - 0x08) > 5) || b == 0x7F; };
+  size_t i = 0;
+#if defined(__x86_64__)
+  const __m128i low = _mm_set1_epi8(0x1F), format = _mm_set1_epi8(0x08), five = _mm_set1_epi8(5);
+  const __m128i del = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= size; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+    const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(v, low), v);
+    const __m128i shifted = _mm_sub_epi8(v, format);
+    const __m128i formatting = _mm_cmpeq_epi8(_mm_min_epu8(shifted, five), shifted);
+    const __m128i control = _mm_or_si128(_mm_andnot_si128(formatting, below), _mm_cmpeq_epi8(v, del));
+    if (_mm_movemask_epi8(control)) return true;
+  }
+#endif
+  for (; i < size; ++i)
+    if (isControl(p[i])) return true;
+  return false;
+}
+
+// A file whose bytes hold no hit of the finder matches in none of the
+// forms its bytes can be read as, so its form need not be weighed: it is
+// only searched. Nothing is told (nullopt) where the file may be decoded
+// instead (a mark at its start, an ESC byte of ISO-2022-JP), may be binary
+// (a NUL or control byte) or a hit appears: the form then decides as usual.
+std::optional<FileResult> matchesInNoForm(int fd, const AnyFormFinder &finder, const LineMatcher &matcher,
+                                          ScanScratch &scratch, const std::stop_token &stop) {
+  if (mayBeginWithMark(fd)) return std::nullopt;
+  std::vector<char> &buffer = scratch.bytes;
+  const size_t readSize = std::max<size_t>(scratch.readSize, 1);
+  // a hit cut between two reads is found in the bytes kept from the first
+  const size_t keep = size_t(std::max(matcher.maxMatchBytes(), matcher.maxMatchUtf8Bytes()));
+  size_t held = 0;
+  for (;;) {
+    if (stop.stop_requested()) return FileResult{FileVerdict::Stopped};
+    const ssize_t got = readMore(fd, buffer, held, readSize);
+    if (got < 0) return FileResult{FileVerdict::Failed, errno};
+    if (got == 0) return FileResult{FileVerdict::NoMatch};
+    if (holdsControlByte(buffer.data() + held, size_t(got))) return std::nullopt;
+    held += size_t(got);
+    if (finder.holdsCandidate(QByteArrayView(buffer.data(), qsizetype(held)))) return std::nullopt;
+    const size_t kept = std::min(keep, held);
+    std::memmove(buffer.data(), buffer.data() + held - kept, kept);
+    held = kept;
+  }
+}
+
 }  // namespace
 
 FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher &matcher,
@@ -306,6 +365,9 @@ FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher
   if (::fstat(fd.get(), &st) != 0) return {FileVerdict::Failed, errno};
   if (!S_ISREG(st.st_mode)) return {FileVerdict::NotRegular};
   if (!matcher.canMatch()) return {FileVerdict::NoMatch};
+  if (const auto &finder = matcher.anyFormFinder())
+    if (const std::optional<FileResult> result = matchesInNoForm(fd.get(), *finder, matcher, scratch, stop))
+      return *result;
   using document::TextForm;
   const ByteScan scan = scanBytes(fd.get(), st.st_size, TextForm::Cp932, true, matcher, scratch, stop);
   if (scan.result.verdict == FileVerdict::Failed || scan.result.verdict == FileVerdict::Stopped)
