@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
@@ -335,18 +336,25 @@ std::optional<FileResult> matchesInNoForm(int fd, const AnyFormFinder &finder, c
   const size_t readSize = std::max<size_t>(scratch.readSize, 1);
   // a hit cut between two reads is found in the bytes kept from the first
   const size_t keep = size_t(std::max(matcher.maxMatchBytes(), matcher.maxMatchUtf8Bytes()));
-  size_t held = 0;
+  if (buffer.size() < readSize + keep + 64) buffer.resize(readSize + keep + 64);
+  // Reads go to an address on a cache line: the kernel copies far slower
+  // to one that is not.
+  const auto onCacheLine = [&](size_t bytesBefore) {
+    return size_t(-(reinterpret_cast<uintptr_t>(buffer.data()) + bytesBefore)) & 63;
+  };
+  size_t from = onCacheLine(0), end = from;
   for (;;) {
     if (stop.stop_requested()) return FileResult{FileVerdict::Stopped};
-    const ssize_t got = readMore(fd, buffer, held, readSize);
+    const ssize_t got = readMore(fd, buffer, end, readSize);
     if (got < 0) return FileResult{FileVerdict::Failed, errno};
     if (got == 0) return FileResult{FileVerdict::NoMatch};
-    if (holdsControlByte(buffer.data() + held, size_t(got))) return std::nullopt;
-    held += size_t(got);
-    if (finder.holdsCandidate(QByteArrayView(buffer.data(), qsizetype(held)))) return std::nullopt;
-    const size_t kept = std::min(keep, held);
-    std::memmove(buffer.data(), buffer.data() + held - kept, kept);
-    held = kept;
+    if (holdsControlByte(buffer.data() + end, size_t(got))) return std::nullopt;
+    end += size_t(got);
+    if (finder.holdsCandidate(QByteArrayView(buffer.data() + from, qsizetype(end - from)))) return std::nullopt;
+    const size_t kept = std::min(keep, end - from);
+    from = onCacheLine(kept);
+    std::memmove(buffer.data() + from, buffer.data() + end - kept, kept);
+    end = from + kept;
   }
 }
 
