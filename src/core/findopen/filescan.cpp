@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #if defined(__x86_64__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include <algorithm>
@@ -303,24 +303,43 @@ bool mayBeginWithMark(int fd) {
 // Whether the bytes hold a NUL, an ESC or another control byte that text
 // does not hold (00-07, 0E-1F, 7F): only such bytes can make a file without
 // a mark binary or ISO-2022-JP.
+bool isControlByte(unsigned char b) { return (b < 0x20 && unsigned(b - 0x08) > 5) || b == 0x7F; }
+
+#if defined(__x86_64__)
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+
+// Thirty-two bytes at a time; the rest is left to the caller.
+__attribute__((target("avx2"))) size_t controlFreeAvx2(const unsigned char *p, size_t size, bool &found) {
+  const __m256i low = _mm256_set1_epi8(0x1F), format = _mm256_set1_epi8(0x08), five = _mm256_set1_epi8(5);
+  const __m256i del = _mm256_set1_epi8(0x7F);
+  size_t i = 0;
+  for (; i + 32 <= size; i += 32) {
+    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
+    const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(v, low), v);
+    const __m256i shifted = _mm256_sub_epi8(v, format);
+    const __m256i formatting = _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, five), shifted);
+    const __m256i control = _mm256_or_si256(_mm256_andnot_si256(formatting, below), _mm256_cmpeq_epi8(v, del));
+    if (!_mm256_testz_si256(control, control)) {
+      found = true;
+      break;
+    }
+  }
+  return i;
+}
+#endif
+
 bool holdsControlByte(const char *data, size_t size) {
   const auto *p = reinterpret_cast<const unsigned char *>(data);
-  const auto isControl = [](unsigned char b) { return (b < 0x20 && unsigned(b - 0x08) > 5) || b == 0x7F; };
   size_t i = 0;
 #if defined(__x86_64__)
-  const __m128i low = _mm_set1_epi8(0x1F), format = _mm_set1_epi8(0x08), five = _mm_set1_epi8(5);
-  const __m128i del = _mm_set1_epi8(0x7F);
-  for (; i + 16 <= size; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-    const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(v, low), v);
-    const __m128i shifted = _mm_sub_epi8(v, format);
-    const __m128i formatting = _mm_cmpeq_epi8(_mm_min_epu8(shifted, five), shifted);
-    const __m128i control = _mm_or_si128(_mm_andnot_si128(formatting, below), _mm_cmpeq_epi8(v, del));
-    if (_mm_movemask_epi8(control)) return true;
+  if (kHaveAvx2) {
+    bool found = false;
+    i = controlFreeAvx2(p, size, found);
+    if (found) return true;
   }
 #endif
   for (; i < size; ++i)
-    if (isControl(p[i])) return true;
+    if (isControlByte(p[i])) return true;
   return false;
 }
 
