@@ -2,62 +2,74 @@
 
 #include "core/document/cp932.h"
 
-#include <bitset>
+#include <array>
+#include <utility>
+#include <vector>
 
 namespace koromi::cp932forms {
 namespace {
 
 bool isEscapedByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
-std::vector<Forms> buildTable() {
-  std::vector<Forms> table(0x10000);
-  auto add = [&](char16_t unit, QByteArray bytes) {
-    Forms &forms = table[unit];
-    if (forms.count < int(forms.bytes.size())) forms.bytes[forms.count++] = std::move(bytes);
-  };
+// What the codec makes of each byte alone (0 where not one unit), and of the
+// pairs in the ranges where CP932 holds characters twice (NEC-selected IBM
+// extensions, NEC row 13, IBM extensions): every other character has one
+// pair, the one that encoding writes.
+struct Known {
+  std::array<char16_t, 256> single{};
+  std::vector<std::pair<char16_t, quint16>> twice;
+};
+
+char16_t decodedUnit(const char *bytes, qsizetype size, QString &decoded) {
+  decoded.clear();
+  cp932::decodeAppend(bytes, size, decoded);
+  return decoded.size() == 1 ? decoded[0].unicode() : 0;
+}
+
+Known learnKnown() {
+  Known known;
   QString decoded;
   for (int b = 0; b < 0x100; ++b) {
     const char byte = char(b);
-    decoded.clear();
-    cp932::decodeAppend(&byte, 1, decoded);
-    if (decoded.size() == 1) add(decoded[0].unicode(), QByteArray(1, byte));
+    known.single[size_t(b)] = decodedUnit(&byte, 1, decoded);
   }
-  for (int lead = 0x80; lead < 0x100; ++lead) {
-    for (int trail = 0x40; trail < 0x100; ++trail) {
-      const char pair[2] = {char(lead), char(trail)};
-      decoded.clear();
-      cp932::decodeAppend(pair, 2, decoded);
-      if (decoded.size() == 1 && !isEscapedByte(decoded[0].unicode()))
-        add(decoded[0].unicode(), QByteArray(pair, 2));
+  for (const auto &[first, last] : {std::pair{0x8790, 0x879C}, std::pair{0xED40, 0xEEFC}, std::pair{0xFA40, 0xFC4B}}) {
+    for (int code = first; code <= last; ++code) {
+      const char pair[2] = {char(code >> 8), char(code & 0xFF)};
+      if (const char16_t unit = decodedUnit(pair, 2, decoded); unit != 0 && !isEscapedByte(unit))
+        known.twice.emplace_back(unit, quint16(code));
     }
   }
-  return table;
+  return known;
 }
 
-std::bitset<0x10000> buildPairs() {
-  std::bitset<0x10000> pairs;
-  QString decoded;
-  for (int lead = 0x80; lead < 0x100; ++lead) {
-    for (int trail = 0; trail < 0x100; ++trail) {
-      const char pair[2] = {char(lead), char(trail)};
-      decoded.clear();
-      cp932::decodeAppend(pair, 2, decoded);
-      pairs[size_t(lead << 8 | trail)] = decoded.size() == 1;
-    }
-  }
-  return pairs;
+QByteArray pairBytes(quint16 code) {
+  const char pair[2] = {char(code >> 8), char(code & 0xFF)};
+  return QByteArray(pair, 2);
 }
 
 }  // namespace
 
 bool isPair(unsigned char lead, unsigned char trail) {
-  static const std::bitset<0x10000> pairs = buildPairs();
-  return pairs[size_t(lead << 8 | trail)];
+  const char pair[2] = {char(lead), char(trail)};
+  QString decoded;
+  return decodedUnit(pair, 2, decoded) != 0;
 }
 
-const Forms &formsOf(char16_t unit) {
-  static const std::vector<Forms> table = buildTable();
-  return table[unit];
+Forms formsOf(char16_t unit) {
+  static const Known known = learnKnown();
+  Forms forms;
+  auto add = [&](QByteArray bytes) {
+    if (forms.count < int(forms.bytes.size())) forms.bytes[forms.count++] = std::move(bytes);
+  };
+  for (int b = 0; b < 0x100; ++b)
+    if (known.single[size_t(b)] == unit) add(QByteArray(1, char(b)));
+  const quint16 code = cp932::codeOf(unit);
+  QString decoded;
+  if (code > 0xFF && decodedUnit(pairBytes(code).constData(), 2, decoded) == unit) add(pairBytes(code));
+  for (const auto &[twice, other] : known.twice)
+    if (twice == unit && other != code) add(pairBytes(other));
+  return forms;
 }
 
 }  // namespace koromi::cp932forms

@@ -1,12 +1,11 @@
 #pragma once
-// What the CP932 codec makes of single bytes and byte pairs, learnt from the
-// codec itself once, so that byte-level searching agrees with decoding.
+// What the CP932 codec makes of single bytes and byte pairs, asked of the
+// codec itself, so that byte-level searching agrees with decoding. Only the
+// units a search string needs are looked up: a search's set-up stays short.
 
 #include <QByteArray>
 
 #include <array>
-#include <cstdint>
-#include <vector>
 
 namespace koromi::cp932forms {
 
@@ -19,7 +18,7 @@ struct Forms {
   int count = 0;
 };
 
-const Forms &formsOf(char16_t unit);
+Forms formsOf(char16_t unit);
 
 // Whether the codec reads the two bytes as one character.
 bool isPair(unsigned char lead, unsigned char trail);

@@ -48,6 +48,11 @@ class EucJpMatcher {
   bool canMatch() const { return canMatch_; }
   // Whether the bytes are searched (else the caller decodes them whole).
   bool searchesBytes() const { return anchor_ || caseless_ || forms_; }
+  // The byte string every match holds, where there is one; else, where the
+  // string is not searched by its ASCII forms, the first two bytes of every
+  // form of one of its units.
+  const ByteFinder *anchor() const { return anchor_ ? &*anchor_ : nullptr; }
+  const PairFinder *unitForms() const { return !caseless_ && forms_ ? &*forms_ : nullptr; }
 
   // bytes: whole lines, from the start of a line, or a piece of a long line
   // cut at characters; searcher: the search string's, under the mode.

@@ -4,7 +4,10 @@
 // EUC-JP, ISO-2022-JP, UTF-16, UTF-32); a binary file is passed over. A file without a byte-order mark is
 // matched as CP932 while it is read, with its form told on the way, or as
 // UTF-8 or EUC-JP when its first read already shows that form; should it
-// turn out to be another, it is read once more as that form.
+// turn out to be another, it is read once more as that form. Where the
+// search string can be searched by its bytes in every such form, a file
+// is first only searched for them: without a hit it matches in no form,
+// and its form is never weighed.
 // Only regular files are read: a FIFO, socket or device is never opened for
 // reading, so it can neither block the search nor be disturbed by it.
 

@@ -4,9 +4,11 @@
 #include "core/document/eucjp.h"
 #include "core/document/textform.h"
 #include "core/findopen/bytesforms.h"
+#include "core/findopen/eucjpforms.h"
 #include "core/search/fold.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <cstring>
 #include <vector>
@@ -176,36 +178,72 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
   if (canMatchCp932_) cp932Anchor_ = chooseAnchor(cp932FormsMatching);
   utf8Anchor_ = chooseAnchor(utf8FormsMatching);
   if (!utf8Anchor_.finder) chooseCaseless();
+  chooseAnyForm();
 }
 
+namespace {
+
 // Only where every character of the string is ASCII, with itself and its
-// other case as its only ASCII forms and other forms of two or three bytes.
-void LineMatcher::chooseCaseless() {
+// other case as its only ASCII forms and other forms of two or three bytes,
+// in each of the given byte forms.
+std::optional<CaselessFinder> caselessOver(const QString &search, search::CompareMode mode,
+                                           std::initializer_list<LineMatcherFormsOf> formsOfEach) {
   QByteArray ascii;
   std::map<QByteArray, OtherForm> others;
-  for (const QChar c : search_) {
+  for (const QChar c : search) {
     const char16_t unit = c.unicode();
-    if (unit >= 0x80) return;
+    if (unit >= 0x80) return std::nullopt;
     const char lower = char((unit | 0x20) >= 'a' && (unit | 0x20) <= 'z' ? unit | 0x20 : unit);
-    bool hasAscii = false;
-    for (const QByteArray &form : utf8FormsMatching(unit, mode_)) {
-      if (form.size() == 1) {
-        if ((form[0] | (lower == char(unit | 0x20) ? 0x20 : 0)) != lower) return;
-        hasAscii = true;
-      } else if (form.size() <= 3) {
-        OtherForm &other = others.try_emplace(form.first(2), OtherForm{form[0], form[1]}).first->second;
-        if (form.size() == 2) other.twoBytes = true;
-        else other.third[uchar(form[2])] = true;
-      } else {
-        return;
+    for (const LineMatcherFormsOf formsOf : formsOfEach) {
+      bool hasAscii = false;
+      for (const QByteArray &form : formsOf(unit, mode)) {
+        if (form.size() == 1) {
+          if ((form[0] | (lower == char(unit | 0x20) ? 0x20 : 0)) != lower) return std::nullopt;
+          hasAscii = true;
+        } else if (form.size() <= 3) {
+          OtherForm &other = others.try_emplace(form.first(2), OtherForm{form[0], form[1]}).first->second;
+          if (form.size() == 2) other.twoBytes = true;
+          else other.third[uchar(form[2])] = true;
+        } else {
+          return std::nullopt;
+        }
       }
+      if (!hasAscii) return std::nullopt;
     }
-    if (!hasAscii) return;
     ascii += lower;
   }
   std::vector<OtherForm> list;
   for (auto &[start, other] : others) list.push_back(other);
-  caseless_.emplace(ascii, std::move(list));
+  return CaselessFinder(ascii, std::move(list));
+}
+
+}  // namespace
+
+void LineMatcher::chooseCaseless() { caseless_ = caselessOver(search_, mode_, {utf8FormsMatching}); }
+
+// Each form that can match adds its byte search; a form without one leaves
+// the whole finder out. An ASCII string's caseless search serves every form
+// at once, their ASCII bytes being alike.
+void LineMatcher::chooseAnyForm() {
+  if (!canMatch_ || lineBreakNeeded()) return;
+  const std::optional<CaselessFinder> ascii =
+      caselessOver(search_, mode_, {cp932FormsMatching, utf8FormsMatching, eucjpforms::formsMatching});
+  AnyFormFinder any;
+  if (canMatchCp932_) {
+    if (cp932Anchor_.finder) any.add(*cp932Anchor_.finder);
+    else if (ascii) any.add(*ascii);
+    else return;
+  }
+  if (utf8Anchor_.finder) any.add(*utf8Anchor_.finder);
+  else if (ascii) any.add(*ascii);
+  else return;
+  if (canMatchEucJp()) {
+    if (eucJp_.anchor()) any.add(*eucJp_.anchor());
+    else if (ascii) any.add(*ascii);
+    else if (eucJp_.unitForms()) any.add(*eucJp_.unitForms());
+    else return;
+  }
+  anyForm_ = std::move(any);
 }
 
 // Around each place that holds the string in its ASCII forms or any other

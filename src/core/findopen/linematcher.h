@@ -24,6 +24,7 @@
 // (eucjpmatcher.h).
 
 #include "core/document/textform.h"
+#include "core/findopen/anyformfinder.h"
 #include "core/findopen/bytefinder.h"
 #include "core/findopen/caselessfinder.h"
 #include "core/findopen/eucjpmatcher.h"
@@ -38,6 +39,10 @@
 #include <vector>
 
 namespace koromi::findopen {
+
+// The byte forms in which a file can hold a unit that compares equal to
+// `unit` under the mode.
+using LineMatcherFormsOf = std::vector<QByteArray> (*)(char16_t unit, search::CompareMode mode);
 
 class LineMatcher {
  public:
@@ -85,6 +90,11 @@ class LineMatcher {
   // The same in UTF-16 units of decoded text.
   qsizetype maxMatchUnits() const;
 
+  // A search that finds a hit in every file that can match in CP932, UTF-8
+  // or EUC-JP, read as any of them; none where some form that can match has
+  // no byte search, or where the file's line break decides.
+  const std::optional<AnyFormFinder> &anyFormFinder() const { return anyForm_; }
+
   // Whether the byte search is used (for tests and measurements).
   bool searchesBytes() const { return cp932Anchor_.finder.has_value(); }
   bool searchesUtf8Bytes() const { return utf8Anchor_.finder.has_value() || caseless_.has_value(); }
@@ -101,9 +111,10 @@ class LineMatcher {
     qsizetype unitsBefore = 0;
     qsizetype unitsAfter = 0;
   };
-  using FormsOf = std::vector<QByteArray> (*)(char16_t unit, search::CompareMode mode);
+  using FormsOf = LineMatcherFormsOf;
 
   void chooseCaseless();
+  void chooseAnyForm();
   bool caselessMatches(QByteArrayView bytes, Scratch &scratch) const;
 
   Anchor chooseAnchor(FormsOf formsOf) const;
@@ -129,6 +140,7 @@ class LineMatcher {
   Anchor utf8Anchor_;
   // The forms of an ASCII string's characters in UTF-8, where it has them.
   std::optional<CaselessFinder> caseless_;
+  std::optional<AnyFormFinder> anyForm_;
 };
 
 }  // namespace koromi::findopen

@@ -78,6 +78,84 @@ QStringList documentLines(const document::DocumentText &opened) {
   return opened.text.split(document::lineBreakText(opened.format.lineBreak).toString());
 }
 
+void writeFile(const QByteArray &path, const QByteArray &bytes) {
+  const int fd = ::open(path.constData(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
+  ::close(fd);
+}
+
+// A file whose bytes hold the search string in none of its byte forms is
+// only searched, its form never weighed; every other file, including one
+// that holds the string's bytes in a form it is not read as, is decided as
+// before: by its form, read in full.
+TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
+  const QString text = u"都市ガスの料金は Tariff 2024 で決まる。\nｶﾞｽ会社とＡＢＣ電力。\n"_qs.repeated(40);
+  const QByteArray utf8 = text.toUtf8();
+  const QByteArray cp932 = encodedAs(text, "CP932");
+  struct File {
+    const char *name;
+    QByteArray bytes;
+  };
+  const File files[] = {
+      {"UTF-8", utf8},
+      {"CP932", cp932},
+      {"EUC-JP", encodedAs(text, "EUC-JP-MS")},
+      {"ISO-2022-JP", encodedAs(u"都市ガスの料金は Tariff 2024 で決まる。\nＡＢＣ電力\n"_qs.repeated(40), "ISO-2022-JP")},
+      {"UTF-16 with its mark", encodedAs(text, "UTF-16")},
+      {"NUL early", QByteArray(1, '\0') + utf8},
+      {"NUL late", utf8 + QByteArray(1, '\0')},
+      {"control bytes, no NUL", QByteArray(utf8.size(), '\x01') + utf8},
+      {"UTF-8, invalid byte early", "\xE9" + utf8},
+      {"UTF-8, invalid byte late", utf8 + "\xE9"},
+      {"UTF-8 holding CP932 bytes", utf8 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "CP932") + utf8},
+      {"CP932 holding UTF-8 bytes", cp932 + u"目印"_qs.toUtf8() + cp932},
+  };
+  struct Search {
+    QString string;
+    bool byBytes[2];  // whether the shortcut applies, exact and text mode
+  };
+  const Search searches[] = {
+      {u"料金"_qs, {true, true}},       {u"目印"_qs, {true, true}},     {u"tariff"_qs, {true, true}},
+      {u"Tariff 2024"_qs, {true, true}}, {u"koromi"_qs, {true, true}},   {u"がす"_qs, {true, false}},
+      {u"ガス"_qs, {true, false}},       {u"ｶﾞｽ"_qs, {true, false}},     {u"ＡＢＣ"_qs, {true, false}},
+      {u"金\r"_qs, {false, false}},     {u"。\nｶ"_qs, {false, false}}, {u"2024 で"_qs, {true, false}},
+  };
+  test::ByteNamedTempFolder dir;
+  const QByteArray path = QByteArray(dir.path()) + "/file.txt";
+  int matched = 0, unmatched = 0;
+  for (const File &file : files) {
+    ASSERT_FALSE(file.bytes.isEmpty()) << file.name;
+    writeFile(path, file.bytes);
+    const document::DocumentText opened = document::decodeDocumentBytes(file.bytes);
+    const QStringList lines = opened.format.form == document::TextForm::Binary ? QStringList() : documentLines(opened);
+    for (const Search &search : searches) {
+      for (const search::CompareMode mode : {search::BinaryCompare, search::TextCompare}) {
+        const LineMatcher matcher(search.string, mode);
+        EXPECT_EQ(matcher.anyFormFinder().has_value(), search.byBytes[mode == search::TextCompare])
+            << search.string.toStdString();
+        const bool inDocument = std::any_of(lines.begin(), lines.end(), [&](const QString &line) {
+          return search::FindInText(line, search.string, 1, mode).found();
+        });
+        (inDocument ? matched : unmatched) += 1;
+        for (const size_t readSize : {size_t(7), size_t(1) << 18}) {
+          ScanScratch scratch;
+          scratch.readSize = readSize;
+          const FileVerdict verdict = scanFile(path, false, matcher, scratch).verdict;
+          EXPECT_EQ(verdict == FileVerdict::Match, inDocument)
+              << file.name << " / " << QString(search.string).toUtf8().toHex(' ').toStdString() << " mode "
+              << int(mode) << " read " << readSize;
+          if (opened.format.form == document::TextForm::Binary) {
+            EXPECT_EQ(verdict, FileVerdict::Binary) << file.name;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(matched, 60);
+  EXPECT_GT(unmatched, 60);
+}
+
 TEST(FormsAgree, FolderSearchLinesAreTheDocumentsLines) {
   struct Fixture {
     const char *name;
