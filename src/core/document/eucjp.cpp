@@ -142,6 +142,10 @@ void decodeAppend(const char *data, qsizetype size, QString &out, std::vector<Al
   out.resize(o - begin);
 }
 
+int sequenceLength(const unsigned char *p, const unsigned char *end) {
+  return *p < 0x80 ? 1 : readAt(p, end).length;
+}
+
 qsizetype firstInvalidByte(QByteArrayView bytes) {
   const auto *const begin = reinterpret_cast<const uint8_t *>(bytes.data());
   const uint8_t *const end = begin + bytes.size();

@@ -24,6 +24,11 @@ void decodeAppend(const char *data, qsizetype size, QString &out,
 // The offset of the first byte that decoding would keep as invalid, or -1.
 qsizetype firstInvalidByte(QByteArrayView bytes);
 
+// How many bytes the reader takes as the character at p, the bytes ending
+// at `end`: 1 for an ASCII byte, 2 or 3 for a valid sequence, 0 for a byte
+// it keeps as invalid.
+int sequenceLength(const unsigned char *p, const unsigned char *end);
+
 // Encodes text: remembered forms where they still hold their character,
 // the JIS and Microsoft look-alikes with each other's bytes, kept bytes as
 // they were; any other character EUC-JP cannot hold is written as '?' and

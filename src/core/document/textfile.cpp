@@ -67,8 +67,6 @@ LineEndCounts countLineEnds(const Unit *data, qsizetype size) {
   return {crLf, cr - crLf, lf - crLf};
 }
 
-LineEndCounts countLineEnds(QByteArrayView bytes) { return countByteLineEnds(bytes); }
-
 // Told how far decoding has read the bytes, after each piece of whole lines:
 // the reader of a file gives back the memory of what is read as it goes.
 using Consumed = std::function<void(const char *upTo)>;
@@ -322,7 +320,7 @@ DocumentText binaryDocument(QByteArrayView bytes) {
   DocumentText document;
   document.format.form = TextForm::Binary;
   document.originalBytes = bytes.toByteArray();
-  const qsizetype loneCrs = countLineEnds(bytes).loneCr;
+  const qsizetype loneCrs = countByteLineEnds(bytes).loneCr;
   document.text = GapText::withRoom(bytes.size() + loneCrs + 2);
   decodeByteForm(bytes, document, loneCrs > 0);
   endLastLine(document);
@@ -356,7 +354,7 @@ DocumentText decodeBytes(QByteArrayView bytes, TextForm form, const Consumed &co
       return binaryDocument(bytes);
     default: {
       // a mark holds neither CR nor LF
-      if (!counts) counts = countLineEnds(body);
+      if (!counts) counts = countByteLineEnds(body);
       document.format.lineBreak = lineBreakOf(*counts);
       const qsizetype loneCrs = document.format.lineBreak == LineBreak::Lf ? 0 : counts->loneCr;
       // Decoding never yields more UTF-16 units than bytes; each lone CR
@@ -430,13 +428,6 @@ bool decodeWhole(QByteArray &bytes, const struct stat &info, DocumentText &docum
   return indexText(document, size, progress);
 }
 
-// The form of bytes whose CP932 reading the first weighing left uncounted.
-TextForm countedForm(QByteArrayView bytes) {
-  TextFormDetector counting;
-  counting.feed(bytes);
-  return counting.finish();
-}
-
 // A long file: the line ends and CP932 length of each piece found side by
 // side (with the hash and the form, where the reading did not find them
 // along the way); a CP932 text then decoded a piece on each thread, any
@@ -455,7 +446,7 @@ bool decodeInPieces(QByteArray &bytes, const struct stat &info, const ReadAlong 
       if (k == 0) {
         if (!along.whole) hash = hashOfBytes(bytes);
       } else if (k == 1) {
-        if (!form) form = along.whole ? countedForm(bytes) : detectTextForm(bytes);
+        if (!form) form = along.whole ? detectCountingCp932(bytes) : detectTextForm(bytes);
       } else {
         decoder.scan(k - 2);  // counted as CP932 while the form may still be being told
       }

@@ -754,6 +754,10 @@ TextForm detectTextForm(QByteArrayView bytes) {
   TextFormDetector detector(TextFormDetector::Cp932Count::WhenDeciding);
   detector.feed(bytes);
   if (const std::optional<TextForm> form = detector.finishIfCounted()) return *form;
+  return detectCountingCp932(bytes);
+}
+
+TextForm detectCountingCp932(QByteArrayView bytes) {
   TextFormDetector counting;
   counting.feed(bytes);
   return counting.finish();

@@ -111,6 +111,9 @@ class TextFormDetector {
 
 // Which form the bytes of a whole file are in (the line break aside).
 TextForm detectTextForm(QByteArrayView bytes);
+// The same by a detector that weighs the CP932 reading all along: for bytes
+// that one deciding only when needed has seen and left undecided.
+TextForm detectCountingCp932(QByteArrayView bytes);
 
 // The bytes that start a file of this form (the byte-order mark).
 QByteArrayView byteOrderMark(TextForm form);

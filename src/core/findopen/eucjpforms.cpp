@@ -1,10 +1,9 @@
 #include "core/findopen/eucjpforms.h"
 
 #include "core/document/eucjp.h"
-#include "core/search/fold.h"
+#include "core/findopen/foldforms.h"
 
 #include <algorithm>
-#include <bitset>
 #include <memory>
 
 namespace koromi::eucjpforms {
@@ -14,8 +13,6 @@ bool isEscapedByte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
 
 struct Known {
   std::vector<std::vector<QByteArray>> forms = std::vector<std::vector<QByteArray>>(0x10000);
-  std::bitset<0x10000> pairs;            // lead << 8 | trail read as one character
-  std::bitset<0x10000> afterSupplement;  // the two bytes after 8F read with it as one
 };
 
 // The one unit the bytes decode to, or 0 where they make more or an invalid byte.
@@ -38,15 +35,11 @@ std::unique_ptr<Known> learn() {
   for (int lead = 0x80; lead < 0x100; ++lead) {
     for (int trail = 0; trail < 0x100; ++trail) {
       const char pair[2] = {char(lead), char(trail)};
-      if (const char16_t unit = decodedUnit(QByteArrayView(pair, 2), decoded)) {
-        known->pairs[size_t(lead << 8 | trail)] = true;
+      if (const char16_t unit = decodedUnit(QByteArrayView(pair, 2), decoded))
         known->forms[unit].push_back(QByteArray(pair, 2));
-      }
       const char triple[3] = {'\x8F', char(lead), char(trail)};
-      if (const char16_t unit = decodedUnit(QByteArrayView(triple, 3), decoded)) {
-        known->afterSupplement[size_t(lead << 8 | trail)] = true;
+      if (const char16_t unit = decodedUnit(QByteArrayView(triple, 3), decoded))
         known->forms[unit].push_back(QByteArray(triple, 3));
-      }
     }
   }
   return known;
@@ -62,24 +55,17 @@ const Known &known() {
 const std::vector<QByteArray> &formsOf(char16_t unit) { return known().forms[unit]; }
 
 std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode) {
-  if (mode == search::BinaryCompare) return formsOf(unit);
-  std::vector<QByteArray> forms;
-  const search::FoldTable &fold = search::textFoldTable();
-  for (unsigned u = 0; u < fold.size(); ++u)
-    if (fold[u] == fold[unit]) forms.insert(forms.end(), formsOf(char16_t(u)).begin(), formsOf(char16_t(u)).end());
-  for (const auto &[first, last] : {std::pair{u'\u3041', u'\u30FF'}, std::pair{u'\uFF66', u'\uFF9D'}})
-    for (char16_t kana = first; kana <= last; ++kana)
-      for (char16_t mark : {u'\uFF9E', u'\uFF9F', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
-        if (search::foldPair(kana, mark) == fold[unit])
-          for (const QByteArray &kanaForm : formsOf(kana))
-            for (const QByteArray &markForm : formsOf(mark)) forms.push_back(kanaForm + markForm);
-  return forms;
+  const auto pairFormsOf = [](char16_t kana, char16_t mark) {
+    std::vector<QByteArray> forms;
+    for (const QByteArray &kanaForm : formsOf(kana))
+      for (const QByteArray &markForm : formsOf(mark)) forms.push_back(kanaForm + markForm);
+    return forms;
+  };
+  return findopen::formsMatching(unit, mode, formsOf, pairFormsOf);
 }
 
 int lengthAt(const unsigned char *p, const unsigned char *end) {
-  if (*p < 0x80 || end - p < 2) return 1;
-  if (*p == 0x8F) return end - p >= 3 && known().afterSupplement[size_t(p[1] << 8 | p[2])] ? 3 : 1;
-  return known().pairs[size_t(p[0] << 8 | p[1])] ? 2 : 1;
+  return std::max(eucjp::sequenceLength(p, end), 1);  // an invalid byte is one of its own
 }
 
 bool isSoundMarkAt(const unsigned char *p, const unsigned char *end) {

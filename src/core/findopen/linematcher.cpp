@@ -5,6 +5,7 @@
 #include "core/document/textform.h"
 #include "core/findopen/bytesforms.h"
 #include "core/findopen/eucjpforms.h"
+#include "core/findopen/foldforms.h"
 #include "core/search/fold.h"
 
 #include <algorithm>
@@ -68,69 +69,22 @@ std::vector<QByteArray> utf8FormsOf(char16_t unit) {
   return {document::encodeUtf8(QStringView(&unit, 1)).bytes};
 }
 
-// The units that fold alike, each class in ascending order, and every kana
-// with every mark as the fold unit the two stand for (0 for none): learnt
-// once, so that a search string's forms are gathered without a pass over
-// all units for each of its characters.
-struct FoldClasses {
-  std::vector<char16_t> units;  // grouped by fold unit
-  std::vector<uint32_t> start;  // class f is units[start[f], start[f + 1])
-  struct Pair {
-    char16_t fold, kana, mark;
+// A kana and its mark in a form that encodes them, where it holds both.
+template <typename Encode>
+PairForms encodedPair(Encode encode) {
+  return [encode](char16_t kana, char16_t mark) -> std::vector<QByteArray> {
+    const cp932::EncodeResult bytes = encode(QString(QChar(kana)) + QChar(mark));
+    if (bytes.unmappableCount != 0) return {};
+    return {bytes.bytes};
   };
-  std::vector<Pair> pairs;
-};
-
-FoldClasses learnFoldClasses() {
-  const search::FoldTable &fold = search::textFoldTable();
-  FoldClasses classes;
-  classes.start.assign(fold.size() + 1, 0);
-  for (const char16_t f : fold) ++classes.start[size_t(f) + 1];
-  for (size_t f = 1; f < classes.start.size(); ++f) classes.start[f] += classes.start[f - 1];
-  classes.units.resize(fold.size());
-  std::vector<uint32_t> next(classes.start.begin(), classes.start.end() - 1);
-  for (unsigned u = 0; u < fold.size(); ++u) classes.units[next[fold[u]]++] = char16_t(u);
-  for (const auto &[first, last] : {std::pair{u'\u3041', u'\u30FF'}, std::pair{u'\uFF66', u'\uFF9D'}})
-    for (char16_t kana = first; kana <= last; ++kana)
-      for (char16_t mark : {u'\uFF9E', u'\uFF9F', u'\u3099', u'\u309A', u'\u309B', u'\u309C'})
-        classes.pairs.push_back({search::foldPair(kana, mark), kana, mark});
-  return classes;
-}
-
-const FoldClasses &foldClasses() {
-  static const FoldClasses classes = learnFoldClasses();
-  return classes;
-}
-
-// The byte forms in which a file can hold a unit that compares equal to
-// `unit` under the mode.
-template <typename FormsOfUnit, typename Encode>
-std::vector<QByteArray> formsMatching(char16_t unit, search::CompareMode mode, FormsOfUnit formsOf,
-                                      Encode encode) {
-  if (mode == search::BinaryCompare) return formsOf(unit);
-  std::vector<QByteArray> forms;
-  const FoldClasses &classes = foldClasses();
-  const char16_t folded = search::textFoldTable()[unit];
-  for (uint32_t i = classes.start[folded]; i < classes.start[size_t(folded) + 1]; ++i) {
-    const std::vector<QByteArray> f = formsOf(classes.units[i]);
-    forms.insert(forms.end(), f.begin(), f.end());
-  }
-  // A kana and its mark can stand for it too (ｳﾞ or ウ゛ for ヴ), in the
-  // forms that hold both.
-  for (const FoldClasses::Pair &pair : classes.pairs)
-    if (pair.fold == folded)
-      if (const cp932::EncodeResult bytes = encode(QString(QChar(pair.kana)) + QChar(pair.mark));
-          bytes.unmappableCount == 0)
-        forms.push_back(bytes.bytes);
-  return forms;
 }
 
 std::vector<QByteArray> cp932FormsMatching(char16_t unit, search::CompareMode mode) {
-  return formsMatching(unit, mode, cp932FormsOf, [](const QString &s) { return cp932::encode(s); });
+  return formsMatching(unit, mode, cp932FormsOf, encodedPair([](const QString &s) { return cp932::encode(s); }));
 }
 
 std::vector<QByteArray> utf8FormsMatching(char16_t unit, search::CompareMode mode) {
-  return formsMatching(unit, mode, utf8FormsOf, [](const QString &s) { return document::encodeUtf8(s); });
+  return formsMatching(unit, mode, utf8FormsOf, encodedPair([](const QString &s) { return document::encodeUtf8(s); }));
 }
 
 bool isUtf8Continuation(char b) { return (static_cast<unsigned char>(b) & 0xC0) == 0x80; }
