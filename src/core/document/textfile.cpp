@@ -276,6 +276,10 @@ int readInPieces(int fd, qsizetype expectedSize, QByteArray &bytes, FileProgress
     }
     for (qsizetype task = 0; task < followers; ++task) reading.waitFor(task);
   }
+  // A read that raced with a truncation can end whole with zeros where the
+  // cut page's bytes were: the size the file has now tells.
+  struct stat now {};
+  if (!shrank && ::fstat(fd, &now) == 0 && now.st_size < off_t(expectedSize)) shrank = true;
   if (shrank) {
     if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
     return readToEnd(fd, expectedSize, bytes, progress);
