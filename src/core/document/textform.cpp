@@ -679,6 +679,8 @@ bool TextFormDetector::onlyUtf8Left() const {
   return sawHigh_ && cp932_.out() && eucJp_.out() && !utf8_.out();
 }
 
+bool TextFormDetector::readsAsUtf8Alone() const { return onlyUtf8Left() && eucJp_.invalid >= kOutInvalid; }
+
 void TextFormDetector::feedOnlyUtf8(QByteArrayView chunk) {
   const qsizetype n = chunk.size();
   if (n < kSmallChunk) {

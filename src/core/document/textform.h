@@ -77,6 +77,11 @@ class TextFormDetector {
   // As finish, or nullopt where CP932's invalid bytes went uncounted and
   // would decide: the bytes must then be weighed again with `Always`.
   std::optional<TextForm> finishIfCounted() const;
+  // Whether the bytes so far read as UTF-8 alone, the other readings out,
+  // and EUC-JP can never be the form whatever follows: its reading already
+  // holds too many invalid bytes. (CP932 stays the form of a file that
+  // turns out to be no UTF-8 either.)
+  bool readsAsUtf8Alone() const;
 
   // What one reading (UTF-8, CP932, EUC-JP) made of the bytes so far.
   struct Reading {

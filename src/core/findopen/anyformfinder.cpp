@@ -6,7 +6,28 @@ namespace koromi::findopen {
 
 void AnyFormFinder::add(const ByteFinder &finder) {
   const auto same = [&](const ByteFinder &held) { return held.needle() == finder.needle(); };
-  if (std::none_of(needles_.begin(), needles_.end(), same)) needles_.push_back(finder);
+  if (std::any_of(needles_.begin(), needles_.end(), same)) return;
+  needles_.push_back(finder);
+  needleScan_.reset();
+  if (caseless_ || !pairs_.empty() || needles_.size() > ControlOrNeedleScan::kMostNeedles) return;
+  std::vector<QByteArray> strings;
+  for (const ByteFinder &needle : needles_) strings.push_back(needle.needle());
+  needleScan_.emplace(strings, seldom_);
+}
+
+void AnyFormFinder::add(const CaselessFinder &finder) {
+  caseless_ = finder;
+  needleScan_.reset();
+}
+
+void AnyFormFinder::add(const PairFinder &finder) {
+  pairs_.push_back(finder);
+  needleScan_.reset();
+}
+
+bool AnyFormFinder::holdsControlOrCandidate(QByteArrayView bytes) const {
+  if (needleScan_) return needleScan_->holdsControlOrNeedle(bytes);
+  return controlScan_.holdsControlOrNeedle(bytes) || holdsCandidate(bytes);
 }
 
 bool AnyFormFinder::holdsCandidate(QByteArrayView bytes) const {

@@ -17,6 +17,9 @@ class ByteFinder {
   qsizetype find(QByteArrayView haystack, qsizetype from) const;
 
   const QByteArray &needle() const { return needle_; }
+  // The offsets of the two bytes tested first (for a needle of two or more).
+  qsizetype firstTested() const { return first_; }
+  qsizetype secondTested() const { return second_; }
 
  private:
   QByteArray needle_;

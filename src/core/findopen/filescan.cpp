@@ -300,47 +300,12 @@ bool mayBeginWithMark(int fd) {
   return start == 0xEF || start == 0xFE || start == 0xFF;
 }
 
-// Whether the bytes hold a NUL, an ESC or another control byte that text
-// does not hold (00-07, 0E-1F, 7F): only such bytes can make a file without
-// a mark binary or ISO-2022-JP.
-bool isControlByte(unsigned char b) { return (b < 0x20 && unsigned(b - 0x08) > 5) || b == 0x7F; }
-
-#if defined(__x86_64__)
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
-
-// Thirty-two bytes at a time; the rest is left to the caller.
-__attribute__((target("avx2"))) size_t controlFreeAvx2(const unsigned char *p, size_t size, bool &found) {
-  const __m256i low = _mm256_set1_epi8(0x1F), format = _mm256_set1_epi8(0x08), five = _mm256_set1_epi8(5);
-  const __m256i del = _mm256_set1_epi8(0x7F);
-  size_t i = 0;
-  for (; i + 32 <= size; i += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + i));
-    const __m256i below = _mm256_cmpeq_epi8(_mm256_min_epu8(v, low), v);
-    const __m256i shifted = _mm256_sub_epi8(v, format);
-    const __m256i formatting = _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, five), shifted);
-    const __m256i control = _mm256_or_si256(_mm256_andnot_si256(formatting, below), _mm256_cmpeq_epi8(v, del));
-    if (!_mm256_testz_si256(control, control)) {
-      found = true;
-      break;
-    }
-  }
-  return i;
-}
-#endif
-
-bool holdsControlByte(const char *data, size_t size) {
-  const auto *p = reinterpret_cast<const unsigned char *>(data);
-  size_t i = 0;
-#if defined(__x86_64__)
-  if (kHaveAvx2) {
-    bool found = false;
-    i = controlFreeAvx2(p, size, found);
-    if (found) return true;
-  }
-#endif
-  for (; i < size; ++i)
-    if (isControlByte(p[i])) return true;
-  return false;
+// Whether the first bytes of a long file read as UTF-8 alone (and never as
+// EUC-JP, whatever follows): a look at the start tells most UTF-8 files.
+bool startReadsAsUtf8Alone(QByteArrayView start) {
+  document::TextFormDetector detector;
+  detector.feed(start.first(std::min<qsizetype>(start.size(), qsizetype(1) << 16)));
+  return detector.readsAsUtf8Alone();
 }
 
 // A file whose bytes hold no hit of the finder matches in none of the
@@ -348,9 +313,12 @@ bool holdsControlByte(const char *data, size_t size) {
 // only searched. Nothing is told (nullopt) where the file may be decoded
 // instead (a mark at its start, an ESC byte of ISO-2022-JP), may be binary
 // (a NUL or control byte) or a hit appears: the form then decides as usual.
-std::optional<FileResult> matchesInNoForm(int fd, const AnyFormFinder &finder, const LineMatcher &matcher,
-                                          ScanScratch &scratch, const std::stop_token &stop) {
+// A long file whose start reads as UTF-8 alone is searched on without its
+// EUC-JP forms.
+std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatcher &matcher, ScanScratch &scratch,
+                                          const std::stop_token &stop) {
   if (mayBeginWithMark(fd)) return std::nullopt;
+  const AnyFormFinder *finder = &*matcher.anyFormFinder();
   std::vector<char> &buffer = scratch.bytes;
   const size_t readSize = std::max<size_t>(scratch.readSize, 1);
   // a hit cut between two reads is found in the bytes kept from the first
@@ -362,14 +330,16 @@ std::optional<FileResult> matchesInNoForm(int fd, const AnyFormFinder &finder, c
     return size_t(-(reinterpret_cast<uintptr_t>(buffer.data()) + bytesBefore)) & 63;
   };
   size_t from = onCacheLine(0), end = from;
-  for (;;) {
+  for (bool first = true;; first = false) {
     if (stop.stop_requested()) return FileResult{FileVerdict::Stopped};
     const ssize_t got = readMore(fd, buffer, end, readSize);
     if (got < 0) return FileResult{FileVerdict::Failed, errno};
     if (got == 0) return FileResult{FileVerdict::NoMatch};
-    if (holdsControlByte(buffer.data() + end, size_t(got))) return std::nullopt;
     end += size_t(got);
-    if (finder.holdsCandidate(QByteArrayView(buffer.data() + from, qsizetype(end - from)))) return std::nullopt;
+    const QByteArrayView bytes(buffer.data() + from, qsizetype(end - from));
+    if (finder->holdsControlOrCandidate(bytes)) return std::nullopt;
+    if (first && fileSize >= off_t(4 * readSize) && matcher.utf8AloneFinder() && startReadsAsUtf8Alone(bytes))
+      finder = &*matcher.utf8AloneFinder();
     const size_t kept = std::min(keep, end - from);
     from = onCacheLine(kept);
     std::memmove(buffer.data() + from, buffer.data() + end - kept, kept);
@@ -392,8 +362,8 @@ FileResult scanFile(const QByteArray &path, bool knownRegular, const LineMatcher
   if (::fstat(fd.get(), &st) != 0) return {FileVerdict::Failed, errno};
   if (!S_ISREG(st.st_mode)) return {FileVerdict::NotRegular};
   if (!matcher.canMatch()) return {FileVerdict::NoMatch};
-  if (const auto &finder = matcher.anyFormFinder())
-    if (const std::optional<FileResult> result = matchesInNoForm(fd.get(), *finder, matcher, scratch, stop))
+  if (matcher.anyFormFinder())
+    if (const std::optional<FileResult> result = matchesInNoForm(fd.get(), st.st_size, matcher, scratch, stop))
       return *result;
   using document::TextForm;
   const ByteScan scan = scanBytes(fd.get(), st.st_size, TextForm::Cp932, true, matcher, scratch, stop);

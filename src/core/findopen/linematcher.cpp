@@ -182,22 +182,33 @@ void LineMatcher::chooseAnyForm() {
   if (!canMatch_ || lineBreakNeeded()) return;
   const std::optional<CaselessFinder> ascii =
       caselessOver(search_, mode_, {cp932FormsMatching, utf8FormsMatching, eucjpforms::formsMatching});
-  AnyFormFinder any;
+  anyForm_ = finderOver(ascii, canMatchEucJp(), {});
+  // Valid UTF-8 holds C0, C1 and F5-FF nowhere, F0-F4 only for characters
+  // beyond U+FFFF.
+  std::bitset<256> seldomInUtf8;
+  for (int b = 0xF0; b <= 0xFF; ++b) seldomInUtf8[size_t(b)] = true;
+  seldomInUtf8[0xC0] = seldomInUtf8[0xC1] = true;
+  utf8AloneForm_ = finderOver(ascii, false, seldomInUtf8);
+}
+
+std::optional<AnyFormFinder> LineMatcher::finderOver(const std::optional<CaselessFinder> &ascii, bool withEucJp,
+                                                     const std::bitset<256> &seldom) const {
+  AnyFormFinder any(seldom);
   if (canMatchCp932_) {
     if (cp932Anchor_.finder) any.add(*cp932Anchor_.finder);
     else if (ascii) any.add(*ascii);
-    else return;
+    else return std::nullopt;
   }
   if (utf8Anchor_.finder) any.add(*utf8Anchor_.finder);
   else if (ascii) any.add(*ascii);
-  else return;
-  if (canMatchEucJp()) {
+  else return std::nullopt;
+  if (withEucJp) {
     if (eucJp_.anchor()) any.add(*eucJp_.anchor());
     else if (ascii) any.add(*ascii);
     else if (eucJp_.unitForms()) any.add(*eucJp_.unitForms());
-    else return;
+    else return std::nullopt;
   }
-  anyForm_ = std::move(any);
+  return any;
 }
 
 // Around each place that holds the string in its ASCII forms or any other

@@ -35,6 +35,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <bitset>
 #include <optional>
 #include <vector>
 
@@ -94,6 +95,11 @@ class LineMatcher {
   // or EUC-JP, read as any of them; none where some form that can match has
   // no byte search, or where the file's line break decides.
   const std::optional<AnyFormFinder> &anyFormFinder() const { return anyForm_; }
+  // The same for a file whose first bytes read as UTF-8 alone: EUC-JP can
+  // no longer be its form, CP932 only should many invalid bytes follow, so
+  // its EUC-JP forms are left out and the others tested first at a byte
+  // that UTF-8 text seldom holds.
+  const std::optional<AnyFormFinder> &utf8AloneFinder() const { return utf8AloneForm_; }
 
   // Whether the byte search is used (for tests and measurements).
   bool searchesBytes() const { return cp932Anchor_.finder.has_value(); }
@@ -115,6 +121,8 @@ class LineMatcher {
 
   void chooseCaseless();
   void chooseAnyForm();
+  std::optional<AnyFormFinder> finderOver(const std::optional<CaselessFinder> &ascii, bool withEucJp,
+                                          const std::bitset<256> &seldom) const;
   bool caselessMatches(QByteArrayView bytes, Scratch &scratch) const;
 
   Anchor chooseAnchor(FormsOf formsOf) const;
@@ -141,6 +149,7 @@ class LineMatcher {
   // The forms of an ASCII string's characters in UTF-8, where it has them.
   std::optional<CaselessFinder> caseless_;
   std::optional<AnyFormFinder> anyForm_;
+  std::optional<AnyFormFinder> utf8AloneForm_;
 };
 
 }  // namespace koromi::findopen

@@ -6,6 +6,7 @@
 
 #include "bytefolder.h"
 #include "core/document/textfile.h"
+#include "core/document/textform.h"
 #include "core/search/compare.h"
 
 #include <QStringList>
@@ -88,11 +89,16 @@ void writeFile(const QByteArray &path, const QByteArray &bytes) {
 // A file whose bytes hold the search string in none of its byte forms is
 // only searched, its form never weighed; every other file, including one
 // that holds the string's bytes in a form it is not read as, is decided as
-// before: by its form, read in full.
+// before: by its form, read in full. A read of 1,024 bytes shows UTF-8
+// alone, so the rest of a long file is searched without its EUC-JP forms.
 TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
-  const QString text = u"都市ガスの料金は Tariff 2024 で決まる。\nｶﾞｽ会社とＡＢＣ電力。\n"_qs.repeated(40);
+  const QString text = u"都市ガスの料金は Tariff 2024 で決まる。\nｶﾞｽ会社とＡＢＣ電力。\n"_qs.repeated(80);
   const QByteArray utf8 = text.toUtf8();
   const QByteArray cp932 = encodedAs(text, "CP932");
+  const QByteArray eucJp = encodedAs(text, "EUC-JP-MS");
+  document::TextFormDetector firstRead;
+  firstRead.feed(QByteArrayView(utf8).first(1024));
+  ASSERT_TRUE(firstRead.readsAsUtf8Alone());
   struct File {
     const char *name;
     QByteArray bytes;
@@ -100,7 +106,7 @@ TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
   const File files[] = {
       {"UTF-8", utf8},
       {"CP932", cp932},
-      {"EUC-JP", encodedAs(text, "EUC-JP-MS")},
+      {"EUC-JP", eucJp},
       {"ISO-2022-JP", encodedAs(u"都市ガスの料金は Tariff 2024 で決まる。\nＡＢＣ電力\n"_qs.repeated(40), "ISO-2022-JP")},
       {"UTF-16 with its mark", encodedAs(text, "UTF-16")},
       {"NUL early", QByteArray(1, '\0') + utf8},
@@ -110,6 +116,9 @@ TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
       {"UTF-8, invalid byte late", utf8 + "\xE9"},
       {"UTF-8 holding CP932 bytes", utf8 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "CP932") + utf8},
       {"CP932 holding UTF-8 bytes", cp932 + u"目印"_qs.toUtf8() + cp932},
+      {"UTF-8, then CP932", utf8 + cp932 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "CP932")},
+      {"UTF-8, then EUC-JP", utf8 + eucJp},
+      {"UTF-8 holding EUC-JP bytes", utf8 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "EUC-JP-MS") + utf8},
   };
   struct Search {
     QString string;
@@ -138,7 +147,7 @@ TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
           return search::FindInText(line, search.string, 1, mode).found();
         });
         (inDocument ? matched : unmatched) += 1;
-        for (const size_t readSize : {size_t(7), size_t(1) << 18}) {
+        for (const size_t readSize : {size_t(7), size_t(1024), size_t(1) << 18}) {
           ScanScratch scratch;
           scratch.readSize = readSize;
           const FileVerdict verdict = scanFile(path, false, matcher, scratch).verdict;
