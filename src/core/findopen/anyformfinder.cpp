@@ -10,9 +10,7 @@ void AnyFormFinder::add(const ByteFinder &finder) {
   needles_.push_back(finder);
   needleScan_.reset();
   if (caseless_ || !pairs_.empty() || needles_.size() > ControlOrNeedleScan::kMostNeedles) return;
-  std::vector<QByteArray> strings;
-  for (const ByteFinder &needle : needles_) strings.push_back(needle.needle());
-  needleScan_.emplace(strings, seldom_);
+  needleScan_.emplace(needles_, seldom_);
 }
 
 void AnyFormFinder::add(const CaselessFinder &finder) {

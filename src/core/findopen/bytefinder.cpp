@@ -9,19 +9,28 @@
 namespace koromi::findopen {
 namespace {
 
-// A rough commonness of a byte in Japanese CP932 prose: higher is commoner.
-int commonness(unsigned char b) {
+bool isAsciiProse(unsigned char b) { return (b >= 'a' && b <= 'z') || b == ' ' || b == '\r' || b == '\n'; }
+
+// A rough commonness of a byte in Japanese prose: higher is commoner.
+int commonness(unsigned char b, ByteFinder::Text text) {
+  if (text == ByteFinder::Text::Utf8) {
+    if (b == 0xE3) return 5;                 // the lead of kana and punctuation
+    if (b >= 0xE4 && b <= 0xE9) return 4;    // the leads of most kanji
+    if (b >= 0x81 && b <= 0x83) return 4;    // the second bytes of kana
+    if (isAsciiProse(b)) return 3;
+    return b >= 0x80 && b <= 0xBF ? 2 : 1;   // any other continuation byte
+  }
   if (b >= 0x81 && b <= 0x83) return 4;  // punctuation, hiragana, katakana leads
-  if ((b >= 'a' && b <= 'z') || b == ' ' || b == '\r' || b == '\n') return 3;
+  if (isAsciiProse(b)) return 3;
   if (b >= 0x88 && b <= 0x9F) return 2;  // kanji lead bytes
   return 1;
 }
 
-qsizetype rarestOffset(const QByteArray &needle, qsizetype except) {
+qsizetype rarestOffset(const QByteArray &needle, qsizetype except, ByteFinder::Text text) {
   qsizetype best = -1;
   for (qsizetype i = needle.size() - 1; i >= 0; --i) {
     if (i == except) continue;
-    if (best < 0 || commonness(uchar(needle[i])) < commonness(uchar(needle[best]))) best = i;
+    if (best < 0 || commonness(uchar(needle[i]), text) < commonness(uchar(needle[best]), text)) best = i;
   }
   return best;
 }
@@ -78,10 +87,10 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-ByteFinder::ByteFinder(QByteArray needle) : needle_(std::move(needle)) {
+ByteFinder::ByteFinder(QByteArray needle, Text text) : needle_(std::move(needle)) {
   if (needle_.size() < 2) return;
-  first_ = rarestOffset(needle_, -1);
-  second_ = rarestOffset(needle_, first_);
+  first_ = rarestOffset(needle_, -1, text);
+  second_ = rarestOffset(needle_, first_, text);
 }
 
 qsizetype ByteFinder::find(QByteArrayView haystack, qsizetype from) const {

@@ -1,8 +1,10 @@
 #pragma once
 // Finds a short byte string in a buffer. Sixteen or thirty-two positions
 // are tested at once for two of the string's bytes, chosen to be rare in
-// Japanese CP932 text (not the hiragana or punctuation lead bytes, not
-// lower-case ASCII), and only where both agree is the whole string compared.
+// Japanese text of the bytes' form (in CP932 not the hiragana or
+// punctuation lead bytes, in UTF-8 not the lead bytes of kana and kanji,
+// nor lower-case ASCII), and only where both agree is the whole string
+// compared.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -11,7 +13,8 @@ namespace koromi::findopen {
 
 class ByteFinder {
  public:
-  explicit ByteFinder(QByteArray needle);
+  enum class Text { Cp932, Utf8 };  // the form of the bytes searched
+  explicit ByteFinder(QByteArray needle, Text text = Text::Cp932);
 
   // Offset of the first occurrence at or after from, or -1.
   qsizetype find(QByteArrayView haystack, qsizetype from) const;

@@ -1,7 +1,5 @@
 #include "core/findopen/controlorneedlescan.h"
 
-#include "core/findopen/bytefinder.h"
-
 #include <algorithm>
 #include <cstring>
 
@@ -28,14 +26,15 @@ const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-ControlOrNeedleScan::ControlOrNeedleScan(const std::vector<QByteArray> &needles, const std::bitset<256> &seldom) {
+ControlOrNeedleScan::ControlOrNeedleScan(const std::vector<ByteFinder> &needles, const std::bitset<256> &seldom) {
   byHigh_[0x0] = 0x01;
   byHigh_[0x1] = 0x02;
   byHigh_[0x7] = 0x04;
   for (int low = 0; low < 16; ++low) byLow_[size_t(low)] = (low < 8 || low >= 0x0E ? 0x01 : 0) | 0x02;
   byLow_[0xF] |= 0x04;
   uint8_t nextBit = 0x08;
-  for (const QByteArray &needle : needles) {
+  for (const ByteFinder &finder : needles) {
+    const QByteArray &needle = finder.needle();
     if (needle.isEmpty()) continue;
     longest_ = std::max(longest_, needle.size());
     const auto *b = reinterpret_cast<const unsigned char *>(needle.constData());
@@ -47,16 +46,17 @@ ControlOrNeedleScan::ControlOrNeedleScan(const std::vector<QByteArray> &needles,
       singles_.push_back({needle, at, at, nextBit});
       nextBit = uint8_t(nextBit << 1);
     } else {
-      const ByteFinder finder(needle);
       pairs_.push_back({needle, finder.firstTested(), finder.secondTested(), 0});
     }
   }
 }
 
-// Byte by byte: the 32 places at `at`, each the start of a string tested at
-// two bytes, or holding a control byte or the seldom byte of a string.
-bool ControlOrNeedleScan::blockHolds(const char *d, qsizetype size, qsizetype at) const {
-  for (qsizetype i = at; i < at + 32; ++i) {
+// Byte by byte: the places of the block at `at` where a test fired, each the
+// start of a string tested at two bytes, or holding a control byte or the
+// seldom byte of a string.
+bool ControlOrNeedleScan::blockHolds(const char *d, qsizetype size, qsizetype at, uint32_t places) const {
+  for (; places != 0; places &= places - 1) {
+    const qsizetype i = at + __builtin_ctz(places);
     const auto b = static_cast<unsigned char>(d[i]);
     if (isControlByte(b)) return true;
     for (const Probe &probe : singles_)
@@ -96,11 +96,12 @@ struct PairTests {
   qsizetype firstAt[Pairs ? Pairs : 1] = {}, secondAt[Pairs ? Pairs : 1] = {};
 };
 
-// The first block of 32 from `at` on where a test fires, or where the blocks
-// end (`end`).
+// The first block of 32 from `at` on where a test fires, with a bit for
+// each place where one did, or where the blocks end (`end`).
 template <int Pairs>
 __attribute__((target("avx2"))) qsizetype firstFiring(const char *d, qsizetype at, qsizetype end, __m256i byHigh,
-                                                      __m256i byLow, const PairTests<Pairs> &tests) {
+                                                      __m256i byLow, const PairTests<Pairs> &tests,
+                                                      uint32_t &places) {
   const __m256i nibble = _mm256_set1_epi8(0x0F);
   for (; at < end; at += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + at));
@@ -112,7 +113,10 @@ __attribute__((target("avx2"))) qsizetype firstFiring(const char *d, qsizetype a
       fired = _mm256_or_si256(fired, _mm256_and_si256(_mm256_cmpeq_epi8(a, tests.first[k]),
                                                       _mm256_cmpeq_epi8(b, tests.second[k])));
     }
-    if (!_mm256_testz_si256(fired, fired)) return at;
+    if (!_mm256_testz_si256(fired, fired)) {
+      places = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(fired, _mm256_setzero_si256())));
+      return at;
+    }
   }
   return end;
 }
@@ -135,9 +139,10 @@ __attribute__((target("avx2"))) static bool scanAvx2(const char *d, qsizetype si
   const qsizetype end = size - 32 - longest < 0 ? 0 : (size - 32 - longest) / 32 * 32 + 32;
   const __m256i byHigh = table(high), byLow = table(low);
   for (qsizetype at = 0;;) {
-    at = firstFiring<Pairs>(d, at, end, byHigh, byLow, tests);
+    uint32_t places = 0;
+    at = firstFiring<Pairs>(d, at, end, byHigh, byLow, tests, places);
     if (at >= end) break;
-    if (blockHolds(at)) return true;
+    if (blockHolds(at, places)) return true;
     at += 32;
   }
   from = end;
@@ -151,7 +156,7 @@ bool ControlOrNeedleScan::holdsControlOrNeedle(QByteArrayView bytes) const {
   qsizetype from = 0;
 #if defined(__x86_64__)
   if (kHaveAvx2) {
-    const auto block = [&](qsizetype at) { return blockHolds(d, size, at); };
+    const auto block = [&](qsizetype at, uint32_t places) { return blockHolds(d, size, at, places); };
     bool held = false;
     switch (pairs_.size()) {
       case 0: held = scanAvx2<0>(d, size, from, byHigh_, byLow_, pairs_, block, longest_); break;

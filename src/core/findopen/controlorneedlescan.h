@@ -7,6 +7,8 @@
 // byte alone, looked up together with the control bytes by the two halves
 // of every byte; only a block where a test fires is looked at byte by byte.
 
+#include "core/findopen/bytefinder.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -22,7 +24,7 @@ class ControlOrNeedleScan {
   // At most kMostNeedles strings, each of at least one byte; `seldom`: the
   // bytes that are rare where the scan will be used.
   static constexpr size_t kMostNeedles = 3;
-  ControlOrNeedleScan(const std::vector<QByteArray> &needles, const std::bitset<256> &seldom);
+  ControlOrNeedleScan(const std::vector<ByteFinder> &needles, const std::bitset<256> &seldom);
 
   bool holdsControlOrNeedle(QByteArrayView bytes) const;
 
@@ -36,7 +38,8 @@ class ControlOrNeedleScan {
     uint8_t bit = 0;
   };
 
-  bool blockHolds(const char *d, qsizetype size, qsizetype at) const;
+  // places: a bit for each place of the block at `at` where a test fired
+  bool blockHolds(const char *d, qsizetype size, qsizetype at, uint32_t places) const;
   bool restHolds(const char *d, qsizetype size, qsizetype from) const;
 
   std::vector<Probe> pairs_;    // tested at two bytes

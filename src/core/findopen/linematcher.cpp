@@ -129,8 +129,8 @@ LineMatcher::LineMatcher(const QString &search, search::CompareMode mode)
       break;
     }
   }
-  if (canMatchCp932_) cp932Anchor_ = chooseAnchor(cp932FormsMatching);
-  utf8Anchor_ = chooseAnchor(utf8FormsMatching);
+  if (canMatchCp932_) cp932Anchor_ = chooseAnchor(cp932FormsMatching, ByteFinder::Text::Cp932);
+  utf8Anchor_ = chooseAnchor(utf8FormsMatching, ByteFinder::Text::Utf8);
   if (!utf8Anchor_.finder) chooseCaseless();
   chooseAnyForm();
 }
@@ -238,7 +238,7 @@ bool LineMatcher::caselessMatches(QByteArrayView bytes, Scratch &scratch) const 
 
 // The anchor is the longest run of the search string whose units each have
 // exactly one byte form, so that every match holds exactly those bytes.
-LineMatcher::Anchor LineMatcher::chooseAnchor(FormsOf formsOf) const {
+LineMatcher::Anchor LineMatcher::chooseAnchor(FormsOf formsOf, ByteFinder::Text text) const {
   qsizetype runStart = 0, bestStart = 0, bestEnd = 0;
   QByteArray run, best;
   for (qsizetype i = 0; i <= search_.size(); ++i) {
@@ -254,7 +254,7 @@ LineMatcher::Anchor LineMatcher::chooseAnchor(FormsOf formsOf) const {
   }
   Anchor anchor;
   if (best.size() < kMinAnchorBytes) return anchor;
-  anchor.finder.emplace(best);
+  anchor.finder.emplace(best, text);
   anchor.unitsBefore = bestStart;
   anchor.unitsAfter = search_.size() - bestEnd;
   return anchor;

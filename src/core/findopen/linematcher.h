@@ -125,7 +125,7 @@ class LineMatcher {
                                           const std::bitset<256> &seldom) const;
   bool caselessMatches(QByteArrayView bytes, Scratch &scratch) const;
 
-  Anchor chooseAnchor(FormsOf formsOf) const;
+  Anchor chooseAnchor(FormsOf formsOf, ByteFinder::Text text) const;
   bool anchorMatches(QByteArrayView bytes, Scratch &scratch) const;
   bool utf8AnchorMatches(QByteArrayView bytes, Scratch &scratch) const;
   Verdict checkCandidate(QByteArrayView bytes, qsizetype at, Scratch &scratch) const;

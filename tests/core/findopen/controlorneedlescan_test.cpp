@@ -45,7 +45,9 @@ TEST(ControlOrNeedleScan, FindsWhatTheDefinitionFinds) {
   int held = 0;
   for (const std::vector<QByteArray> &needles : needleSets) {
     for (const std::bitset<256> &seldom : {std::bitset<256>(), seldomInUtf8}) {
-      const ControlOrNeedleScan scan(needles, seldom);
+      std::vector<ByteFinder> finders;
+      for (const QByteArray &needle : needles) finders.emplace_back(needle, ByteFinder::Text::Utf8);
+      const ControlOrNeedleScan scan(finders, seldom);
       for (int round = 0; round < 3000; ++round) {
         // mostly text; every other haystack without control bytes
         const std::vector<QByteArray> &pieceSet = round % 2 ? soup : textSoup;
