@@ -51,34 +51,25 @@ ControlOrNeedleScan::ControlOrNeedleScan(const std::vector<ByteFinder> &needles,
   }
 }
 
-// Byte by byte: the places of the block at `at` where a test fired, each the
-// start of a string tested at two bytes, or holding a control byte or the
-// seldom byte of a string.
-bool ControlOrNeedleScan::blockHolds(const char *d, qsizetype size, qsizetype at, uint32_t places) const {
-  for (; places != 0; places &= places - 1) {
-    const qsizetype i = at + __builtin_ctz(places);
-    const auto b = static_cast<unsigned char>(d[i]);
-    if (isControlByte(b)) return true;
-    for (const Probe &probe : singles_)
-      if (b == uchar(probe.needle[probe.first]) && needleAt(d, size, i - probe.first, probe.needle)) return true;
-    for (const Probe &probe : pairs_)
-      if (d[i + probe.first] == probe.needle[probe.first] && d[i + probe.second] == probe.needle[probe.second] &&
-          needleAt(d, size, i, probe.needle))
-        return true;
-  }
+// Whether the place at `i` holds a control byte, the start of a string
+// tested at two bytes, or the seldom byte of a string.
+bool ControlOrNeedleScan::placeHolds(const char *d, qsizetype size, qsizetype i) const {
+  const auto b = static_cast<unsigned char>(d[i]);
+  if (isControlByte(b)) return true;
+  for (const Probe &probe : singles_)
+    if (b == uchar(probe.needle[probe.first]) && needleAt(d, size, i - probe.first, probe.needle)) return true;
+  for (const Probe &probe : pairs_)
+    if (i + probe.needle.size() <= size && d[i + probe.first] == probe.needle[probe.first] &&
+        d[i + probe.second] == probe.needle[probe.second] && needleAt(d, size, i, probe.needle))
+      return true;
   return false;
 }
 
-// The bytes from `from` on, too few for a block: a string that ends there
-// may begin up to its length before.
-bool ControlOrNeedleScan::restHolds(const char *d, qsizetype size, qsizetype from) const {
-  for (qsizetype i = from; i < size; ++i)
-    if (isControlByte(uchar(d[i]))) return true;
-  const qsizetype start = std::max<qsizetype>(0, from - longest_);
-  const auto holds = [&](const Probe &probe) {
-    return memmem(d + start, size_t(size - start), probe.needle.constData(), size_t(probe.needle.size())) != nullptr;
-  };
-  return std::any_of(singles_.begin(), singles_.end(), holds) || std::any_of(pairs_.begin(), pairs_.end(), holds);
+// The places of the block at `at` where a test fired, one by one.
+bool ControlOrNeedleScan::blockHolds(const char *d, qsizetype size, qsizetype at, uint32_t places) const {
+  for (; places != 0; places &= places - 1)
+    if (placeHolds(d, size, at + __builtin_ctz(places))) return true;
+  return false;
 }
 
 #if defined(__x86_64__)
@@ -167,7 +158,9 @@ bool ControlOrNeedleScan::holdsControlOrNeedle(QByteArrayView bytes) const {
     if (held) return true;
   }
 #endif
-  return restHolds(d, size, from);
+  for (; from < size; ++from)
+    if (placeHolds(d, size, from)) return true;
+  return false;
 }
 
 }  // namespace koromi::findopen

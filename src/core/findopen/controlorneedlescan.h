@@ -40,7 +40,7 @@ class ControlOrNeedleScan {
 
   // places: a bit for each place of the block at `at` where a test fired
   bool blockHolds(const char *d, qsizetype size, qsizetype at, uint32_t places) const;
-  bool restHolds(const char *d, qsizetype size, qsizetype from) const;
+  bool placeHolds(const char *d, qsizetype size, qsizetype i) const;
 
   std::vector<Probe> pairs_;    // tested at two bytes
   std::vector<Probe> singles_;  // tested at one seldom byte
