@@ -313,12 +313,14 @@ bool startReadsAsUtf8Alone(QByteArrayView start) {
 // only searched. Nothing is told (nullopt) where the file may be decoded
 // instead (a mark at its start, an ESC byte of ISO-2022-JP), may be binary
 // (a NUL or control byte) or a hit appears: the form then decides as usual.
-// A long file whose start reads as UTF-8 alone is searched on without its
-// EUC-JP forms.
+// Once a long file's start reads as UTF-8 alone, the rest is searched for
+// the CP932 forms and matched as UTF-8: a line that matches in UTF-8 or a
+// CP932 hit ends the search here as well.
 std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatcher &matcher, ScanScratch &scratch,
                                           const std::stop_token &stop) {
   if (mayBeginWithMark(fd)) return std::nullopt;
   const AnyFormFinder *finder = &*matcher.anyFormFinder();
+  bool utf8Alone = false;
   std::vector<char> &buffer = scratch.bytes;
   const size_t readSize = std::max<size_t>(scratch.readSize, 1);
   // a hit cut between two reads is found in the bytes kept from the first
@@ -338,8 +340,13 @@ std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatc
     end += size_t(got);
     const QByteArrayView bytes(buffer.data() + from, qsizetype(end - from));
     if (finder->holdsControlOrCandidate(bytes)) return std::nullopt;
-    if (first && fileSize >= off_t(4 * readSize) && matcher.utf8AloneFinder() && startReadsAsUtf8Alone(bytes))
+    // the bytes may begin and end inside a character: that can only make
+    // a match seem to be there, never hide one the kept bytes do not hold
+    if (utf8Alone && matcher.matchesUtf8(bytes, scratch.text)) return std::nullopt;
+    if (first && fileSize >= off_t(4 * readSize) && matcher.utf8AloneFinder() && startReadsAsUtf8Alone(bytes)) {
       finder = &*matcher.utf8AloneFinder();
+      utf8Alone = true;
+    }
     const size_t kept = std::min(keep, end - from);
     from = onCacheLine(kept);
     std::memmove(buffer.data() + from, buffer.data() + end - kept, kept);

@@ -182,26 +182,28 @@ void LineMatcher::chooseAnyForm() {
   if (!canMatch_ || lineBreakNeeded()) return;
   const std::optional<CaselessFinder> ascii =
       caselessOver(search_, mode_, {cp932FormsMatching, utf8FormsMatching, eucjpforms::formsMatching});
-  anyForm_ = finderOver(ascii, canMatchEucJp(), {});
+  anyForm_ = finderOver(ascii, true, canMatchEucJp(), {});
   // Valid UTF-8 holds C0, C1 and F5-FF nowhere, F0-F4 only for characters
   // beyond U+FFFF.
   std::bitset<256> seldomInUtf8;
   for (int b = 0xF0; b <= 0xFF; ++b) seldomInUtf8[size_t(b)] = true;
   seldomInUtf8[0xC0] = seldomInUtf8[0xC1] = true;
-  utf8AloneForm_ = finderOver(ascii, false, seldomInUtf8);
+  utf8AloneForm_ = finderOver(ascii, false, false, seldomInUtf8);
 }
 
-std::optional<AnyFormFinder> LineMatcher::finderOver(const std::optional<CaselessFinder> &ascii, bool withEucJp,
-                                                     const std::bitset<256> &seldom) const {
+std::optional<AnyFormFinder> LineMatcher::finderOver(const std::optional<CaselessFinder> &ascii, bool withUtf8,
+                                                     bool withEucJp, const std::bitset<256> &seldom) const {
   AnyFormFinder any(seldom);
   if (canMatchCp932_) {
     if (cp932Anchor_.finder) any.add(*cp932Anchor_.finder);
     else if (ascii) any.add(*ascii);
     else return std::nullopt;
   }
-  if (utf8Anchor_.finder) any.add(*utf8Anchor_.finder);
-  else if (ascii) any.add(*ascii);
-  else return std::nullopt;
+  if (withUtf8) {
+    if (utf8Anchor_.finder) any.add(*utf8Anchor_.finder);
+    else if (ascii) any.add(*ascii);
+    else return std::nullopt;
+  }
   if (withEucJp) {
     if (eucJp_.anchor()) any.add(*eucJp_.anchor());
     else if (ascii) any.add(*ascii);

@@ -95,10 +95,10 @@ class LineMatcher {
   // or EUC-JP, read as any of them; none where some form that can match has
   // no byte search, or where the file's line break decides.
   const std::optional<AnyFormFinder> &anyFormFinder() const { return anyForm_; }
-  // The same for a file whose first bytes read as UTF-8 alone: EUC-JP can
-  // no longer be its form, CP932 only should many invalid bytes follow, so
-  // its EUC-JP forms are left out and the others tested first at a byte
-  // that UTF-8 text seldom holds.
+  // The same for the CP932 forms alone, tested first at a byte that UTF-8
+  // text seldom holds: for a file whose first bytes read as UTF-8 alone,
+  // which EUC-JP can no longer be the form of and CP932 only should many
+  // invalid bytes follow; its UTF-8 lines are matched as they are read.
   const std::optional<AnyFormFinder> &utf8AloneFinder() const { return utf8AloneForm_; }
 
   // Whether the byte search is used (for tests and measurements).
@@ -121,8 +121,8 @@ class LineMatcher {
 
   void chooseCaseless();
   void chooseAnyForm();
-  std::optional<AnyFormFinder> finderOver(const std::optional<CaselessFinder> &ascii, bool withEucJp,
-                                          const std::bitset<256> &seldom) const;
+  std::optional<AnyFormFinder> finderOver(const std::optional<CaselessFinder> &ascii, bool withUtf8,
+                                          bool withEucJp, const std::bitset<256> &seldom) const;
   bool caselessMatches(QByteArrayView bytes, Scratch &scratch) const;
 
   Anchor chooseAnchor(FormsOf formsOf, ByteFinder::Text text) const;

@@ -116,6 +116,7 @@ TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
       {"UTF-8, invalid byte late", utf8 + "\xE9"},
       {"UTF-8 holding CP932 bytes", utf8 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "CP932") + utf8},
       {"CP932 holding UTF-8 bytes", cp932 + u"目印"_qs.toUtf8() + cp932},
+      {"UTF-8, a word late", utf8 + u"目印の料金、ｶﾞｽ"_qs.toUtf8() + utf8},
       {"UTF-8, then CP932", utf8 + cp932 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "CP932")},
       {"UTF-8, then EUC-JP", utf8 + eucJp},
       {"UTF-8 holding EUC-JP bytes", utf8 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "EUC-JP-MS") + utf8},
