@@ -313,14 +313,14 @@ bool startReadsAsUtf8Alone(QByteArrayView start) {
 // only searched. Nothing is told (nullopt) where the file may be decoded
 // instead (a mark at its start, an ESC byte of ISO-2022-JP), may be binary
 // (a NUL or control byte) or a hit appears: the form then decides as usual.
-// Once a long file's start reads as UTF-8 alone, the rest is searched for
-// the CP932 forms and matched as UTF-8: a line that matches in UTF-8 or a
-// CP932 hit ends the search here as well.
+// A long file whose start reads as UTF-8 alone is searched for its CP932
+// and UTF-8 forms; where it holds a hit of the UTF-8 forms alone, its UTF-8
+// lines there are matched, and only a match ends the search here.
 std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatcher &matcher, ScanScratch &scratch,
                                           const std::stop_token &stop) {
   if (mayBeginWithMark(fd)) return std::nullopt;
-  const AnyFormFinder *finder = &*matcher.anyFormFinder();
-  bool utf8Alone = false;
+  const auto &utf8Alone = matcher.utf8AloneFinders();
+  bool readsAsUtf8Alone = false;
   std::vector<char> &buffer = scratch.bytes;
   const size_t readSize = std::max<size_t>(scratch.readSize, 1);
   // a hit cut between two reads is found in the bytes kept from the first
@@ -331,6 +331,11 @@ std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatc
   const auto onCacheLine = [&](size_t bytesBefore) {
     return size_t(-(reinterpret_cast<uintptr_t>(buffer.data()) + bytesBefore)) & 63;
   };
+  // The bytes may begin and end inside a character: that can only make a
+  // UTF-8 match seem to be there, never hide one the kept bytes do not hold.
+  const auto holdsMatchInUtf8Alone = [&](QByteArrayView bytes) {
+    return utf8Alone->cp932.holdsControlOrCandidate(bytes) || matcher.matchesUtf8(bytes, scratch.text);
+  };
   size_t from = onCacheLine(0), end = from;
   for (bool first = true;; first = false) {
     if (stop.stop_requested()) return FileResult{FileVerdict::Stopped};
@@ -339,14 +344,10 @@ std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatc
     if (got == 0) return FileResult{FileVerdict::NoMatch};
     end += size_t(got);
     const QByteArrayView bytes(buffer.data() + from, qsizetype(end - from));
-    if (finder->holdsControlOrCandidate(bytes)) return std::nullopt;
-    // the bytes may begin and end inside a character: that can only make
-    // a match seem to be there, never hide one the kept bytes do not hold
-    if (utf8Alone && matcher.matchesUtf8(bytes, scratch.text)) return std::nullopt;
-    if (first && fileSize >= off_t(4 * readSize) && matcher.utf8AloneFinder() && startReadsAsUtf8Alone(bytes)) {
-      finder = &*matcher.utf8AloneFinder();
-      utf8Alone = true;
-    }
+    if (first && fileSize >= off_t(4 * readSize) && utf8Alone) readsAsUtf8Alone = startReadsAsUtf8Alone(bytes);
+    const AnyFormFinder &finder = readsAsUtf8Alone ? utf8Alone->cp932OrUtf8 : *matcher.anyFormFinder();
+    if (finder.holdsControlOrCandidate(bytes) && (!readsAsUtf8Alone || holdsMatchInUtf8Alone(bytes)))
+      return std::nullopt;
     const size_t kept = std::min(keep, end - from);
     from = onCacheLine(kept);
     std::memmove(buffer.data() + from, buffer.data() + end - kept, kept);

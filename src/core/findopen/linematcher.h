@@ -95,11 +95,17 @@ class LineMatcher {
   // or EUC-JP, read as any of them; none where some form that can match has
   // no byte search, or where the file's line break decides.
   const std::optional<AnyFormFinder> &anyFormFinder() const { return anyForm_; }
-  // The same for the CP932 forms alone, tested first at a byte that UTF-8
-  // text seldom holds: for a file whose first bytes read as UTF-8 alone,
-  // which EUC-JP can no longer be the form of and CP932 only should many
-  // invalid bytes follow; its UTF-8 lines are matched as they are read.
-  const std::optional<AnyFormFinder> &utf8AloneFinder() const { return utf8AloneForm_; }
+  // For a file whose first bytes read as UTF-8 alone, which EUC-JP can no
+  // longer be the form of and CP932 only should many invalid bytes follow:
+  // the same search without the EUC-JP forms, and one for the CP932 forms
+  // alone, each testing a form first at a byte that UTF-8 text seldom
+  // holds. Where the first finds a hit and the second none, the file's
+  // UTF-8 lines there are matched.
+  struct Utf8AloneFinders {
+    AnyFormFinder cp932OrUtf8;
+    AnyFormFinder cp932;
+  };
+  const std::optional<Utf8AloneFinders> &utf8AloneFinders() const { return utf8Alone_; }
 
   // Whether the byte search is used (for tests and measurements).
   bool searchesBytes() const { return cp932Anchor_.finder.has_value(); }
@@ -149,7 +155,7 @@ class LineMatcher {
   // The forms of an ASCII string's characters in UTF-8, where it has them.
   std::optional<CaselessFinder> caseless_;
   std::optional<AnyFormFinder> anyForm_;
-  std::optional<AnyFormFinder> utf8AloneForm_;
+  std::optional<Utf8AloneFinders> utf8Alone_;
 };
 
 }  // namespace koromi::findopen
