@@ -87,25 +87,50 @@ struct PairTests {
   qsizetype firstAt[Pairs ? Pairs : 1] = {}, secondAt[Pairs ? Pairs : 1] = {};
 };
 
+// The places of the block at `at` where a test fires, as bytes not zero.
+template <int Pairs>
+__attribute__((target("avx2"), always_inline)) inline __m256i firedIn(const char *d, qsizetype at, __m256i byHigh,
+                                                                     __m256i byLow, const PairTests<Pairs> &tests) {
+  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + at));
+  __m256i fired = _mm256_and_si256(_mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)),
+                                   _mm256_shuffle_epi8(byLow, _mm256_and_si256(x, nibble)));
+  for (int k = 0; k < Pairs; ++k) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + at + tests.firstAt[k]));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + at + tests.secondAt[k]));
+    fired = _mm256_or_si256(fired, _mm256_and_si256(_mm256_cmpeq_epi8(a, tests.first[k]),
+                                                    _mm256_cmpeq_epi8(b, tests.second[k])));
+  }
+  return fired;
+}
+
+__attribute__((target("avx2"))) uint32_t placesOf(__m256i fired) {
+  return ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(fired, _mm256_setzero_si256())));
+}
+
 // The first block of 32 from `at` on where a test fires, with a bit for
-// each place where one did, or where the blocks end (`end`).
+// each place where one did, or where the blocks end (`end`). Two blocks
+// are tested a turn while they last.
 template <int Pairs>
 __attribute__((target("avx2"))) qsizetype firstFiring(const char *d, qsizetype at, qsizetype end, __m256i byHigh,
                                                       __m256i byLow, const PairTests<Pairs> &tests,
                                                       uint32_t &places) {
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
-  for (; at < end; at += 32) {
-    const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + at));
-    __m256i fired = _mm256_and_si256(_mm256_shuffle_epi8(byHigh, _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble)),
-                                     _mm256_shuffle_epi8(byLow, _mm256_and_si256(x, nibble)));
-    for (int k = 0; k < Pairs; ++k) {
-      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + at + tests.firstAt[k]));
-      const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(d + at + tests.secondAt[k]));
-      fired = _mm256_or_si256(fired, _mm256_and_si256(_mm256_cmpeq_epi8(a, tests.first[k]),
-                                                      _mm256_cmpeq_epi8(b, tests.second[k])));
+  for (; at + 64 <= end; at += 64) {
+    const __m256i first = firedIn<Pairs>(d, at, byHigh, byLow, tests);
+    const __m256i second = firedIn<Pairs>(d, at + 32, byHigh, byLow, tests);
+    const __m256i either = _mm256_or_si256(first, second);
+    if (_mm256_testz_si256(either, either)) continue;
+    if (!_mm256_testz_si256(first, first)) {
+      places = placesOf(first);
+      return at;
     }
+    places = placesOf(second);
+    return at + 32;
+  }
+  for (; at < end; at += 32) {
+    const __m256i fired = firedIn<Pairs>(d, at, byHigh, byLow, tests);
     if (!_mm256_testz_si256(fired, fired)) {
-      places = ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(fired, _mm256_setzero_si256())));
+      places = placesOf(fired);
       return at;
     }
   }
