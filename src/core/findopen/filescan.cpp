@@ -4,6 +4,7 @@
 #include "core/document/iso2022jp.h"
 #include "core/document/textform.h"
 #include "core/findopen/eucjpforms.h"
+#include "core/findopen/formlessscan.h"
 #include "core/findopen/lineendcounter.h"
 #include "core/findopen/linepieces.h"
 
@@ -289,69 +290,6 @@ FileResult scanDecoded(int fd, document::TextForm form, const LineMatcher &match
     }
     if (matched && !lineEnds) return {FileVerdict::Match};
     text.remove(0, keepFrom);
-  }
-}
-
-// Whether the file may begin with a byte-order mark: its form is then
-// decided as usual.
-bool mayBeginWithMark(int fd) {
-  unsigned char start = 0;
-  if (::pread(fd, &start, 1, 0) != 1) return false;
-  return start == 0xEF || start == 0xFE || start == 0xFF;
-}
-
-// Whether the first bytes of a long file read as UTF-8 alone (and never as
-// EUC-JP, whatever follows): a look at the start tells most UTF-8 files.
-bool startReadsAsUtf8Alone(QByteArrayView start) {
-  document::TextFormDetector detector;
-  detector.feed(start.first(std::min<qsizetype>(start.size(), qsizetype(1) << 16)));
-  return detector.readsAsUtf8Alone();
-}
-
-// A file whose bytes hold no hit of the finder matches in none of the
-// forms its bytes can be read as, so its form need not be weighed: it is
-// only searched. Nothing is told (nullopt) where the file may be decoded
-// instead (a mark at its start, an ESC byte of ISO-2022-JP), may be binary
-// (a NUL or control byte) or a hit appears: the form then decides as usual.
-// A long file whose start reads as UTF-8 alone is searched for its CP932
-// and UTF-8 forms; where it holds a hit of the UTF-8 forms alone, its UTF-8
-// lines there are matched, and only a match ends the search here.
-std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatcher &matcher, ScanScratch &scratch,
-                                          const std::stop_token &stop) {
-  if (mayBeginWithMark(fd)) return std::nullopt;
-  const auto &utf8Alone = matcher.utf8AloneFinders();
-  bool readsAsUtf8Alone = false;
-  std::vector<char> &buffer = scratch.bytes;
-  const size_t readSize = std::max<size_t>(scratch.readSize, 1);
-  // a hit cut between two reads is found in the bytes kept from the first
-  const size_t keep = size_t(std::max(matcher.maxMatchBytes(), matcher.maxMatchUtf8Bytes()));
-  if (buffer.size() < readSize + keep + 64) buffer.resize(readSize + keep + 64);
-  // Reads go to an address on a cache line: the kernel copies far slower
-  // to one that is not.
-  const auto onCacheLine = [&](size_t bytesBefore) {
-    return size_t(-(reinterpret_cast<uintptr_t>(buffer.data()) + bytesBefore)) & 63;
-  };
-  // The bytes may begin and end inside a character: that can only make a
-  // UTF-8 match seem to be there, never hide one the kept bytes do not hold.
-  const auto holdsMatchInUtf8Alone = [&](QByteArrayView bytes) {
-    return utf8Alone->cp932.holdsControlOrCandidate(bytes) || matcher.matchesUtf8(bytes, scratch.text);
-  };
-  size_t from = onCacheLine(0), end = from;
-  for (bool first = true;; first = false) {
-    if (stop.stop_requested()) return FileResult{FileVerdict::Stopped};
-    const ssize_t got = readMore(fd, buffer, end, readSize);
-    if (got < 0) return FileResult{FileVerdict::Failed, errno};
-    if (got == 0) return FileResult{FileVerdict::NoMatch};
-    end += size_t(got);
-    const QByteArrayView bytes(buffer.data() + from, qsizetype(end - from));
-    if (first && fileSize >= off_t(4 * readSize) && utf8Alone) readsAsUtf8Alone = startReadsAsUtf8Alone(bytes);
-    const AnyFormFinder &finder = readsAsUtf8Alone ? utf8Alone->cp932OrUtf8 : *matcher.anyFormFinder();
-    if (finder.holdsControlOrCandidate(bytes) && (!readsAsUtf8Alone || holdsMatchInUtf8Alone(bytes)))
-      return std::nullopt;
-    const size_t kept = std::min(keep, end - from);
-    from = onCacheLine(kept);
-    std::memmove(buffer.data() + from, buffer.data() + end - kept, kept);
-    end = from + kept;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <stop_token>
 #include <vector>
 
@@ -28,7 +29,20 @@ struct FileResult {
   int error = 0;  // errno when Failed
 };
 
-// Buffers kept by one searching thread from file to file.
+// Runs numbered pieces of one file's search on the search's threads that
+// have nothing else to do, and on the calling one.
+class PieceRunner {
+ public:
+  // Runs task(0) .. task(count - 1) until one returns true (then no more
+  // start) and the ones started have ended; whether one did.
+  virtual bool runPieces(qsizetype count, const std::function<bool(qsizetype)> &task) = 0;
+
+ protected:
+  ~PieceRunner() = default;
+};
+
+// Buffers kept by one searching thread from file to file, and the threads
+// that may help it with a long file.
 struct ScanScratch {
   std::vector<char> bytes;
   LineMatcher::Scratch text;
@@ -36,6 +50,8 @@ struct ScanScratch {
   // one read, and the least piece of a long line: small enough that the
   // bytes just read are still in the processor's cache for the matcher
   size_t readSize = size_t(1) << 18;
+  PieceRunner *pieces = nullptr;
+  size_t pieceSize = size_t(1) << 23;
 };
 
 // path is the file's name as bytes; knownRegular skips the look before

@@ -133,22 +133,73 @@ Visit *ReadAhead::claim() {
 
 void ReadAhead::work() {
   ScanScratch scratch;
+  scratch.pieces = this;
   std::unique_lock lock(mutex_);
   for (;;) {
     Visit *visit = nullptr;
+    PieceJob *job = nullptr;
     ++idleWorkers_;
-    workAvailable_.wait(lock, [&] { return stopped_ || (visit = claim()) != nullptr || listingDone_; });
+    workAvailable_.wait(lock, [&] {
+      return stopped_ || (visit = claim()) != nullptr || (job = jobWithPieces()) != nullptr ||
+             (listingDone_ && reading_ == 0);
+    });
     --idleWorkers_;
-    if (stopped_ || !visit) return;
+    if (stopped_) return;
+    if (job) {
+      runPiece(*job, lock);
+      continue;
+    }
+    if (!visit) return;  // nothing left to read, nor pieces to come
     const QByteArray path = visit->path;
     const bool knownRegular = visit->knownRegular;
+    ++reading_;
     lock.unlock();
     const FileResult result = read_(path, knownRegular, scratch, workersStop_.get_token());
     lock.lock();
+    --reading_;
     visit->result = result;
     visit->done = true;
     if (callerWaiting_ && visit == &window_.front()) frontDone_.notify_all();
+    if (listingDone_ && reading_ == 0 && idleWorkers_ > 0) workAvailable_.notify_all();
   }
+}
+
+// Called by a worker reading a file: it runs pieces itself, and idle
+// workers take the others.
+bool ReadAhead::runPieces(qsizetype count, const std::function<bool(qsizetype)> &task) {
+  PieceJob job(task, count);
+  std::unique_lock lock(mutex_);
+  jobs_.push_back(&job);
+  if (idleWorkers_ > 0) workAvailable_.notify_all();
+  while (runPiece(job, lock)) {
+  }
+  jobs_.erase(std::find(jobs_.begin(), jobs_.end(), &job));
+  job.ended.wait(lock, [&] { return job.running == 0; });
+  return job.held;
+}
+
+ReadAhead::PieceJob *ReadAhead::jobWithPieces() {
+  const auto hasPieces = [](const PieceJob *job) { return !job->held && job->next < job->count; };
+  const auto found = std::find_if(jobs_.begin(), jobs_.end(), hasPieces);
+  return found == jobs_.end() ? nullptr : *found;
+}
+
+// Runs the job's next piece, unless none is left to run or one has held.
+bool ReadAhead::runPiece(PieceJob &job, std::unique_lock<std::mutex> &lock) {
+  if (stopped_ || job.held || job.next >= job.count) return false;
+  const qsizetype index = job.next++;
+  ++job.running;
+  lock.unlock();
+  bool held;
+  try {
+    held = job.task(index);
+  } catch (...) {  // out of memory, say: the file is read again as a whole
+    held = true;
+  }
+  lock.lock();
+  job.held = job.held || held;
+  if (--job.running == 0) job.ended.notify_all();
+  return true;
 }
 
 }  // namespace koromi::findopen

@@ -6,7 +6,8 @@
 // the workers at once.
 // Files are listed in batches and threads are woken only when they wait, so
 // that small files do not cost a wake-up each; a batch is handed on before
-// the walk lists the next folder, which may take long.
+// the walk lists the next folder, which may take long. A worker with
+// nothing to read helps with the pieces of a long file another is reading.
 
 #include "core/findopen/filescan.h"
 #include "core/findopen/filewalk.h"
@@ -33,7 +34,7 @@ struct Visit {
 using FileReader = std::function<FileResult(const QByteArray &path, bool knownRegular, ScanScratch &scratch,
                                             const std::stop_token &stop)>;
 
-class ReadAhead {
+class ReadAhead : private PieceRunner {
  public:
   ReadAhead(FileSequence &sequence, FileReader read, int workers, std::stop_token stop = {});
   ~ReadAhead();
@@ -52,6 +53,20 @@ class ReadAhead {
   void work();
   Visit *claim();  // with the lock held
 
+  // One file's pieces, handed out one at a time.
+  struct PieceJob {
+    PieceJob(const std::function<bool(qsizetype)> &task, qsizetype count) : task(task), count(count) {}
+    const std::function<bool(qsizetype)> &task;
+    const qsizetype count;
+    qsizetype next = 0;
+    int running = 0;
+    bool held = false;  // a piece's task returned true
+    std::condition_variable ended;
+  };
+  bool runPieces(qsizetype count, const std::function<bool(qsizetype)> &task) override;
+  PieceJob *jobWithPieces();  // with the lock held
+  bool runPiece(PieceJob &job, std::unique_lock<std::mutex> &lock);
+
   FileSequence &sequence_;
   const FileReader read_;
   const size_t capacity_;
@@ -63,6 +78,8 @@ class ReadAhead {
   size_t taken_ = 0;
   size_t nextToClaim_ = 0;
   int idleWorkers_ = 0;
+  int reading_ = 0;  // workers reading a file, which may yet hand out pieces
+  std::vector<PieceJob *> jobs_;
   bool callerWaiting_ = false;
   bool listingDone_ = false;
   bool listingBroken_ = false;  // the producer's own

@@ -342,6 +342,26 @@ TEST_P(ContentSearch, StopDuringTheWalkAsksNothingMore) {
   }
 }
 
+// Long UTF-8 files, which the workers with nothing else to read help to
+// search in pieces, are judged as one thread judges them: a word across
+// the start of a piece, a CP932 file with a UTF-8 start, a NUL deep inside.
+TEST_P(ContentSearch, LongUtf8FilesAreJudgedWholeWhateverTheThreads) {
+  const QByteArray line = QString::fromUtf8("これは長いファイルの一行です。\n").toUtf8();
+  const QByteArray prose = line.repeated((qsizetype(18) << 20) / line.size());  // 18 MiB
+  const qsizetype pieceStart = (qsizetype(1) << 18) + (qsizetype(1) << 23);   // after the first read and a piece
+  tree_.file("across.txt", prose.left(pieceStart - 3) + kNeedle.toUtf8() + prose);
+  tree_.file("cp932.txt", prose.left(1 << 20) + cp932::encode(QString::fromUtf8("長い一行です。\r\n")).bytes.repeated(
+                                                      1 << 20) + kNeedleLine);
+  QByteArray withNul = prose + kNeedle.toUtf8();
+  withNul[9 << 20] = '\0';
+  tree_.file("nul.txt", withNul);
+  tree_.file("none.txt", prose);
+  const SearchSummary summary = search(SearchScope::FileList, kNeedle, search::BinaryCompare,
+                                       {"across.txt", "cp932.txt", "nul.txt", "none.txt"});
+  EXPECT_EQ(recorder_.asked, (QStringList{path("across.txt"), path("cp932.txt")}));
+  EXPECT_EQ(summary.filesRead, 3);  // the binary file is not one of them
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, ContentSearch, testing::Values(1, 4),
                          [](const auto &info) { return "threads" + std::to_string(info.param); });
 

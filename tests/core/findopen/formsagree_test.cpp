@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <iconv.h>
@@ -86,12 +89,26 @@ void writeFile(const QByteArray &path, const QByteArray &bytes) {
   ::close(fd);
 }
 
+// Runs each piece on a thread of its own, all at once.
+class ThreadPerPiece : public PieceRunner {
+ public:
+  bool runPieces(qsizetype count, const std::function<bool(qsizetype)> &task) override {
+    std::atomic<bool> held = false;
+    std::vector<std::thread> threads;
+    for (qsizetype i = 0; i < count; ++i) threads.emplace_back([&, i] { held = task(i) || held; });
+    for (std::thread &thread : threads) thread.join();
+    return held;
+  }
+};
+
 // A file whose bytes hold the search string in none of its byte forms is
 // only searched, its form never weighed; every other file, including one
 // that holds the string's bytes in a form it is not read as, is decided as
 // before: by its form, read in full. A read of 1,024 bytes shows UTF-8
-// alone, so the rest of a long file is searched without its EUC-JP forms.
+// alone, so the rest of a long file is searched without its EUC-JP forms,
+// and may be searched in pieces of 2,048 bytes on threads of their own.
 TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
+  ThreadPerPiece threads;
   const QString text = u"都市ガスの料金は Tariff 2024 で決まる。\nｶﾞｽ会社とＡＢＣ電力。\n"_qs.repeated(80);
   const QByteArray utf8 = text.toUtf8();
   const QByteArray cp932 = encodedAs(text, "CP932");
@@ -117,6 +134,8 @@ TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
       {"UTF-8 holding CP932 bytes", utf8 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "CP932") + utf8},
       {"CP932 holding UTF-8 bytes", cp932 + u"目印"_qs.toUtf8() + cp932},
       {"UTF-8, a word late", utf8 + u"目印の料金、ｶﾞｽ"_qs.toUtf8() + utf8},
+      // 目印 across the start of the fifth piece of 2,048 bytes after the first read
+      {"UTF-8, a word across two pieces", utf8 + QByteArray(1024 + 4 * 2048 - 3 - utf8.size(), 'x') + u"目印"_qs.toUtf8() + utf8},
       {"UTF-8, then CP932", utf8 + cp932 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "CP932")},
       {"UTF-8, then EUC-JP", utf8 + eucJp},
       {"UTF-8 holding EUC-JP bytes", utf8 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "EUC-JP-MS") + utf8},
@@ -149,14 +168,19 @@ TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
         });
         (inDocument ? matched : unmatched) += 1;
         for (const size_t readSize : {size_t(7), size_t(1024), size_t(1) << 18}) {
-          ScanScratch scratch;
-          scratch.readSize = readSize;
-          const FileVerdict verdict = scanFile(path, false, matcher, scratch).verdict;
-          EXPECT_EQ(verdict == FileVerdict::Match, inDocument)
-              << file.name << " / " << QString(search.string).toUtf8().toHex(' ').toStdString() << " mode "
-              << int(mode) << " read " << readSize;
-          if (opened.format.form == document::TextForm::Binary) {
-            EXPECT_EQ(verdict, FileVerdict::Binary) << file.name;
+          for (PieceRunner *pieces : {static_cast<PieceRunner *>(nullptr), static_cast<PieceRunner *>(&threads)}) {
+            if (pieces && readSize != 1024) continue;
+            ScanScratch scratch;
+            scratch.readSize = readSize;
+            scratch.pieces = pieces;
+            scratch.pieceSize = 2048;
+            const FileVerdict verdict = scanFile(path, false, matcher, scratch).verdict;
+            EXPECT_EQ(verdict == FileVerdict::Match, inDocument)
+                << file.name << " / " << QString(search.string).toUtf8().toHex(' ').toStdString() << " mode "
+                << int(mode) << " read " << readSize << (pieces ? " in pieces" : "");
+            if (opened.format.form == document::TextForm::Binary) {
+              EXPECT_EQ(verdict, FileVerdict::Binary) << file.name;
+            }
           }
         }
       }
