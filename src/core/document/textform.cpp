@@ -558,6 +558,15 @@ Utf8Pass checkUtf8(QByteArrayView bytes, bool countLeads) {
 Utf8Pass checkUtf8(QByteArrayView bytes, bool countLeads) { return checkUtf8Plain(bytes, countLeads); }
 #endif
 
+}  // namespace
+
+bool isControlFreeUtf8(QByteArrayView bytes) {
+  const Utf8Pass pass = checkUtf8(bytes, false);
+  return pass.valid && !pass.nul && pass.controls == 0;
+}
+
+namespace {
+
 // A piece of at most about kPiece bytes that ends behind a cut, or all.
 qsizetype pieceEnd(QByteArrayView bytes) {
   if (bytes.size() <= 2 * kPiece) return bytes.size();

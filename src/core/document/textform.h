@@ -129,6 +129,9 @@ QByteArrayView byteOrderMark(TextForm form);
 // false (what was appended so far is left in `out`).
 bool decodeUtf8Append(const char *data, qsizetype size, QString &out, bool stopAtInvalid = false);
 bool isValidUtf8(QByteArrayView bytes);
+// Valid UTF-8 holding neither a NUL nor a control byte that text does not
+// hold (01-07, 0E-1A, 1C-1F, 7F): one pass made for long stretches.
+bool isControlFreeUtf8(QByteArrayView bytes);
 // Whether the EUC-JP reader reads every byte as part of a character, as
 // eucjp::firstInvalidByte tells, but from tables of the valid pairs and
 // triples learnt from the reader once, without decoding.

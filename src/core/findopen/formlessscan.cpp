@@ -28,21 +28,48 @@ bool startReadsAsUtf8Alone(QByteArrayView start) {
   return detector.readsAsUtf8Alone();
 }
 
-// What the bytes of a file are tested for: any form's hit, or, in a file
-// whose start reads as UTF-8 alone, a CP932 hit or a UTF-8 match.
+bool isContinuation(char c) { return (uchar(c) & 0xC0) == 0x80; }
+
+// Whether the bytes are valid UTF-8 without a control byte, but for a
+// character cut at their start (one that begins before them, unless they
+// begin the file) or at their end (unless they end it).
+bool controlFreeUtf8Between(QByteArrayView bytes, bool fileStart, bool fileEnd) {
+  qsizetype from = 0, to = bytes.size();
+  if (!fileStart)
+    while (from < std::min<qsizetype>(3, to) && isContinuation(bytes[from])) ++from;
+  if (!fileEnd) {
+    for (qsizetype lead = to - 1; lead >= std::max(from, to - 3); --lead) {
+      const auto b = uchar(bytes[lead]);
+      if (b < 0xC0) continue;
+      const qsizetype length = b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      if (lead + length > to) to = lead;
+      break;
+    }
+  }
+  return document::isControlFreeUtf8(bytes.sliced(from, to - from));
+}
+
+// What the bytes of a file are tested for: any form's hit (or a control
+// byte), or, in a file whose start reads as UTF-8 alone, a CP932 hit (or a
+// byte that is no UTF-8) or a UTF-8 match.
 class FormlessTest {
  public:
   FormlessTest(const LineMatcher &matcher, bool utf8Alone) : matcher_(matcher), utf8Alone_(utf8Alone) {}
 
-  bool utf8Alone() const { return utf8Alone_; }
-
   // The bytes may begin and end inside a character: that can only make a
   // UTF-8 match seem to be there, never hide one the kept bytes do not hold.
-  bool holds(QByteArrayView bytes, LineMatcher::Scratch &text) const {
+  bool holds(QByteArrayView bytes, bool fileStart, LineMatcher::Scratch &text) const {
     if (!utf8Alone_) return matcher_.anyFormFinder()->holdsControlOrCandidate(bytes);
+    if (matcher_.utf8AloneByValidity())
+      return !controlFreeUtf8Between(bytes, fileStart, false) || matcher_.matchesUtf8(bytes, text);
     const LineMatcher::Utf8AloneFinders &finders = *matcher_.utf8AloneFinders();
-    return finders.cp932OrUtf8.holdsControlOrCandidate(bytes) &&
-           (finders.cp932.holdsControlOrCandidate(bytes) || matcher_.matchesUtf8(bytes, text));
+    if (!finders.cp932OrUtf8.holdsControlOrCandidate(bytes)) return false;
+    return finders.cp932.holdsControlOrCandidate(bytes) || matcher_.matchesUtf8(bytes, text);
+  }
+
+  // The last bytes of the file, once it has ended there.
+  bool endHolds(QByteArrayView last) const {
+    return utf8Alone_ && matcher_.utf8AloneByValidity() && !controlFreeUtf8Between(last, false, true);
   }
 
  private:
@@ -75,10 +102,12 @@ Range rangeHolds(int fd, off_t start, off_t end, size_t held, const FormlessTest
     const ssize_t got = ::pread(fd, buffer.data() + filled, wanted, at);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return error = errno, Range::Failed;
-    if (got == 0) break;
+    const QByteArrayView held(buffer.data() + from, qsizetype(filled - from));
+    if (got == 0) return test.endHolds(held) ? Range::Holds : Range::Clear;
     at += got;
     filled += size_t(got);
-    if (test.holds(QByteArrayView(buffer.data() + from, qsizetype(filled - from)), scratch.text)) return Range::Holds;
+    if (test.holds(QByteArrayView(buffer.data() + from, qsizetype(filled - from)), false, scratch.text))
+      return Range::Holds;
     const size_t kept = std::min(keep, filled - from);
     const size_t next = onCacheLine(kept);
     std::memmove(buffer.data() + next, buffer.data() + filled - kept, kept);
@@ -128,9 +157,10 @@ std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatc
   while (got < 0 && errno == EINTR);
   if (got < 0) return FileResult{FileVerdict::Failed, errno};
   const QByteArrayView first(onCacheLine, got);
-  const bool utf8Alone = fileSize >= off_t(4 * readSize) && matcher.utf8AloneFinders() && startReadsAsUtf8Alone(first);
+  const bool utf8Alone = fileSize >= off_t(4 * readSize) &&
+                         (matcher.utf8AloneFinders() || matcher.utf8AloneByValidity()) && startReadsAsUtf8Alone(first);
   const FormlessTest test(matcher, utf8Alone);
-  if (test.holds(first, scratch.text)) return std::nullopt;
+  if (test.holds(first, true, scratch.text)) return std::nullopt;
   const size_t held = std::min(keep, size_t(got));
   std::memmove(buffer.data(), onCacheLine + got - held, held);
   int error = 0;

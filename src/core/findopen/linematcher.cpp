@@ -188,6 +188,10 @@ void LineMatcher::chooseAnyForm() {
   std::bitset<256> seldomInUtf8;
   for (int b = 0xF0; b <= 0xFF; ++b) seldomInUtf8[size_t(b)] = true;
   seldomInUtf8[0xC0] = seldomInUtf8[0xC1] = true;
+  if (canMatchCp932_ && !cp932Anchor_.finder && caseless_) {
+    utf8AloneByValidity_ = true;
+    return;
+  }
   std::optional<AnyFormFinder> cp932OrUtf8 = finderOver(ascii, true, false, seldomInUtf8);
   std::optional<AnyFormFinder> cp932 = finderOver(ascii, false, false, seldomInUtf8);
   if (cp932OrUtf8 && cp932) utf8Alone_ = Utf8AloneFinders{std::move(*cp932OrUtf8), std::move(*cp932)};

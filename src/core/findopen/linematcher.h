@@ -96,8 +96,8 @@ class LineMatcher {
   // no byte search, or where the file's line break decides.
   const std::optional<AnyFormFinder> &anyFormFinder() const { return anyForm_; }
   // For a file whose first bytes read as UTF-8 alone, which EUC-JP can no
-  // longer be the form of and CP932 only should many invalid bytes follow:
-  // the same search without the EUC-JP forms, and one for the CP932 forms
+  // longer be the form of and CP932 only should invalid bytes follow: the
+  // same search without the EUC-JP forms, and one for the CP932 forms
   // alone, each testing a form first at a byte that UTF-8 text seldom
   // holds. Where the first finds a hit and the second none, the file's
   // UTF-8 lines there are matched.
@@ -106,6 +106,10 @@ class LineMatcher {
     AnyFormFinder cp932;
   };
   const std::optional<Utf8AloneFinders> &utf8AloneFinders() const { return utf8Alone_; }
+  // Where the CP932 forms are common in UTF-8 text (ｋ in CP932 is the end
+  // of る), such a file is instead checked to stay valid UTF-8, which CP932
+  // can then never be the form of.
+  bool utf8AloneByValidity() const { return utf8AloneByValidity_; }
 
   // Whether the byte search is used (for tests and measurements).
   bool searchesBytes() const { return cp932Anchor_.finder.has_value(); }
@@ -156,6 +160,7 @@ class LineMatcher {
   std::optional<CaselessFinder> caseless_;
   std::optional<AnyFormFinder> anyForm_;
   std::optional<Utf8AloneFinders> utf8Alone_;
+  bool utf8AloneByValidity_ = false;
 };
 
 }  // namespace koromi::findopen

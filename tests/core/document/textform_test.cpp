@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 
@@ -338,6 +339,32 @@ TEST(DetectTest, EucJpCheckAgreesWithTheReader) {
     for (int i = int(random() % 24); i > 0; --i) bytes += pieces[random() % (round % 2 ? 6 : pieces.size())];
     ASSERT_TRUE(agrees(bytes)) << bytes.toHex(' ').toStdString();
   }
+}
+
+
+// The one pass over blocks agrees with the byte-by-byte check and a table
+// of the control bytes, at every place a block can cut a character.
+TEST(DetectTest, ControlFreeUtf8AgreesWithTheValidityAndTheControls) {
+  const std::vector<QByteArray> pieces{"a",          "\n",          "\r",       "\t",        "\x1B",     QByteArray(1, '\0'),
+                                       "\x01",       "\x7F",        "\x1F",     "\xC3\xA9",  "\xE3\x81\x82",
+                                       "\xF0\x9F\x98\x80", "\xC0\x80", "\xED\xA0\x80", "\xE3\x81", "\x81", "\xF5\x80\x80\x80"};
+  std::mt19937 random(5151);
+  int controlFree = 0;
+  for (int round = 0; round < 20000; ++round) {
+    QByteArray bytes;
+    const int length = int(random() % 90);
+    for (int i = 0; i < length; ++i)
+      bytes += random() % 6 ? QByteArray("\xE6\x97\xA5") : pieces[random() % pieces.size()];
+    const bool controls = std::any_of(bytes.begin(), bytes.end(), [](char c) {
+      const auto b = static_cast<unsigned char>(c);
+      return (b < 0x20 && (b < 0x08 || b > 0x0D) && b != 0x1B) || b == 0x7F;
+    });
+    const bool expected = isValidUtf8(bytes) && !controls;
+    ASSERT_EQ(isControlFreeUtf8(bytes), expected) << bytes.toHex(' ').toStdString();
+    controlFree += expected;
+  }
+  EXPECT_GT(controlFree, 2000);
+  EXPECT_LT(controlFree, 18000);
 }
 
 }  // namespace

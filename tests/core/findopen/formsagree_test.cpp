@@ -136,7 +136,7 @@ TEST(FormsAgree, FilesWithoutTheStringsBytesAreJudgedAsOpeningReadsThem) {
       {"UTF-8, a word late", utf8 + u"目印の料金、ｶﾞｽ"_qs.toUtf8() + utf8},
       // 目印 across the start of the fifth piece of 2,048 bytes after the first read
       {"UTF-8, a word across two pieces", utf8 + QByteArray(1024 + 4 * 2048 - 3 - utf8.size(), 'x') + u"目印"_qs.toUtf8() + utf8},
-      {"UTF-8, then CP932", utf8 + cp932 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "CP932")},
+      {"UTF-8, then CP932", utf8 + cp932 + encodedAs(u"目印の料金、ｶﾞｽ、ｋｏｒｏｍｉ"_qs, "CP932")},
       {"UTF-8, then EUC-JP", utf8 + eucJp},
       {"UTF-8 holding EUC-JP bytes", utf8 + encodedAs(u"目印の料金、ｶﾞｽ"_qs, "EUC-JP-MS") + utf8},
   };
