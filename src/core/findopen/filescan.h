@@ -50,6 +50,7 @@ struct ScanScratch {
   // one read, and the least piece of a long line: small enough that the
   // bytes just read are still in the processor's cache for the matcher
   size_t readSize = size_t(1) << 18;
+  // where a long UTF-8 file may be searched in pieces of pieceSize bytes
   PieceRunner *pieces = nullptr;
   size_t pieceSize = size_t(1) << 23;
 };
