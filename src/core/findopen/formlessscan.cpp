@@ -20,14 +20,6 @@ bool mayBeginWithMark(int fd) {
   return start == 0xEF || start == 0xFE || start == 0xFF;
 }
 
-// Whether the first bytes of a long file read as UTF-8 alone (and never as
-// EUC-JP, whatever follows): a look at the start tells most UTF-8 files.
-bool startReadsAsUtf8Alone(QByteArrayView start) {
-  document::TextFormDetector detector;
-  detector.feed(start.first(std::min<qsizetype>(start.size(), qsizetype(1) << 16)));
-  return detector.readsAsUtf8Alone();
-}
-
 bool isContinuation(char c) { return (uchar(c) & 0xC0) == 0x80; }
 
 // Whether the bytes are valid UTF-8 without a control byte, but for a
@@ -47,6 +39,18 @@ bool controlFreeUtf8Between(QByteArrayView bytes, bool fileStart, bool fileEnd) 
     }
   }
   return document::isControlFreeUtf8(bytes.sliced(from, to - from));
+}
+
+// Whether the first bytes of a long file read as UTF-8 alone (and never as
+// EUC-JP, whatever follows): a look at the first 4 KiB tells most UTF-8
+// files. Whether they are valid UTF-8 is asked first: that costs a CP932 or
+// EUC-JP file far less than the weighing (about 20 MB a second).
+bool startReadsAsUtf8Alone(QByteArrayView start) {
+  const QByteArrayView look = start.first(std::min<qsizetype>(start.size(), 4096));
+  if (!controlFreeUtf8Between(look, true, false)) return false;
+  document::TextFormDetector detector;
+  detector.feed(look);
+  return detector.readsAsUtf8Alone();
 }
 
 // What the bytes of a file are tested for: any form's hit (or a control
@@ -157,7 +161,8 @@ std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatc
   while (got < 0 && errno == EINTR);
   if (got < 0) return FileResult{FileVerdict::Failed, errno};
   const QByteArrayView first(onCacheLine, got);
-  const bool utf8Alone = fileSize >= off_t(4 * readSize) &&
+  // the look at the start pays for itself in a file of some megabytes
+  const bool utf8Alone = fileSize >= off_t(8 * readSize) &&
                          (matcher.utf8AloneFinders() || matcher.utf8AloneByValidity()) && startReadsAsUtf8Alone(first);
   const FormlessTest test(matcher, utf8Alone);
   if (test.holds(first, true, scratch.text)) return std::nullopt;
