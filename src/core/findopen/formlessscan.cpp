@@ -81,6 +81,13 @@ class FormlessTest {
   const bool utf8Alone_;
 };
 
+// How far past `bytesBefore` bytes into the buffer the next cache line
+// begins: reads go there, since the kernel copies far slower to an address
+// that is not on one.
+size_t toCacheLine(const std::vector<char> &buffer, size_t bytesBefore) {
+  return size_t(-(reinterpret_cast<uintptr_t>(buffer.data()) + bytesBefore)) & 63;
+}
+
 enum class Range { Clear, Holds, Failed, Stopped };
 
 // Reads the file from `start` up to `end` (or its end, when it is shorter
@@ -92,12 +99,7 @@ Range rangeHolds(int fd, off_t start, off_t end, size_t held, const FormlessTest
   std::vector<char> &buffer = scratch.bytes;
   const size_t readSize = std::max<size_t>(scratch.readSize, 1);
   if (buffer.size() < readSize + keep + 64) buffer.resize(readSize + keep + 64);
-  // Reads go to an address on a cache line: the kernel copies far slower
-  // to one that is not.
-  const auto onCacheLine = [&](size_t bytesBefore) {
-    return size_t(-(reinterpret_cast<uintptr_t>(buffer.data()) + bytesBefore)) & 63;
-  };
-  size_t from = onCacheLine(held);
+  size_t from = toCacheLine(buffer, held);
   std::memmove(buffer.data() + from, buffer.data(), held);
   size_t filled = from + held;
   for (off_t at = start; end < 0 || at < end;) {
@@ -113,7 +115,7 @@ Range rangeHolds(int fd, off_t start, off_t end, size_t held, const FormlessTest
     if (test.holds(QByteArrayView(buffer.data() + from, qsizetype(filled - from)), false, scratch.text))
       return Range::Holds;
     const size_t kept = std::min(keep, filled - from);
-    const size_t next = onCacheLine(kept);
+    const size_t next = toCacheLine(buffer, kept);
     std::memmove(buffer.data() + next, buffer.data() + filled - kept, kept);
     from = next;
     filled = next + kept;
@@ -155,7 +157,7 @@ std::optional<FileResult> matchesInNoForm(int fd, off_t fileSize, const LineMatc
   // the first read, to see whether the file reads as UTF-8 alone
   std::vector<char> &buffer = scratch.bytes;
   if (buffer.size() < readSize + keep + 64) buffer.resize(readSize + keep + 64);
-  char *const onCacheLine = buffer.data() + (size_t(-reinterpret_cast<uintptr_t>(buffer.data())) & 63);
+  char *const onCacheLine = buffer.data() + toCacheLine(buffer, 0);
   ssize_t got;
   do got = ::pread(fd, onCacheLine, readSize, 0);
   while (got < 0 && errno == EINTR);
